@@ -1,0 +1,68 @@
+// The page's only way to the core: commands go out through the shell's script message handler,
+// events come back through a function the shell evaluates in the page.
+
+type EventHandler = (payload: unknown) => void;
+
+interface ShellMessageHandler {
+  postMessage(message: { cmd: string; args: object }): Promise<unknown>;
+}
+
+interface BridgeGlobals {
+  webkit?: { messageHandlers?: { reelkeep?: ShellMessageHandler } };
+  __reelkeepEmit?: (event: string, payload: unknown) => void;
+}
+
+const globals = globalThis as BridgeGlobals;
+const subscribers = new Map<string, Set<EventHandler>>();
+
+/** Resolves with the command's JSON answer; rejects with the core's message as a plain string. */
+export async function invoke<T>(command: string, args: object = {}): Promise<T> {
+  const handler = globals.webkit?.messageHandlers?.reelkeep;
+  if (!handler) {
+    throw `Command ${command} cannot be sent: the page is not running inside the Reelkeep window`;
+  }
+  try {
+    return (await handler.postMessage({ cmd: command, args })) as T;
+  } catch (error) {
+    throw messageOf(error);
+  }
+}
+
+/** WebKit wraps the shell's rejection in an Error; callers only ever see the message text. */
+export function messageOf(error: unknown): string {
+  if (typeof error === 'string') return error;
+  if (error !== null && typeof error === 'object' && 'message' in error) {
+    return String((error as { message: unknown }).message);
+  }
+  return String(error);
+}
+
+/** Subscribes to a shell event; the returned function unsubscribes. */
+export function listen<T>(event: string, handler: (payload: T) => void): () => void {
+  let handlers = subscribers.get(event);
+  if (!handlers) {
+    handlers = new Set();
+    subscribers.set(event, handlers);
+  }
+  const entry = handler as EventHandler;
+  handlers.add(entry);
+  return () => {
+    handlers.delete(entry);
+  };
+}
+
+function emit(event: string, payload: unknown): void {
+  const handlers = subscribers.get(event);
+  if (!handlers) return;
+  // A copy, so that a handler may unsubscribe while the event is being delivered.
+  for (const handler of [...handlers]) {
+    try {
+      handler(payload);
+    } catch (error) {
+      // One failing subscriber must not keep the event from the others.
+      console.error(`Handler of event ${event} failed:`, error);
+    }
+  }
+}
+
+globals.__reelkeepEmit = emit;

@@ -1,0 +1,146 @@
+// The page's settings live in browser storage as text under "rkp_" keys. Each key carries its own
+// rule for turning an absent or unexpected stored value into a usable one.
+
+export type MediaType = 'video' | 'audio';
+export type ThumbnailSize = 'small' | 'medium' | 'large' | 'xlarge' | 'detail';
+export type AutoPlayMode = 'repeat' | 'sequential' | 'random';
+export type ThumbnailQuality = 'low' | 'mid' | 'high';
+
+interface StorageKey<T> {
+  key: string;
+  storage: 'local' | 'session';
+  read: (stored: string | null) => T;
+  /** Paths are removed rather than stored blank. */
+  removeWhenBlank?: boolean;
+}
+
+const oneOf =
+  <T extends string>(values: readonly T[], fallback: T) =>
+  (stored: string | null): T =>
+    values.includes(stored as T) ? (stored as T) : fallback;
+
+const onUnlessFalse = (stored: string | null): boolean => stored !== 'false';
+
+const numberOr = (stored: string | null): number | undefined => {
+  if (stored === null || stored.trim() === '') return undefined;
+  const value = Number(stored);
+  return Number.isFinite(value) ? value : undefined;
+};
+
+const clampedVolume = (fallback: number) => (stored: string | null) => {
+  const value = numberOr(stored);
+  return value === undefined ? fallback : Math.min(1, Math.max(0, value));
+};
+
+export const storageKeys = {
+  mediaTypeView: {
+    key: 'rkp_mediaTypeView',
+    storage: 'local',
+    read: (stored): MediaType => (stored === 'audio' ? 'audio' : 'video'),
+  },
+  // A stored theme is applied as it stands, even an unknown one (the stylesheet then shows dark).
+  theme: { key: 'rkp_theme', storage: 'local', read: (stored) => stored ?? 'dark' },
+  thumbnailSize: {
+    key: 'rkp_thumbnailSize',
+    storage: 'local',
+    read: oneOf<ThumbnailSize>(['small', 'medium', 'large', 'xlarge', 'detail'], 'medium'),
+  },
+  showHoverPreview: { key: 'rkp_showHoverPreview', storage: 'local', read: onUnlessFalse },
+  autoPlayNext: { key: 'rkp_autoPlayNext', storage: 'local', read: onUnlessFalse },
+  autoPlayMode: {
+    key: 'rkp_autoPlayMode',
+    storage: 'local',
+    read: oneOf<AutoPlayMode>(['repeat', 'sequential', 'random'], 'sequential'),
+  },
+  playbackRate: {
+    key: 'rkp_playbackRate',
+    storage: 'local',
+    read: (stored) => {
+      const rate = numberOr(stored);
+      return rate !== undefined && rate > 0 ? rate : 1;
+    },
+  },
+  volume: { key: 'rkp_volume', storage: 'local', read: clampedVolume(0.5) },
+  audioVolume: { key: 'rkp_audioVolume', storage: 'local', read: clampedVolume(0.8) },
+  useQuadThumbnail: { key: 'rkp_useQuadThumbnail', storage: 'local', read: onUnlessFalse },
+  thumbnailQuality: {
+    key: 'rkp_thumbnailQuality',
+    storage: 'local',
+    read: oneOf<ThumbnailQuality>(['low', 'mid', 'high'], 'mid'),
+  },
+  ffmpegPath: { key: 'rkp_ffmpegPath', storage: 'local', read: (s) => s ?? '', removeWhenBlank: true },
+  externalPlayerPath: {
+    key: 'rkp_externalPlayerPath',
+    storage: 'local',
+    read: (s) => s ?? '',
+    removeWhenBlank: true,
+  },
+  ffmpegValid: { key: 'rkp_ffmpegValid', storage: 'session', read: (s) => s === '1' },
+  // The two category keys hold JSON arrays; their readers parse them where the order is merged.
+  categoryOrder: { key: 'rkp_category_order', storage: 'local', read: (s) => s },
+  collapsedCategories: { key: 'rkp_collapsed_categories', storage: 'local', read: (s) => s },
+  lastExportAt: { key: 'rkp_last_export_at', storage: 'local', read: (s) => s },
+} satisfies Record<string, StorageKey<unknown>>;
+
+export type SettingName = keyof typeof storageKeys;
+export type SettingValue<N extends SettingName> = ReturnType<(typeof storageKeys)[N]['read']>;
+
+export const bookmarkKeyPrefix = 'rkp_bookmarks_';
+
+export function bookmarkKey(videoId: string): string {
+  return bookmarkKeyPrefix + videoId;
+}
+
+function storageFor(kind: 'local' | 'session'): Storage {
+  return kind === 'session' ? sessionStorage : localStorage;
+}
+
+export function readSetting<N extends SettingName>(
+  name: N,
+  storage: Storage = storageFor(storageKeys[name].storage),
+): SettingValue<N> {
+  const entry: StorageKey<unknown> = storageKeys[name];
+  return entry.read(storage.getItem(entry.key)) as SettingValue<N>;
+}
+
+export function writeSetting(
+  name: SettingName,
+  value: string,
+  storage: Storage = storageFor(storageKeys[name].storage),
+): void {
+  const entry: StorageKey<unknown> = storageKeys[name];
+  if (entry.removeWhenBlank && value.trim() === '') storage.removeItem(entry.key);
+  else storage.setItem(entry.key, value);
+}
+
+/** The ffmpeg path to hand to the core, or undefined while it has not validated in this run. */
+export function usableFfmpegPath(
+  local: Storage = localStorage,
+  session: Storage = sessionStorage,
+): string | undefined {
+  const path = readSetting('ffmpegPath', local);
+  return readSetting('ffmpegValid', session) && path.trim() !== '' ? path : undefined;
+}
+
+export interface ThumbnailPreset {
+  width: number;
+  height: number;
+  quadWidth: number;
+  quadHeight: number;
+  canvasQuality: number;
+}
+
+// Same sizes as the core's thumbnail presets, so page-made and core-made thumbnails match.
+const presets: Record<ThumbnailQuality, ThumbnailPreset> = {
+  low: { width: 320, height: 180, quadWidth: 160, quadHeight: 90, canvasQuality: 0.85 },
+  mid: { width: 480, height: 272, quadWidth: 240, quadHeight: 136, canvasQuality: 0.7 },
+  high: { width: 640, height: 360, quadWidth: 320, quadHeight: 180, canvasQuality: 0.7 },
+};
+
+export function thumbnailPreset(quality: string | null | undefined): ThumbnailPreset {
+  return presets[storageKeys.thumbnailQuality.read(quality ?? null)];
+}
+
+export function currentThumbnailPreset(storage: Storage = localStorage): ThumbnailPreset {
+  return presets[readSetting('thumbnailQuality', storage)];
+}

@@ -1,0 +1,18 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+import tailwindcss from '@tailwindcss/vite';
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  // The shell serves dist/ at the root of its fixed custom-scheme origin.
+  base: '/',
+  // The wasm encoder locates its .wasm next to its own module; pre-bundling would move the module away from it.
+  optimizeDeps: { exclude: ['@jsquash/webp'] },
+  server: { port: 1420, strictPort: true },
+  build: { outDir: 'dist', assetsDir: 'assets', target: 'es2022' },
+  test: {
+    include: ['src/**/*.test.{ts,tsx}'],
+    benchmark: { include: ['bench/**/*.bench.ts'] },
+  },
+});
