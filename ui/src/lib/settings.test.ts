@@ -1,0 +1,127 @@
+import { describe, expect, it } from 'vitest';
+import {
+  bookmarkKey,
+  currentThumbnailPreset,
+  readSetting,
+  storageKeys,
+  thumbnailPreset,
+  usableFfmpegPath,
+  writeSetting,
+  type SettingName,
+} from './settings';
+
+class MemoryStorage implements Storage {
+  private items = new Map<string, string>();
+  get length() {
+    return this.items.size;
+  }
+  clear() {
+    this.items.clear();
+  }
+  getItem(key: string) {
+    return this.items.get(key) ?? null;
+  }
+  key(index: number) {
+    return [...this.items.keys()][index] ?? null;
+  }
+  removeItem(key: string) {
+    this.items.delete(key);
+  }
+  setItem(key: string, value: string) {
+    this.items.set(key, value);
+  }
+}
+
+const storedAs = (name: SettingName, stored: string | null) => {
+  const storage = new MemoryStorage();
+  if (stored !== null) storage.setItem(storageKeys[name].key, stored);
+  return readSetting(name, storage);
+};
+
+describe('storageKeys', () => {
+  it('uses rkp_ keys throughout', () => {
+    for (const { key } of Object.values(storageKeys)) expect(key).toMatch(/^rkp_/);
+  });
+
+  it.each<[SettingName, string | null, unknown]>([
+    ['mediaTypeView', null, 'video'],
+    ['mediaTypeView', 'audio', 'audio'],
+    ['mediaTypeView', 'Audio', 'video'],
+    ['theme', null, 'dark'],
+    ['theme', 'light', 'light'],
+    ['theme', 'sepia', 'sepia'],
+    ['thumbnailSize', null, 'medium'],
+    ['thumbnailSize', 'detail', 'detail'],
+    ['thumbnailSize', 'huge', 'medium'],
+    ['showHoverPreview', null, true],
+    ['showHoverPreview', 'false', false],
+    ['showHoverPreview', 'no', true],
+    ['autoPlayNext', 'false', false],
+    ['autoPlayMode', 'random', 'random'],
+    ['autoPlayMode', 'shuffle', 'sequential'],
+    ['playbackRate', null, 1],
+    ['playbackRate', '1.5', 1.5],
+    ['playbackRate', '0', 1],
+    ['playbackRate', '-2', 1],
+    ['playbackRate', 'fast', 1],
+    ['volume', null, 0.5],
+    ['volume', '0.25', 0.25],
+    ['volume', '0', 0],
+    ['audioVolume', null, 0.8],
+    ['audioVolume', 'loud', 0.8],
+    ['audioVolume', '1.7', 1],
+    ['audioVolume', '-1', 0],
+    ['useQuadThumbnail', null, true],
+    ['useQuadThumbnail', 'false', false],
+    ['thumbnailQuality', 'HIGH', 'mid'],
+    ['thumbnailQuality', 'low', 'low'],
+    ['ffmpegPath', null, ''],
+    ['ffmpegValid', '1', true],
+    ['ffmpegValid', 'true', false],
+  ])('%s stored as %j reads %j', (name, stored, value) => {
+    expect(storedAs(name, stored)).toEqual(value);
+  });
+
+  it('removes a tool path that is set blank instead of storing it', () => {
+    const storage = new MemoryStorage();
+    writeSetting('ffmpegPath', '/usr/bin/ffmpeg', storage);
+    expect(storage.getItem('rkp_ffmpegPath')).toBe('/usr/bin/ffmpeg');
+    writeSetting('ffmpegPath', '  ', storage);
+    expect(storage.getItem('rkp_ffmpegPath')).toBeNull();
+    writeSetting('theme', '', storage);
+    expect(storage.getItem('rkp_theme')).toBe('');
+  });
+
+  it('offers the ffmpeg path only once it has validated in this run', () => {
+    const local = new MemoryStorage();
+    const session = new MemoryStorage();
+    local.setItem('rkp_ffmpegPath', '/opt/ffmpeg/ffmpeg');
+    expect(usableFfmpegPath(local, session)).toBeUndefined();
+    session.setItem('rkp_ffmpegValid', '1');
+    expect(usableFfmpegPath(local, session)).toBe('/opt/ffmpeg/ffmpeg');
+    local.setItem('rkp_ffmpegPath', '   ');
+    expect(usableFfmpegPath(local, session)).toBeUndefined();
+  });
+
+  it('keys bookmarks by item id', () => {
+    expect(bookmarkKey('0b5e')).toBe('rkp_bookmarks_0b5e');
+  });
+});
+
+describe('thumbnail presets', () => {
+  it.each([
+    ['low', { width: 320, height: 180, quadWidth: 160, quadHeight: 90, canvasQuality: 0.85 }],
+    ['mid', { width: 480, height: 272, quadWidth: 240, quadHeight: 136, canvasQuality: 0.7 }],
+    ['high', { width: 640, height: 360, quadWidth: 320, quadHeight: 180, canvasQuality: 0.7 }],
+    ['ultra', { width: 480, height: 272, quadWidth: 240, quadHeight: 136, canvasQuality: 0.7 }],
+    [undefined, { width: 480, height: 272, quadWidth: 240, quadHeight: 136, canvasQuality: 0.7 }],
+  ])('%s', (quality, preset) => {
+    expect(thumbnailPreset(quality)).toEqual(preset);
+  });
+
+  it('follows the stored quality', () => {
+    const storage = new MemoryStorage();
+    storage.setItem('rkp_thumbnailQuality', 'high');
+    expect(currentThumbnailPreset(storage).width).toBe(640);
+  });
+});
