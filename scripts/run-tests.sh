@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs every test suite and ends with one line: "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build}
+logs=$(mktemp -d)
+passed=0
+failed=0
+
+add_counts() {  # add_counts SUITE PASSED FAILED
+  echo "== $1: $2 passed, $3 failed"
+  passed=$((passed + $2))
+  failed=$((failed + $3))
+}
+
+# C++ (GoogleTest through CTest).
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" >"$logs/ctest.log" 2>&1
+summary=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$logs/ctest.log" | tail -1)
+if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+  add_counts "C++" $((BASH_REMATCH[2] - BASH_REMATCH[1])) "${BASH_REMATCH[1]}"
+  ((BASH_REMATCH[1] == 0)) || grep -E -B2 -A30 'Failure|\*\*\*Failed|Exception' "$logs/ctest.log" | head -200
+else
+  cat "$logs/ctest.log"
+  add_counts "C++" 0 1
+fi
+
+# Page logic (Vitest).
+if [[ -f ui/package.json ]]; then
+  (cd ui && npx vitest run --reporter=default --reporter=json --outputFile="$logs/vitest.json") >"$logs/vitest.log" 2>&1
+  if [[ -f $logs/vitest.json ]]; then
+    read -r ok bad < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.numFailedTestSuites||0))' "$logs/vitest.json")
+    add_counts "page" "$ok" "$bad"
+    ((bad == 0)) || tail -80 "$logs/vitest.log"
+  else
+    tail -80 "$logs/vitest.log"
+    add_counts "page" 0 1
+  fi
+fi
+
+# End to end: the real app under Xvfb, driven through WebDriver.
+if [[ -f tests/e2e/package.json ]]; then
+  (cd tests/e2e && REELKEEP_BIN="$PWD/../../$build_dir/reelkeep" npm test --silent) >"$logs/e2e.log" 2>&1
+  ok=$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | awk '{print $3}')
+  bad=$(grep -E '^# fail [0-9]+' "$logs/e2e.log" | awk '{print $3}')
+  if [[ -n $ok && -n $bad ]]; then
+    add_counts "end-to-end" "$ok" "$bad"
+    ((bad == 0)) || grep -E -A25 '^not ok|# Subtest' "$logs/e2e.log" | grep -v '^# Subtest' | head -200
+  else
+    tail -80 "$logs/e2e.log"
+    add_counts "end-to-end" 0 1
+  fi
+fi
+
+rm -rf "$logs"
+echo "$passed passed, $failed failed"
+((failed == 0))

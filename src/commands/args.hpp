@@ -1,0 +1,129 @@
+#pragma once
+// Argument readers of the command table: each takes one member of the
+// request's arguments object by its key and converts it to its kind, or gives
+// the refusal text the page sees.
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/host.hpp"
+#include "core/program_state.hpp"
+
+namespace rk {
+
+using Json = nlohmann::json;
+
+struct PathMapping {
+    std::string from;
+    std::string to;
+};
+
+struct BookmarkRow {
+    std::string video_id;
+    std::string bookmark_id;
+    double time = 0.0;
+    std::string thumbnail;
+};
+
+// What a reader sees of the call: the arguments object, the command's name
+// and the context parameters.
+struct Call {
+    const Json& args;
+    std::string_view command;
+    ProgramState* state;
+    AppHost& host;
+};
+
+template <class T>
+using ArgResult = std::expected<T, std::string>;
+
+// "invalid args `{key}` for command `{command}`: {reason}"
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
+// "invalid type: {found}, expected {expected}"
+std::string wrong_kind(const Json& found, std::string_view expected);
+// How a value is named in refusals: "null", "integer `5`", "string \"a\""...
+std::string describe_json_value(const Json& value);
+
+ArgResult<std::string> read_text(const Json& value);
+ArgResult<bool> read_flag(const Json& value);
+ArgResult<std::int32_t> read_int32(const Json& value);
+ArgResult<std::int64_t> read_int64(const Json& value);
+ArgResult<double> read_double(const Json& value);
+ArgResult<std::vector<std::string>> read_text_list(const Json& value);
+ArgResult<std::vector<PathMapping>> read_mapping_list(const Json& value);
+ArgResult<std::vector<BookmarkRow>> read_bookmark_list(const Json& value);
+
+template <std::size_t N>
+struct Key {
+    char text[N]{};
+    constexpr Key(const char (&s)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+    }
+    constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+const Json* find_member(const Json& args, std::string_view key);
+
+// A required JSON argument of kind `Read`.
+template <Key K, class T, ArgResult<T> (*Read)(const Json&)>
+struct Required {
+    using type = T;
+    static constexpr std::string_view key = K.view();
+    static ArgResult<T> read(const Call& call) {
+        const Json* member = find_member(call.args, key);
+        if (member == nullptr)
+            return std::unexpected(invalid_args(
+                key, call.command, "command " + std::string(call.command) + " missing required key " + std::string(key)));
+        auto value = Read(*member);
+        if (!value) return std::unexpected(invalid_args(key, call.command, value.error()));
+        return value;
+    }
+};
+
+// An optional JSON argument: absent or null is none.
+template <Key K, class T, ArgResult<T> (*Read)(const Json&)>
+struct Optional {
+    using type = std::optional<T>;
+    static constexpr std::string_view key = K.view();
+    static ArgResult<type> read(const Call& call) {
+        const Json* member = find_member(call.args, key);
+        if (member == nullptr || member->is_null()) return type{};
+        auto value = Read(*member);
+        if (!value) return std::unexpected(invalid_args(key, call.command, value.error()));
+        return type{std::move(*value)};
+    }
+};
+
+template <Key K> using Text = Required<K, std::string, read_text>;
+template <Key K> using OptText = Optional<K, std::string, read_text>;
+template <Key K> using Flag = Required<K, bool, read_flag>;
+template <Key K> using OptFlag = Optional<K, bool, read_flag>;
+template <Key K> using Int32 = Required<K, std::int32_t, read_int32>;
+template <Key K> using Int64 = Required<K, std::int64_t, read_int64>;
+template <Key K> using Double = Required<K, double, read_double>;
+template <Key K> using TextList = Required<K, std::vector<std::string>, read_text_list>;
+template <Key K> using MappingList = Required<K, std::vector<PathMapping>, read_mapping_list>;
+template <Key K> using OptBookmarkList = Optional<K, std::vector<BookmarkRow>, read_bookmark_list>;
+
+// Context parameter: the program state, looked up, never read from the args.
+struct State {
+    using type = std::reference_wrapper<ProgramState>;
+    static constexpr std::string_view key{};
+    static ArgResult<type> read(const Call& call);
+};
+
+// Context parameter: the window / application of the calling page.
+struct Host {
+    using type = std::reference_wrapper<AppHost>;
+    static constexpr std::string_view key{};
+    static ArgResult<type> read(const Call& call) { return std::ref(call.host); }
+};
+
+}  // namespace rk

@@ -1,0 +1,33 @@
+#include "commands/dispatcher.hpp"
+
+#include <memory>
+
+namespace rk {
+
+namespace {
+
+const CommandRow* find_command(std::string_view name) {
+    for (const auto& row : command_table())
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+bool command_dispatcher(CommandRequest request, ReplyFn reply, ProgramState* state, AppHost& host) {
+    const CommandRow* row = find_command(request.name);
+    if (row == nullptr) return false;
+    if (row->mode == CommandMode::main) {
+        reply(row->handler(Call{request.args, row->name, state, host}));
+        return true;
+    }
+    // The request moves into the task whole; nothing keeps a handle on it.
+    host.run_task([row, args = std::move(request.args), reply = std::move(reply), state, &host] {
+        reply(row->handler(Call{args, row->name, state, host}));
+    });
+    return true;
+}
+
+}  // namespace rk

@@ -1,0 +1,187 @@
+#pragma once
+// Thin RAII layer over the SQLite C API. Every failure is turned, where it
+// happens, into the display text that commands answer unchanged (the texts
+// are part of the command contract, which is why this is not a third-party
+// wrapper).
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace rk {
+
+struct DbError {
+    std::string message;
+};
+
+template <class T>
+using DbResult = std::expected<T, DbError>;
+
+// The text with which a command answers a database failure: alone, without
+// prefix.
+inline std::string sql_error_to_string(DbError error) { return std::move(error.message); }
+
+inline constexpr std::string_view kNoRowsMessage = "Query returned no rows";
+
+// Validates UTF-8; on failure gives the reader's error text, e.g.
+// "invalid utf-8 sequence of 1 bytes from index 3".
+std::optional<std::string> utf8_error(std::string_view bytes);
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    Statement(Statement&& other) noexcept
+        : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    // Binds every parameter of the statement, in order; refuses a count that
+    // does not match the statement's.
+    template <class... Args>
+    DbResult<void> bind_all(const Args&... args) {
+        const int needed = sqlite3_bind_parameter_count(stmt_);
+        if (needed != static_cast<int>(sizeof...(Args))) return parameter_count_error(sizeof...(Args), needed);
+        sqlite3_reset(stmt_);
+        int index = 0;
+        DbResult<void> result;
+        ((result = result ? bind(++index, args) : result), ...);
+        return result;
+    }
+
+    // Steps once: true when a row is ready, false when done.
+    DbResult<bool> step();
+
+    // Column readers, strict: a value of another storage class (NULL
+    // included) is an error.
+    DbResult<std::string> text(int column) const;
+    DbResult<std::optional<std::string>> optional_text(int column) const;
+    DbResult<std::int64_t> int64(int column) const;
+    DbResult<std::int32_t> int32(int column) const;
+    DbResult<double> real(int column) const;
+    DbResult<bool> boolean(int column) const;
+
+    // Lenient readers: any error gives the fallback.
+    template <class T>
+    static T or_default(DbResult<T> read, T fallback) {
+        return read ? std::move(*read) : std::move(fallback);
+    }
+
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    DbResult<void> bind(int index, std::string_view text);
+    DbResult<void> bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+    DbResult<void> bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    DbResult<void> bind(int index, std::int64_t number);
+    DbResult<void> bind(int index, std::int32_t number) { return bind(index, std::int64_t{number}); }
+    DbResult<void> bind(int index, std::uint32_t number) { return bind(index, std::int64_t{number}); }
+    DbResult<void> bind(int index, double number);
+    DbResult<void> bind(int index, std::nullopt_t);
+    template <class T>
+    DbResult<void> bind(int index, const std::optional<T>& maybe) {
+        return maybe ? bind(index, *maybe) : bind(index, std::nullopt);
+    }
+    DbResult<void> check_bind(int rc) const;
+    static DbResult<void> parameter_count_error(std::size_t given, int needed);
+    DbError column_type_error(int column) const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+enum class OpenMode {
+    read_only,  // version probe and backup source
+    library,    // read-write, created if missing, URI names; the library connection
+};
+
+class Database {
+public:
+    Database() = default;
+    Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    static DbResult<Database> open(const std::filesystem::path& file, OpenMode mode);
+
+    DbResult<Statement> prepare(std::string_view sql) const;
+
+    // Runs a statement that must not give rows; answers the changed-row count.
+    template <class... Args>
+    DbResult<std::size_t> execute(std::string_view sql, const Args&... args) {
+        auto stmt = prepare(sql);
+        if (!stmt) return std::unexpected(stmt.error());
+        if (auto bound = stmt->bind_all(args...); !bound) return std::unexpected(bound.error());
+        auto row = stmt->step();
+        if (!row) return std::unexpected(row.error());
+        if (*row) return std::unexpected(DbError{"Execute returned results - did you mean to call query?"});
+        return static_cast<std::size_t>(sqlite3_changes64(db_));
+    }
+
+    // Runs a query that must give a row and reads the first one with `read`
+    // (a function of `const Statement&` giving a DbResult).
+    template <class Read, class... Args>
+    auto query_row(std::string_view sql, Read&& read, const Args&... args)
+        -> decltype(read(std::declval<const Statement&>())) {
+        auto stmt = prepare(sql);
+        if (!stmt) return std::unexpected(stmt.error());
+        if (auto bound = stmt->bind_all(args...); !bound) return std::unexpected(bound.error());
+        auto row = stmt->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) return std::unexpected(DbError{std::string(kNoRowsMessage)});
+        return read(static_cast<const Statement&>(*stmt));
+    }
+
+    // Calls `on_row` (a function of `const Statement&` giving DbResult<void>)
+    // for each row; the first error ends the walk.
+    template <class OnRow, class... Args>
+    DbResult<void> for_each_row(std::string_view sql, OnRow&& on_row, const Args&... args) {
+        auto stmt = prepare(sql);
+        if (!stmt) return std::unexpected(stmt.error());
+        if (auto bound = stmt->bind_all(args...); !bound) return std::unexpected(bound.error());
+        for (;;) {
+            auto row = stmt->step();
+            if (!row) return std::unexpected(row.error());
+            if (!*row) return {};
+            if (auto done = on_row(static_cast<const Statement&>(*stmt)); !done) return done;
+        }
+    }
+
+    // Runs one or more statements without parameters.
+    DbResult<void> execute_batch(const char* sql);
+
+    sqlite3* handle() const { return db_; }
+    DbError last_error(int rc) const;
+
+private:
+    explicit Database(sqlite3* db) : db_(db) {}
+    sqlite3* db_ = nullptr;
+};
+
+// "BEGIN DEFERRED" … "COMMIT"; leaving while still open issues "ROLLBACK",
+// whose own outcome is ignored.
+class Transaction {
+public:
+    static DbResult<Transaction> begin(Database& db);
+    Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    Transaction& operator=(Transaction&&) = delete;
+    ~Transaction();
+    DbResult<void> commit();
+
+private:
+    explicit Transaction(Database& db) : db_(&db) {}
+    Database* db_;
+};
+
+}  // namespace rk

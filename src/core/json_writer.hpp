@@ -1,0 +1,56 @@
+#pragma once
+// Compact JSON written straight into a string.
+//
+// Command answers for 100,000-item libraries are streamed here instead of
+// being built as a JSON document first; the format rules (whole doubles keep
+// ".0", non-finite doubles are null) are those of the command layer.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rk {
+
+class JsonWriter {
+public:
+    JsonWriter& begin_object();
+    JsonWriter& end_object();
+    JsonWriter& begin_array();
+    JsonWriter& end_array();
+    JsonWriter& key(std::string_view name);
+
+    JsonWriter& null();
+    JsonWriter& value(std::string_view text);
+    JsonWriter& value(const char* text) { return value(std::string_view(text)); }
+    JsonWriter& value(const std::string& text) { return value(std::string_view(text)); }
+    JsonWriter& value(bool flag);
+    JsonWriter& value(std::int64_t number);
+    JsonWriter& value(std::int32_t number) { return value(std::int64_t{number}); }
+    JsonWriter& value(std::uint64_t number);
+    JsonWriter& value(std::uint32_t number) { return value(std::uint64_t{number}); }
+    JsonWriter& value(double number);
+    template <class T>
+    JsonWriter& value(const std::optional<T>& maybe) {
+        return maybe ? value(*maybe) : null();
+    }
+    // Inserts already-written JSON text as one value.
+    JsonWriter& raw(std::string_view json);
+
+    const std::string& str() const& { return out_; }
+    std::string str() && { return std::move(out_); }
+    void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
+private:
+    void separate();
+    std::string out_;
+    bool need_comma_ = false;
+};
+
+// The shortest text that reads back as the same double; whole numbers keep
+// ".0" and non-finite values are written as null.
+std::string format_json_double(double number);
+
+// A JSON string literal for `text` (quotes included).
+std::string json_quote(std::string_view text);
+
+}  // namespace rk

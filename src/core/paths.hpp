@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace rk {
+
+// The folder key of a media file, one rule for core and page: the path up to
+// its last "/", and "/" for a file at the root. A path without "/" has no
+// folder and gives "".
+std::string folder_of_file(std::string_view path);
+
+}  // namespace rk

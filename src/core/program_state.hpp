@@ -1,0 +1,55 @@
+#pragma once
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/database.hpp"
+
+namespace rk {
+
+// A value that is only reached while holding its own mutex.
+template <class T>
+class Guarded {
+public:
+    explicit Guarded(T value) : value_(std::move(value)) {}
+
+    class Lock {
+    public:
+        explicit Lock(Guarded& owner) : lock_(owner.mutex_), value_(&owner.value_) {}
+        T& operator*() const { return *value_; }
+        T* operator->() const { return value_; }
+        // Gives the lock up before the scope ends (e.g. card images are
+        // removed only after the change is committed and the lock released).
+        void release() {
+            lock_.unlock();
+            value_ = nullptr;
+        }
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+        T* value_;
+    };
+
+    Lock lock() { return Lock(*this); }
+
+private:
+    std::mutex mutex_;
+    T value_;
+};
+
+// The one state record of a run, shared by every command that needs it.
+// `db` and `startup_warnings` have separate locks that are never held together.
+struct ProgramState {
+    ProgramState(std::filesystem::path folder, Database connection, std::vector<std::string> warnings)
+        : data_folder(std::move(folder)), db(std::move(connection)), startup_warnings(std::move(warnings)) {}
+
+    const std::filesystem::path data_folder;
+    Guarded<Database> db;
+    Guarded<std::vector<std::string>> startup_warnings;
+};
+
+// Hands the start-up warnings out once; later calls answer an empty list.
+std::vector<std::string> take_startup_warnings(ProgramState& state);
+
+}  // namespace rk

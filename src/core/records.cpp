@@ -1,0 +1,120 @@
+#include "core/records.hpp"
+
+namespace rk {
+
+void write_json(JsonWriter& out, const Tag& tag) {
+    out.begin_object()
+        .key("id").value(tag.id)
+        .key("name").value(tag.name)
+        .key("category").value(tag.category)
+        .key("representativeThumbnail").value(tag.representative_thumbnail)
+        .end_object();
+}
+
+void write_json(JsonWriter& out, const Video& video) {
+    out.begin_object()
+        .key("id").value(video.id)
+        .key("title").value(video.title)
+        .key("duration").value(video.duration)
+        .key("thumbnailUrl").value(video.thumbnail_url)
+        .key("videoUrl").value(video.video_url)
+        .key("tags").begin_array();
+    for (const auto& tag : video.tags) write_json(out, tag);
+    out.end_array()
+        .key("rating").value(video.rating)
+        .key("createdAt").value(video.created_at)
+        .key("resolution").value(video.resolution)
+        .key("fileSize").value(video.file_size)
+        .key("mediaType").value(video.media_type)
+        .key("artist").value(video.artist)
+        .key("album").value(video.album)
+        .key("lastPosition").value(video.last_position)
+        .key("needsExternalPlayer").value(video.needs_external_player)
+        .key("customThumbnail").value(video.custom_thumbnail)
+        .end_object();
+}
+
+void write_json(JsonWriter& out, const Playlist& playlist) {
+    out.begin_object()
+        .key("id").value(playlist.id)
+        .key("name").value(playlist.name)
+        .key("createdAt").value(playlist.created_at)
+        .end_object();
+}
+
+void write_json(JsonWriter& out, const DuplicateCandidate& candidate) {
+    out.begin_object()
+        .key("existingId").value(candidate.existing_id)
+        .key("existingTitle").value(candidate.existing_title)
+        .key("duration").value(candidate.duration)
+        .key("fileSize").value(candidate.file_size)
+        .end_object();
+}
+
+DbResult<Video> read_video(const Statement& row) {
+    Video video;
+    auto id = row.text(0);
+    if (!id) return std::unexpected(id.error());
+    auto title = row.text(1);
+    if (!title) return std::unexpected(title.error());
+    auto duration = row.int64(2);
+    if (!duration) return std::unexpected(duration.error());
+    auto thumbnail = row.text(3);
+    if (!thumbnail) return std::unexpected(thumbnail.error());
+    auto url = row.text(4);
+    if (!url) return std::unexpected(url.error());
+    auto created = row.text(5);
+    if (!created) return std::unexpected(created.error());
+    video.id = std::move(*id);
+    video.title = std::move(*title);
+    video.duration = *duration;
+    video.thumbnail_url = std::move(*thumbnail);
+    video.video_url = std::move(*url);
+    video.created_at = std::move(*created);
+    video.rating = Statement::or_default(row.int32(6), 0);
+    video.resolution = Statement::or_default(row.optional_text(7), {});
+    if (auto size = row.int64(8)) video.file_size = *size;
+    video.media_type = Statement::or_default(row.text(9), std::string("video"));
+    video.artist = Statement::or_default(row.optional_text(10), {});
+    video.album = Statement::or_default(row.optional_text(11), {});
+    video.last_position = Statement::or_default(row.real(12), 0.0);
+    video.needs_external_player = Statement::or_default(row.boolean(13), false);
+    video.custom_thumbnail = Statement::or_default(row.boolean(14), false);
+    return video;
+}
+
+DbResult<Tag> read_tag(const Statement& row, int first_column) {
+    auto id = row.text(first_column);
+    if (!id) return std::unexpected(id.error());
+    auto name = row.text(first_column + 1);
+    if (!name) return std::unexpected(name.error());
+    auto category = row.text(first_column + 2);
+    if (!category) return std::unexpected(category.error());
+    auto thumbnail = row.optional_text(first_column + 3);
+    if (!thumbnail) return std::unexpected(thumbnail.error());
+    return Tag{std::move(*id), std::move(*name), std::move(*category), std::move(*thumbnail)};
+}
+
+DbResult<Playlist> read_playlist(const Statement& row) {
+    auto id = row.text(0);
+    if (!id) return std::unexpected(id.error());
+    auto name = row.text(1);
+    if (!name) return std::unexpected(name.error());
+    auto created = row.text(2);
+    if (!created) return std::unexpected(created.error());
+    return Playlist{std::move(*id), std::move(*name), std::move(*created)};
+}
+
+DbResult<DuplicateCandidate> read_duplicate_candidate(const Statement& row) {
+    auto id = row.text(0);
+    if (!id) return std::unexpected(id.error());
+    auto title = row.text(1);
+    if (!title) return std::unexpected(title.error());
+    auto duration = row.int64(2);
+    if (!duration) return std::unexpected(duration.error());
+    auto size = row.int64(3);
+    if (!size) return std::unexpected(size.error());
+    return DuplicateCandidate{std::move(*id), std::move(*title), *duration, *size};
+}
+
+}  // namespace rk

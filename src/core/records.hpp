@@ -1,0 +1,71 @@
+#pragma once
+// The records that carry the library to the page, their JSON form and how
+// each is read from its database row.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database.hpp"
+#include "core/json_writer.hpp"
+
+namespace rk {
+
+struct Tag {
+    std::string id;
+    std::string name;
+    std::string category;
+    std::optional<std::string> representative_thumbnail;
+};
+
+struct Video {
+    std::string id;
+    std::string title;
+    std::int64_t duration = 0;
+    std::string thumbnail_url;
+    std::string video_url;
+    std::vector<Tag> tags;
+    std::int32_t rating = 0;
+    std::string created_at;
+    std::optional<std::string> resolution;
+    std::optional<std::int64_t> file_size;
+    std::string media_type = "video";
+    std::optional<std::string> artist;
+    std::optional<std::string> album;
+    double last_position = 0.0;
+    bool needs_external_player = false;
+    bool custom_thumbnail = false;
+};
+
+struct Playlist {
+    std::string id;
+    std::string name;
+    std::string created_at;
+};
+
+struct DuplicateCandidate {
+    std::string existing_id;
+    std::string existing_title;
+    std::int64_t duration = 0;
+    std::int64_t file_size = 0;
+};
+
+void write_json(JsonWriter& out, const Tag& tag);
+void write_json(JsonWriter& out, const Video& video);
+void write_json(JsonWriter& out, const Playlist& playlist);
+void write_json(JsonWriter& out, const DuplicateCandidate& candidate);
+
+// Column order the readers expect (the listing statements select them so):
+//  Video: id, title, duration, thumbnail_url, video_url, created_at, rating,
+//         resolution, file_size, media_type, artist, album, last_position,
+//         needs_external_player, custom_thumbnail — the first six strictly,
+//         the rest leniently with their defaults; tags are left empty.
+//  Tag: id, name, category, representative_thumbnail, from `first_column`.
+//  Playlist: id, name, created_at.
+//  DuplicateCandidate: id, title, duration, file_size.
+DbResult<Video> read_video(const Statement& row);
+DbResult<Tag> read_tag(const Statement& row, int first_column = 0);
+DbResult<Playlist> read_playlist(const Statement& row);
+DbResult<DuplicateCandidate> read_duplicate_candidate(const Statement& row);
+
+}  // namespace rk

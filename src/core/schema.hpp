@@ -1,0 +1,30 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database.hpp"
+
+namespace rk {
+
+inline constexpr int kCurrentSchemaVersion = 1;
+inline constexpr std::size_t kBackupKeepCount = 3;
+inline constexpr const char* kDatabaseFileName = "reelkeep.db";
+inline constexpr const char* kBackupPrefix = "reelkeep.db.backup-";
+
+struct OpenedLibrary {
+    Database db;
+    std::vector<std::string> warnings;
+};
+
+// Opens the library in `data_folder`: backs an outdated database up first,
+// creates or completes the schema and records the version.
+DbResult<OpenedLibrary> init_db(const std::filesystem::path& data_folder);
+
+// MAX(version) of schema_version; absent when it cannot be read as an int32.
+std::optional<int> get_schema_version(const Database& db);
+
+bool is_backup_file(const std::filesystem::directory_entry& entry);
+
+}  // namespace rk

@@ -1,0 +1,60 @@
+#include "test_support.hpp"
+
+#include <random>
+
+namespace rk::test {
+
+TempDir::TempDir() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() / ("rk-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+void LibraryFixture::SetUp() {
+    auto opened = open_program_state(dir.path());
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    state = std::move(*opened);
+}
+
+std::string LibraryFixture::invoke(const std::string& command, const std::string& args_json) {
+    CommandReply answer{false, "<no answer>"};
+    int answers = 0;
+    const bool handled = command_dispatcher(
+        {command, Json::parse(args_json)},
+        [&](CommandReply reply) {
+            answer = std::move(reply);
+            ++answers;
+        },
+        state.get(), host);
+    if (!handled) return "ERR " + command_not_found(command);
+    EXPECT_EQ(answers, 1) << command << " must answer exactly once";
+    return (answer.ok ? "OK " : "ERR ") + answer.body;
+}
+
+Json LibraryFixture::invoke_ok(const std::string& command, const std::string& args_json) {
+    const std::string answer = invoke(command, args_json);
+    EXPECT_TRUE(answer.starts_with("OK ")) << command << ": " << answer;
+    if (!answer.starts_with("OK ")) return nullptr;
+    return Json::parse(answer.substr(3));
+}
+
+void LibraryFixture::sql(const std::string& statement) {
+    auto db = state->db.lock();
+    auto done = db->execute_batch(statement.c_str());
+    ASSERT_TRUE(done.has_value()) << done.error().message;
+}
+
+std::int64_t LibraryFixture::count_rows(const std::string& table) {
+    auto db = state->db.lock();
+    auto count = db->query_row("SELECT COUNT(*) FROM " + table, [](const Statement& row) { return row.int64(0); });
+    EXPECT_TRUE(count.has_value());
+    return count.value_or(-1);
+}
+
+}  // namespace rk::test

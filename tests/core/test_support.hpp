@@ -1,0 +1,64 @@
+#pragma once
+// Shared helpers of the core tests: a fresh folder per test, a program state
+// on it, and a way to run commands through the real dispatcher.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "commands/dispatcher.hpp"
+#include "core/startup.hpp"
+
+namespace rk::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Records events and theme changes; runs tasks inline so that a test sees
+// the answer when the dispatcher returns.
+class RecordingHost final : public AppHost {
+public:
+    void emit(std::string_view event, std::string json_payload) override {
+        events.emplace_back(std::string(event), std::move(json_payload));
+    }
+    void set_window_theme(std::string_view theme) override { themes.emplace_back(theme); }
+    void run_task(std::function<void()> task) override {
+        ++tasks_run;
+        task();
+    }
+
+    std::vector<std::pair<std::string, std::string>> events;
+    std::vector<std::string> themes;
+    int tasks_run = 0;
+};
+
+// A library in a fresh data folder, with a dispatcher to call.
+class LibraryFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Runs one command; answers "OK <json>" or "ERR <message>" like rk-invoke.
+    std::string invoke(const std::string& command, const std::string& args_json = "{}");
+    // The JSON answer of a command that must succeed.
+    Json invoke_ok(const std::string& command, const std::string& args_json = "{}");
+    // Runs SQL directly on the library connection.
+    void sql(const std::string& statement);
+    std::int64_t count_rows(const std::string& table);
+
+    TempDir dir;
+    std::unique_ptr<ProgramState> state;
+    RecordingHost host;
+};
+
+}  // namespace rk::test

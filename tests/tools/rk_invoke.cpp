@@ -1,0 +1,68 @@
+// rk-invoke --data-dir DIR COMMAND 'JSON'
+// Runs one command through the real dispatcher on the library in DIR and
+// prints "OK <compact JSON>" or "ERR <message>" (exit 0 / 1). Task commands
+// are awaited; events go to standard error.
+#include <iostream>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "commands/dispatcher.hpp"
+#include "core/startup.hpp"
+
+namespace {
+
+class CliHost final : public rk::AppHost {
+public:
+    void emit(std::string_view event, std::string json_payload) override {
+        std::lock_guard lock(mutex_);
+        std::cerr << "EVENT " << event << ' ' << json_payload << '\n';
+    }
+    void set_window_theme(std::string_view) override {}
+    void run_task(std::function<void()> task) override {
+        std::lock_guard lock(mutex_);
+        workers_.emplace_back(std::move(task));
+    }
+    void await_tasks() {
+        for (auto& worker : workers_) worker.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::thread> workers_;
+};
+
+int usage() {
+    std::cerr << "usage: rk-invoke --data-dir DIR COMMAND [JSON]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4 || std::string_view(argv[1]) != "--data-dir") return usage();
+    auto state = rk::open_program_state(argv[2]);
+    if (!state) {
+        std::cerr << state.error() << '\n';
+        return rk::kFatalStartupStatus;
+    }
+    rk::Json args = rk::Json::object();
+    if (argc > 4) {
+        args = rk::Json::parse(argv[4], nullptr, false);
+        if (args.is_discarded()) {
+            std::cerr << "arguments are not JSON\n";
+            return 2;
+        }
+    }
+    CliHost host;
+    rk::CommandReply answer;
+    const std::string name = argv[3];
+    const bool handled = rk::command_dispatcher({name, std::move(args)},
+                                                [&](rk::CommandReply reply) { answer = std::move(reply); },
+                                                state->get(), host);
+    host.await_tasks();
+    if (!handled) answer = {false, rk::command_not_found(name)};
+    std::cout << (answer.ok ? "OK " : "ERR ") << answer.body << std::endl;
+    return answer.ok ? 0 : 1;
+}
