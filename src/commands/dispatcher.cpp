@@ -6,6 +6,17 @@ namespace rk {
 
 namespace {
 
+// A command that fails by exception (out of memory, a broken invariant) is
+// answered as a rejection rather than ending the app or leaving the page's
+// call pending forever.
+CommandReply run_row(const CommandRow& row, const Json& args, ProgramState* state, AppHost& host) {
+    try {
+        return row.handler(Call{args, row.name, state, host});
+    } catch (const std::exception& error) {
+        return {false, std::string(row.name) + " failed: " + error.what()};
+    }
+}
+
 const CommandRow* find_command(std::string_view name) {
     for (const auto& row : command_table())
         if (row.name == name) return &row;
@@ -20,12 +31,12 @@ bool command_dispatcher(CommandRequest request, ReplyFn reply, ProgramState* sta
     const CommandRow* row = find_command(request.name);
     if (row == nullptr) return false;
     if (row->mode == CommandMode::main) {
-        reply(row->handler(Call{request.args, row->name, state, host}));
+        reply(run_row(*row, request.args, state, host));
         return true;
     }
     // The request moves into the task whole; nothing keeps a handle on it.
     host.run_task([row, args = std::move(request.args), reply = std::move(reply), state, &host] {
-        reply(row->handler(Call{args, row->name, state, host}));
+        reply(run_row(*row, args, state, host));
     });
     return true;
 }
