@@ -1,0 +1,135 @@
+import { describe, expect, it } from 'vitest';
+import type { Video } from '../lib/records';
+import { currentList, type ListFilters } from './current-list';
+import { tag, video } from './library-fixture.test-util';
+
+const noFilters: ListFilters = {
+  activePlaylistId: null,
+  playlistVideoIds: [],
+  mediaType: 'video',
+  searchText: '',
+  showNoTags: false,
+  selectedTags: [],
+  selectedFolder: null,
+  ratingFilter: 'all',
+  sortKey: 'title',
+  sortOrder: 'asc',
+};
+
+const ids = (list: readonly Video[]) => list.map((v) => v.id);
+const listOf = (all: readonly Video[], filters: Partial<ListFilters>) =>
+  ids(currentList(all, { ...noFilters, ...filters }));
+
+describe('currentList filters', () => {
+  const live1 = tag('Live', 'genre');
+  const live2 = tag('Live', 'venue');
+  const a = tag('A');
+  const b = tag('B');
+  const c = tag('C');
+  const library = [
+    video({ id: 'xabcx', tags: [a], rating: 3 }),
+    video({ id: 'ABCD', tags: [a, b, c], rating: -3 }),
+    video({ id: 'song', mediaType: 'audio', title: 'abc song' }),
+    video({ id: 'plain', videoUrl: '/media/abc/plain.mp4', rating: undefined as unknown as number }),
+    video({ id: 'gig', tags: [live1] }),
+    video({ id: 'show', tags: [live2], mediaType: undefined as unknown as string }),
+  ];
+
+  it.each<[string, Partial<ListFilters>, string[]]>([
+    ['no filter: the media type, by title', {}, ['ABCD', 'gig', 'plain', 'show', 'xabcx']],
+    ['audio only', { mediaType: 'audio' }, ['song']],
+    ['search in titles only, any case', { searchText: 'ABC' }, ['ABCD', 'xabcx']],
+    ['every selected tag name must be present', { selectedTags: ['A', 'B'] }, ['ABCD']],
+    ['tag names are case-sensitive', { selectedTags: ['a'] }, []],
+    ['one name selects tags of every category', { selectedTags: ['Live'] }, ['gig', 'show']],
+    ['no-tag mode ignores the selected names', { showNoTags: true, selectedTags: ['A'] }, ['plain']],
+    ['rating 0 includes an absent rating', { ratingFilter: 0 }, ['gig', 'plain', 'show']],
+    ['rating -3', { ratingFilter: -3 }, ['ABCD']],
+  ])('%s', (_, filters, expected) => {
+    expect(listOf(library, filters)).toEqual(expected);
+  });
+
+  it('keeps only the exact folder, not its subfolders or another spelling', () => {
+    const files = ['/clips/a.mp4', '/clips/sub/c.mp4', '/Clips/d.mp4', '/clips/b.mkv', '/clipsx/e.mp4'];
+    const all = files.map((path, at) => video({ id: `v${at}`, videoUrl: path }));
+    expect(listOf(all, { selectedFolder: '/clips' })).toEqual(['v0', 'v3']);
+  });
+
+  it('puts files at the root in the folder "/"', () => {
+    const all = [video({ id: 'root', videoUrl: '/a.mp4' }), video({ id: 'deep', videoUrl: '/x/a.mp4' })];
+    expect(listOf(all, { selectedFolder: '/' })).toEqual(['root']);
+  });
+});
+
+describe('currentList order', () => {
+  it('sorts titles by locale without numeric runs: Clip 10 before Clip 2', () => {
+    const all = ['Clip 2', 'clip 1', 'Clip 10', 'Äpfel', 'Zebra'].map((title, at) =>
+      video({ id: `t${at}`, title }),
+    );
+    const titles = (order: 'asc' | 'desc') => currentList(all, { ...noFilters, sortOrder: order }).map((v) => v.title);
+    expect(titles('asc')).toEqual(['Äpfel', 'clip 1', 'Clip 10', 'Clip 2', 'Zebra']);
+    expect(titles('desc')).toEqual(['Zebra', 'Clip 2', 'Clip 10', 'clip 1', 'Äpfel']);
+  });
+
+  it('keeps the source order of equal keys in both directions', () => {
+    // The NFC and NFD spellings of "é" collate equal.
+    const all = [
+      video({ id: 'n1', rating: 1, title: 'caf\u00e9' }),
+      video({ id: 'top', rating: 3, title: 'zz' }),
+      video({ id: 'n2', rating: 1, title: 'cafe\u0301' }),
+      video({ id: 'n3', rating: 1, title: 'caf\u00e9' }),
+    ];
+    expect(listOf(all, { sortKey: 'rating', sortOrder: 'desc' })).toEqual(['top', 'n1', 'n2', 'n3']);
+    expect(listOf(all, { sortKey: 'rating', sortOrder: 'asc' })).toEqual(['n1', 'n2', 'n3', 'top']);
+    expect(listOf(all, { sortKey: 'title', sortOrder: 'asc' })).toEqual(['n1', 'n2', 'n3', 'top']);
+    expect(listOf(all, { sortKey: 'title', sortOrder: 'desc' })).toEqual(['top', 'n1', 'n2', 'n3']);
+  });
+
+  it('sorts by the full instant of the stamp, whatever its fraction length', () => {
+    const stamps = {
+      nine: '2024-05-01T10:00:00.123456789+00:00',
+      whole: '2024-05-01T10:00:00+00:00',
+      six: '2024-05-01T10:00:00.123456+00:00',
+      three: '2024-05-01T10:00:00.500+00:00',
+      subMs: '2024-05-01T10:00:00.000001+00:00',
+      older: '2023-12-31T23:59:59.999+00:00',
+      leap: '2024-02-29T00:00:00+00:00',
+    };
+    const all = Object.entries(stamps).map(([id, createdAt]) => video({ id, createdAt }));
+    const expected = ['older', 'leap', 'whole', 'subMs', 'six', 'nine', 'three'];
+    expect(listOf(all, { sortKey: 'date' })).toEqual(expected);
+    expect(listOf(all, { sortKey: 'date', sortOrder: 'desc' })).toEqual([...expected].reverse());
+  });
+
+  it('sorts by duration', () => {
+    const all = [90, 5, 3600, 60].map((duration, at) => video({ id: `d${duration}`, duration, title: `${at}` }));
+    expect(listOf(all, { sortKey: 'duration' })).toEqual(['d5', 'd60', 'd90', 'd3600']);
+  });
+
+  it('follows a rating change made by replacing the library list', () => {
+    const all = [video({ id: 'a', rating: 1 }), video({ id: 'b', rating: 2 })];
+    expect(listOf(all, { sortKey: 'rating' })).toEqual(['a', 'b']);
+    const patched = all.map((v) => (v.id === 'a' ? { ...v, rating: 3 } : v));
+    expect(listOf(patched, { sortKey: 'rating' })).toEqual(['b', 'a']);
+    expect(listOf(patched, { ratingFilter: 3 })).toEqual(['a']);
+  });
+});
+
+describe('currentList in a playlist', () => {
+  const all = [
+    video({ id: 'a', title: 'A' }),
+    video({ id: 'b', title: 'B', rating: 2 }),
+    video({ id: 'c', title: 'C' }),
+    video({ id: 'tune', mediaType: 'audio' }),
+  ];
+  const playlist = { activePlaylistId: 'p1', playlistVideoIds: ['c', 'gone', 'tune', 'a', 'b'] };
+
+  it('keeps the playlist order whatever the sort, skipping deleted and other-type entries', () => {
+    expect(listOf(all, { ...playlist, sortKey: 'title', sortOrder: 'desc' })).toEqual(['c', 'a', 'b']);
+    expect(listOf(all, { ...playlist, mediaType: 'audio' })).toEqual(['tune']);
+  });
+
+  it('still applies the filters', () => {
+    expect(listOf(all, { ...playlist, ratingFilter: 2 })).toEqual(['b']);
+  });
+});

@@ -1,0 +1,204 @@
+// The filtered and sorted list the Videos view shows and the players take as their queue.
+//
+// Per-item keys (lower-cased title, folder, sort ranks) are computed once per library list and
+// cached by its identity, so a filter or sort change only walks the items and sorts plain numbers.
+
+import { parentFolderOf } from '../lib/folder-key';
+import type { Tag, Video } from '../lib/records';
+import type { MediaType } from '../lib/settings';
+import { parseStamp } from '../lib/timestamp';
+import { TitleOrder } from './title-order';
+
+export type SortKey = 'title' | 'date' | 'rating' | 'duration';
+export type SortOrder = 'asc' | 'desc';
+export type RatingFilter = 'all' | number;
+
+export interface ListFilters {
+  activePlaylistId: string | null;
+  playlistVideoIds: readonly string[];
+  mediaType: MediaType;
+  searchText: string;
+  showNoTags: boolean;
+  selectedTags: readonly string[];
+  selectedFolder: string | null;
+  ratingFilter: RatingFilter;
+  sortKey: SortKey;
+  sortOrder: SortOrder;
+}
+
+export const mediaTypeOf = (video: Video): string => video.mediaType ?? 'video';
+export const ratingOf = (video: Video): number => video.rating ?? 0;
+
+interface LibraryKeys {
+  lowerTitles?: string[];
+  folders?: string[];
+  positionById?: Map<string, number>;
+  ranks: Partial<Record<SortKey, Float64Array>>;
+}
+
+const keysByLibrary = new WeakMap<readonly Video[], LibraryKeys>();
+const titleOrder = new TitleOrder();
+
+export function currentList(allVideos: readonly Video[], filters: ListFilters): Video[] {
+  const keys = libraryKeys(allVideos);
+  const inPlaylist = filters.activePlaylistId !== null;
+  const source = inPlaylist ? playlistPositions(allVideos, keys, filters.playlistVideoIds) : undefined;
+  const kept = keptPositions(allVideos, keys, filters, source);
+  const ordered = inPlaylist
+    ? kept
+    : sortedPositions(kept, sortRanks(allVideos, keys, filters.sortKey), filters.sortOrder);
+  const list = new Array<Video>(ordered.length);
+  for (let at = 0; at < ordered.length; at++) list[at] = allVideos[ordered[at] as number] as Video;
+  return list;
+}
+
+/** Keys are made on first use, so a reload pays only for the filters and the sort in effect. */
+function libraryKeys(allVideos: readonly Video[]): LibraryKeys {
+  let keys = keysByLibrary.get(allVideos);
+  if (!keys) {
+    keys = { ranks: {} };
+    keysByLibrary.set(allVideos, keys);
+  }
+  return keys;
+}
+
+/** The playlist's entries in playlist order; ids whose item is gone are dropped. */
+function playlistPositions(allVideos: readonly Video[], keys: LibraryKeys, ids: readonly string[]) {
+  keys.positionById ??= new Map(allVideos.map((video, position) => [video.id, position]));
+  const positions: number[] = [];
+  for (const id of ids) {
+    const position = keys.positionById.get(id);
+    if (position !== undefined) positions.push(position);
+  }
+  return positions;
+}
+
+function keptPositions(
+  allVideos: readonly Video[],
+  keys: LibraryKeys,
+  filters: ListFilters,
+  source: readonly number[] | undefined,
+): number[] {
+  const search = filters.searchText.toLowerCase();
+  const lowerTitles = search === '' ? undefined : (keys.lowerTitles ??= allVideos.map((v) => v.title.toLowerCase()));
+  const { selectedFolder, ratingFilter, showNoTags } = filters;
+  const folders = selectedFolder === null ? undefined : (keys.folders ??= allVideos.map((v) => parentFolderOf(v.videoUrl)));
+  const tagNames = showNoTags ? [] : filters.selectedTags;
+  const kept: number[] = [];
+  const count = source ? source.length : allVideos.length;
+  for (let at = 0; at < count; at++) {
+    const position = source ? (source[at] as number) : at;
+    const video = allVideos[position] as Video;
+    if (mediaTypeOf(video) !== filters.mediaType) continue;
+    if (lowerTitles && !(lowerTitles[position] as string).includes(search)) continue;
+    if (showNoTags ? video.tags.length > 0 : !hasEveryTag(video.tags, tagNames)) continue;
+    if (folders && folders[position] !== selectedFolder) continue;
+    if (ratingFilter !== 'all' && ratingOf(video) !== ratingFilter) continue;
+    kept.push(position);
+  }
+  return kept;
+}
+
+/** Tags are matched by name, so two tags sharing a name select together. */
+function hasEveryTag(tags: readonly Tag[], names: readonly string[]): boolean {
+  for (const name of names) {
+    let found = false;
+    for (const tag of tags) {
+      if (tag.name === name) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+function sortRanks(allVideos: readonly Video[], keys: LibraryKeys, sortKey: SortKey): Float64Array {
+  let ranks = keys.ranks[sortKey];
+  if (!ranks) {
+    ranks = rankBy(allVideos, sortKey);
+    keys.ranks[sortKey] = ranks;
+  }
+  return ranks;
+}
+
+function rankBy(allVideos: readonly Video[], sortKey: SortKey): Float64Array {
+  switch (sortKey) {
+    case 'title':
+      // The run-wide order also ranks titles no longer in the library; re-rank to 0..n-1.
+      return denseRanks(titleOrder.ranksOf(allVideos.map((video) => video.title)));
+    case 'rating':
+      return denseRanks(numbersOf(allVideos, ratingOf));
+    case 'duration':
+      return denseRanks(numbersOf(allVideos, (video) => video.duration));
+    case 'date':
+      return instantRanks(allVideos);
+  }
+}
+
+function numbersOf(allVideos: readonly Video[], read: (video: Video) => number): Float64Array {
+  const numbers = new Float64Array(allVideos.length);
+  for (let at = 0; at < allVideos.length; at++) numbers[at] = read(allVideos[at] as Video);
+  return numbers;
+}
+
+/**
+ * Ranks stamps by their full instant, nanoseconds included: seconds first, then the fraction
+ * inside equal seconds (a stamp without fraction is the earliest of its second). Stamps that do
+ * not parse rank before all others.
+ */
+function instantRanks(allVideos: readonly Video[]): Float64Array {
+  const seconds = new Float64Array(allVideos.length);
+  const nanos = new Float64Array(allVideos.length);
+  allVideos.forEach((video, at) => {
+    const instant = parseStamp(video.createdAt);
+    seconds[at] = instant?.seconds ?? Number.NEGATIVE_INFINITY;
+    nanos[at] = instant?.nanos ?? 0;
+  });
+  const secondRanks = denseRanks(seconds);
+  // Exact while the item count times 1e9 stays below 2^53 (about nine million items).
+  for (let at = 0; at < nanos.length; at++) nanos[at] = (secondRanks[at] as number) * 1e9 + (nanos[at] as number);
+  return denseRanks(nanos);
+}
+
+/** Equal values share a rank; ranks count distinct values from 0, so they stay below the item count. */
+function denseRanks(values: Float64Array): Float64Array {
+  const distinct = Float64Array.from(values).sort();
+  let size = 0;
+  for (const value of distinct) {
+    if (size === 0 || value !== distinct[size - 1]) distinct[size++] = value;
+  }
+  const table = distinct.subarray(0, size);
+  return values.map((value) => lowerBound(table, value));
+}
+
+function lowerBound(sorted: Float64Array, value: number): number {
+  let low = 0;
+  let high = sorted.length;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if ((sorted[middle] as number) < value) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+/**
+ * Sorts positions by rank; equal ranks keep their source order in both directions. Rank and
+ * position are packed into one number so that the engine's native numeric sort does the work
+ * (exact while the item count squared stays below 2^53).
+ */
+function sortedPositions(positions: readonly number[], ranks: Float64Array, order: SortOrder): number[] {
+  const span = ranks.length;
+  const packed = new Float64Array(positions.length);
+  for (let at = 0; at < positions.length; at++) {
+    const position = positions[at] as number;
+    const rank = ranks[position] as number;
+    packed[at] = (order === 'asc' ? rank : span - rank) * span + position;
+  }
+  packed.sort();
+  const sorted = new Array<number>(packed.length);
+  for (let at = 0; at < packed.length; at++) sorted[at] = (packed[at] as number) % span;
+  return sorted;
+}
