@@ -80,9 +80,9 @@ function keptPositions(
   source: readonly number[] | undefined,
 ): number[] {
   const search = filters.searchText.toLowerCase();
-  const lowerTitles = search === '' ? undefined : (keys.lowerTitles ??= allVideos.map((v) => v.title.toLowerCase()));
   const { selectedFolder, ratingFilter, showNoTags } = filters;
-  const folders = selectedFolder === null ? undefined : (keys.folders ??= allVideos.map((v) => parentFolderOf(v.videoUrl)));
+  const lowerTitles = search === '' ? undefined : lowerTitlesOf(allVideos, keys);
+  const folders = selectedFolder === null ? undefined : foldersOf(allVideos, keys);
   const tagNames = showNoTags ? [] : filters.selectedTags;
   const kept: number[] = [];
   const count = source ? source.length : allVideos.length;
@@ -97,6 +97,16 @@ function keptPositions(
     kept.push(position);
   }
   return kept;
+}
+
+function lowerTitlesOf(allVideos: readonly Video[], keys: LibraryKeys): string[] {
+  keys.lowerTitles ??= allVideos.map((video) => video.title.toLowerCase());
+  return keys.lowerTitles;
+}
+
+function foldersOf(allVideos: readonly Video[], keys: LibraryKeys): string[] {
+  keys.folders ??= allVideos.map((video) => parentFolderOf(video.videoUrl));
+  return keys.folders;
 }
 
 /** Tags are matched by name, so two tags sharing a name select together. */
@@ -158,7 +168,9 @@ function instantRanks(allVideos: readonly Video[]): Float64Array {
   });
   const secondRanks = denseRanks(seconds);
   // Exact while the item count times 1e9 stays below 2^53 (about nine million items).
-  for (let at = 0; at < nanos.length; at++) nanos[at] = (secondRanks[at] as number) * 1e9 + (nanos[at] as number);
+  for (let at = 0; at < nanos.length; at++) {
+    nanos[at] = (secondRanks[at] as number) * 1e9 + (nanos[at] as number);
+  }
   return denseRanks(nanos);
 }
 
