@@ -1,11 +1,38 @@
 #pragma once
 // The few operating-system services the core needs.
+#include <cstdint>
+#include <expected>
 #include <filesystem>
+#include <string>
 
 namespace rk::platform {
 
 // $XDG_DATA_HOME/<application id>, or "." when the user's data directory
 // cannot be resolved.
 std::filesystem::path application_data_folder();
+
+// True when the file system gives metadata for `path`, following links: an
+// existing file or folder. Every failure (missing, unreachable, empty) is false.
+bool path_exists(const std::string& path);
+
+// Bytes free to this user on the volume holding `folder` (statvfs
+// f_bavail * f_frsize); the error is the errno.
+std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder);
+
+// Renames `from` to `to` without ever replacing a file at `to`: another file
+// there is EEXIST. A `to` that is another spelling of the same file (a
+// case-insensitive volume) is renamed. The error is the errno.
+std::expected<void, int> rename_no_replace(const std::string& from, const std::string& to);
+
+// Shows `path` selected in the file manager (org.freedesktop.FileManager1
+// ShowItems over D-Bus); when that cannot be done, opens the folder that
+// holds it with the default handler. The file itself is never opened.
+// Failures are not reported: the request is sent and left to the desktop.
+void show_item_in_file_manager(const std::string& path);
+
+// Opens `folder` in the file manager (FileManager1 ShowFolders), falling
+// back to the default handler for the folder. The error is the text of the
+// failure when neither could be asked.
+std::expected<void, std::string> open_folder_in_file_manager(const std::filesystem::path& folder);
 
 }  // namespace rk::platform

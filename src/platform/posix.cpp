@@ -1,14 +1,159 @@
+#include <fcntl.h>
+#include <gio/gio.h>
 #include <glib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <memory>
 
 #include "core/app_identity.hpp"
+#include "core/paths.hpp"
 #include "platform/platform.hpp"
 
 namespace rk::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
+constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
+
+std::string take_error(GError* error) {
+    std::string text = error != nullptr ? error->message : "unknown error";
+    if (error != nullptr) g_error_free(error);
+    return text;
+}
+
+// The file URI of an absolute or relative local path.
+std::expected<std::string, std::string> file_uri(const fs::path& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec) return std::unexpected(ec.message());
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, &error);
+    if (uri == nullptr) return std::unexpected(take_error(error));
+    std::string text(uri);
+    g_free(uri);
+    return text;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Opens a folder with the desktop's default handler. Only ever called with a
+// folder, so no media file is launched this way.
+std::expected<void, std::string> open_with_default_handler(const std::string& folder_uri) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(folder_uri.c_str(), nullptr, &error))
+        return std::unexpected(take_error(error));
+    return {};
+}
+
+void on_file_manager_reply(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::string> fallback_uri(static_cast<std::string*>(data));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+        return;
+    }
+    std::cerr << "[file manager] " << take_error(error) << '\n';
+    if (fallback_uri->empty()) return;
+    if (auto opened = open_with_default_handler(*fallback_uri); !opened)
+        std::cerr << "[file manager] " << opened.error() << '\n';
+}
+
+// Sends one FileManager1 request (`method` with one URI) and returns at once:
+// the reply, or the fallback when it fails, is handled on the main loop.
+// False when there is no session bus to send it on.
+bool ask_file_manager(const char* method, const std::string& uri, std::string fallback_uri) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus == nullptr) {
+        std::cerr << "[file manager] " << take_error(error) << '\n';
+        return false;
+    }
+    GVariantBuilder uris;
+    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&uris, "s", uri.c_str());
+    g_dbus_connection_call(bus, kFileManagerName, kFileManagerPath, kFileManagerName, method,
+                           g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                           on_file_manager_reply, new std::string(std::move(fallback_uri)));
+    g_object_unref(bus);
+    return true;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat first{}, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+}  // namespace
 
 std::filesystem::path application_data_folder() {
     const char* base = g_get_user_data_dir();
     if (base == nullptr || *base == '\0') return ".";
     return std::filesystem::path(base) / kAppId;
+}
+
+bool path_exists(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder) {
+    struct statvfs info{};
+    if (::statvfs(folder.c_str(), &info) != 0) return std::unexpected(errno);
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
+std::expected<void, int> rename_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        // The file system does not take the flag: a hard link refuses an
+        // existing name the same way.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) == 0) return {};
+            error = errno;
+            ::unlink(to.c_str());
+            return std::unexpected(error);
+        }
+        error = errno;
+    }
+    // Another spelling of the same file on a case-insensitive volume.
+    if (error == EEXIST && same_file(from, to)) {
+        if (::rename(from.c_str(), to.c_str()) == 0) return {};
+        error = errno;
+    }
+    return std::unexpected(error);
+}
+
+void show_item_in_file_manager(const std::string& path) {
+    auto uri = file_uri(path);
+    if (!uri) return;
+    const std::string folder = folder_of_file(path);
+    std::string folder_uri;
+    if (!folder.empty() && is_directory(folder)) folder_uri = file_uri(folder).value_or("");
+    if (ask_file_manager("ShowItems", *uri, folder_uri)) return;
+    if (folder_uri.empty()) return;
+    if (auto opened = open_with_default_handler(folder_uri); !opened)
+        std::cerr << "[file manager] " << opened.error() << '\n';
+}
+
+std::expected<void, std::string> open_folder_in_file_manager(const std::filesystem::path& folder) {
+    auto uri = file_uri(folder);
+    if (!uri) return std::unexpected(uri.error());
+    if (ask_file_manager("ShowFolders", *uri, *uri)) return {};
+    return open_with_default_handler(*uri);
 }
 
 }  // namespace rk::platform

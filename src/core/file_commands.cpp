@@ -1,0 +1,37 @@
+#include "core/file_commands.hpp"
+
+#include <filesystem>
+
+#include "core/os_error.hpp"
+#include "platform/platform.hpp"
+
+namespace rk {
+
+std::expected<void, std::string> open_folder(const std::string& path) {
+    platform::show_item_in_file_manager(path);
+    return {};
+}
+
+bool path_exists(const std::string& path) { return platform::path_exists(path); }
+
+std::expected<void, std::string> open_app_data_dir(ProgramState& state) {
+    std::error_code ec;
+    std::filesystem::create_directories(state.data_folder, ec);
+    if (ec) return std::unexpected("create_dir_all failed: " + os_error_text(ec));
+    return platform::open_folder_in_file_manager(state.data_folder);
+}
+
+std::expected<std::uint64_t, std::string> get_app_data_free_space(ProgramState& state) {
+    std::error_code ec;
+    std::filesystem::create_directories(state.data_folder, ec);  // a real problem shows below
+    auto free = platform::free_space(state.data_folder);
+    if (!free) return std::unexpected("空き容量の取得に失敗しました: " + os_error_text(free.error()));
+    return *free;
+}
+
+std::expected<void, std::string> set_window_theme(const std::string& theme, AppHost& host) {
+    host.set_window_theme(theme == "dark" ? "dark" : "light");
+    return {};
+}
+
+}  // namespace rk
