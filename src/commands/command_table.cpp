@@ -3,6 +3,10 @@
 #include "commands/dispatcher.hpp"
 #include "core/file_commands.hpp"
 #include "core/program_state.hpp"
+#include "library/card_images.hpp"
+#include "library/playlists.hpp"
+#include "library/tags.hpp"
+#include "library/videos.hpp"
 
 namespace rk {
 
@@ -17,6 +21,42 @@ const CommandRow kCommands[] = {
     command<&open_app_data_dir, State>("open_app_data_dir"),
     command<&get_app_data_free_space, State>("get_app_data_free_space"),
     command<&set_window_theme, Text<"theme">, Host>("set_window_theme", CommandMode::task),
+
+    // Videos
+    command<&get_videos, State>("get_videos"),
+    command<&check_duplicates, Text<"videoId">, State>("check_duplicates"),
+    command<&update_video_rating, Text<"videoId">, Int32<"rating">, State>("update_video_rating"),
+    command<&update_video_position, Text<"videoId">, Double<"position">, State>("update_video_position"),
+    command<&get_video_position, Text<"videoId">, State>("get_video_position"),
+    command<&update_video_metadata, Text<"videoId">, OptText<"artist">, OptText<"album">, State>(
+        "update_video_metadata"),
+    command<&rename_video, Text<"videoId">, Text<"newName">, State>("rename_video"),
+    command<&delete_videos, TextList<"videoIds">, State>("delete_videos"),
+    command<&check_missing_paths, State>("check_missing_paths"),
+    command<&get_folder_thumbnails, State>("get_folder_thumbnails"),
+
+    // Tags and categories
+    command<&get_tags, State>("get_tags"),
+    command<&create_tag, Text<"name">, Text<"category">, State>("create_tag"),
+    command<&rename_tag, Text<"tagId">, Text<"newName">, State>("rename_tag"),
+    command<&delete_tag, Text<"tagId">, State>("delete_tag"),
+    command<&delete_category, Text<"category">, State>("delete_category"),
+    command<&rename_category, Text<"oldCategory">, Text<"newCategory">, State>("rename_category"),
+    command<&add_tag_to_video, Text<"videoId">, Text<"tagId">, State>("add_tag_to_video"),
+    command<&remove_tag_from_video, Text<"videoId">, Text<"tagId">, State>("remove_tag_from_video"),
+    command<&bulk_add_tag_to_videos, Text<"tagId">, TextList<"videoIds">, State>("bulk_add_tag_to_videos"),
+
+    // Playlists
+    command<&get_playlists, State>("get_playlists"),
+    command<&create_playlist, Text<"name">, State>("create_playlist"),
+    command<&rename_playlist, Text<"playlistId">, Text<"newName">, State>("rename_playlist"),
+    command<&delete_playlist, Text<"playlistId">, State>("delete_playlist"),
+    command<&add_video_to_playlist, Text<"playlistId">, Text<"videoId">, State>("add_video_to_playlist"),
+    command<&remove_video_from_playlist, Text<"playlistId">, Text<"videoId">, State>("remove_video_from_playlist"),
+    command<&get_playlist_videos, Text<"playlistId">, State>("get_playlist_videos"),
+    command<&get_video_playlists, Text<"videoId">, State>("get_video_playlists"),
+    command<&get_playlist_counts, State>("get_playlist_counts"),
+    command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
 };
 
 }  // namespace

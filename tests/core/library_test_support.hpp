@@ -1,0 +1,77 @@
+#pragma once
+// Rows and files for the library command tests: records written straight
+// into the database, files under the data folder and elsewhere, and small
+// readers of what is left.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "library/card_images.hpp"
+#include "test_support.hpp"
+
+namespace rk::test {
+
+namespace fs = std::filesystem;
+
+class LibraryTest : public LibraryFixture {
+protected:
+    void SetUp() override {
+        LibraryFixture::SetUp();
+        fs::create_directories(thumbnails());
+        fs::create_directories(cards());
+        fs::create_directories(media());
+    }
+
+    fs::path data() const { return dir.path(); }
+    fs::path thumbnails() const { return dir.path() / kThumbnailFolder; }
+    fs::path cards() const { return dir.path() / kCardImageFolder; }
+    // A folder of media files outside the app's own folders.
+    fs::path media() const { return outside.path() / "media"; }
+
+    static void write_file(const fs::path& path, const std::string& content = "x") {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << content;
+    }
+
+    // A record; `created_at` orders the listing.
+    void add_video(const std::string& id, const std::string& path, const std::string& thumbnail = "",
+                   const std::string& created_at = "2024-01-01T00:00:00+00:00") {
+        sql("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) VALUES ('" + id +
+            "', '" + id + "', 60, '" + thumbnail + "', '" + path + "', '" + created_at + "')");
+    }
+    void add_tag(const std::string& id, const std::string& category, const std::string& card = "") {
+        sql("INSERT INTO tags (id, name, category, representative_thumbnail) VALUES ('" + id + "', '" + id +
+            "', '" + category + "', " + (card.empty() ? "NULL" : "'" + card + "'") + ")");
+    }
+    void link_tag(const std::string& video, const std::string& tag) {
+        sql("INSERT INTO video_tags (video_id, tag_id) VALUES ('" + video + "', '" + tag + "')");
+    }
+    void add_playlist(const std::string& id, const std::string& created_at = "2024-01-01T00:00:00+00:00") {
+        sql("INSERT INTO playlists (id, name, created_at) VALUES ('" + id + "', '" + id + "', '" + created_at + "')");
+    }
+    void add_entry(const std::string& playlist, const std::string& video, int position) {
+        sql("INSERT INTO playlist_videos (playlist_id, video_id, position) VALUES ('" + playlist + "', '" + video +
+            "', " + std::to_string(position) + ")");
+    }
+    void add_folder_card(const std::string& folder, const std::string& card) {
+        sql("INSERT INTO folder_thumbnails (folder_path, thumbnail_path) VALUES ('" + folder + "', '" + card + "')");
+    }
+
+    // The first column of every row of `query`, joined by ",".
+    std::string column(const std::string& query) {
+        auto db = state->db.lock();
+        std::string joined;
+        auto read = db->for_each_row(query, [&](const Statement& row) -> DbResult<void> {
+            if (!joined.empty()) joined += ",";
+            const auto* text = sqlite3_column_text(row.handle(), 0);
+            joined += text != nullptr ? reinterpret_cast<const char*>(text) : "NULL";
+            return {};
+        });
+        EXPECT_TRUE(read.has_value()) << query;
+        return joined;
+    }
+
+    TempDir outside;
+};
+
+}  // namespace rk::test

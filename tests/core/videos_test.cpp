@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include "library_test_support.hpp"
+
+namespace rk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Videos : public test::LibraryTest {};
+
+TEST_F(Videos, ListingIsNewestFirstWithTags) {
+    EXPECT_EQ(invoke("get_videos"), "OK []");
+    add_video("old", "/m/old.mp4", "", "2024-01-01T00:00:00+00:00");
+    add_video("new", "/m/new.mp4", "", "2024-01-01T00:00:00.5+00:00");
+    add_tag("t1", "c");
+    add_tag("t2", "c", "/cards/t2.webp");
+    add_tag("unused", "c");
+    link_tag("old", "t1");
+    link_tag("old", "t2");
+    const std::string answer = invoke("get_videos");
+    const Json videos = Json::parse(answer.substr(3));
+    ASSERT_EQ(videos.size(), 2u);
+    EXPECT_EQ(videos[0]["id"], "new");
+    EXPECT_EQ(videos[0]["tags"], Json::array());
+    EXPECT_EQ(videos[1]["id"], "old");
+    EXPECT_EQ(videos[1]["tags"].size(), 2u);
+    EXPECT_NE(answer.find(R"({"id":"t1","name":"t1","category":"c","representativeThumbnail":null})"),
+              std::string::npos);
+    EXPECT_NE(answer.find(R"({"id":"t2","name":"t2","category":"c","representativeThumbnail":"/cards/t2.webp"})"),
+              std::string::npos);
+    EXPECT_EQ(answer.find("unused"), std::string::npos);
+}
+
+TEST_F(Videos, ListingFailsWholeOnAStrictColumn) {
+    add_video("a", "/m/a.mp4");
+    sql("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
+        "VALUES ('b', 'b', 1, '', '/m/b.mp4', 'c')");
+    sql("UPDATE videos SET rating = NULL, media_type = x'00' WHERE id = 'a'");
+    const Json videos = invoke_ok("get_videos");
+    EXPECT_EQ(videos[1]["rating"], 0);
+    EXPECT_EQ(videos[1]["mediaType"], "video");
+    sql("UPDATE videos SET title = x'00' WHERE id = 'b'");
+    EXPECT_EQ(invoke("get_videos"), "ERR Invalid column type Blob at index: 1, name: title");
+}
+
+TEST_F(Videos, DuplicatesShareDurationAndSize) {
+    add_video("a", "/m/a.mp4");
+    add_video("b", "/m/b.mp3");
+    add_video("c", "/m/c.mp4");
+    add_video("nosize", "/m/n.mp4");
+    sql("UPDATE videos SET file_size = 100, duration = 60");
+    sql("UPDATE videos SET media_type = 'audio' WHERE id = 'b'");
+    sql("UPDATE videos SET duration = 61 WHERE id = 'c'");
+    sql("UPDATE videos SET file_size = NULL WHERE id = 'nosize'");
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"videoId":"a"})", R"(OK [{"existingId":"b","existingTitle":"b","duration":60,"fileSize":100}])"},
+        {R"({"videoId":"c"})", "OK []"},
+        {R"({"videoId":"nosize"})", "OK []"},
+        {R"({"videoId":"none"})", "ERR Query returned no rows"},
+    };
+    for (const auto& [args, expected] : cases) EXPECT_EQ(invoke("check_duplicates", args), expected) << args;
+}
+
+TEST_F(Videos, PerVideoFields) {
+    add_video("v", "/m/v.mp4");
+    struct Case {
+        const char* command;
+        const char* args;
+        const char* answer;
+        const char* query;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"update_video_rating", R"({"videoId":"v","rating":5})", "OK null", "SELECT rating FROM videos", "5"},
+        {"update_video_rating", R"({"videoId":"v","rating":-3})", "OK null", "SELECT rating FROM videos", "-3"},
+        {"update_video_rating", R"({"videoId":"v","rating":2.5})",
+         "ERR invalid args `rating` for command `update_video_rating`: invalid type: floating point `2.5`, expected "
+         "i32",
+         "SELECT rating FROM videos", "-3"},
+        {"update_video_rating", R"({"videoId":"none","rating":1})", "OK null", "SELECT rating FROM videos", "-3"},
+        {"update_video_position", R"({"videoId":"v","position":12})", "OK null", "SELECT last_position FROM videos",
+         "12.0"},
+        {"get_video_position", R"({"videoId":"v"})", "OK 12.0", "SELECT last_position FROM videos", "12.0"},
+        {"get_video_position", R"({"videoId":"none"})", "ERR Query returned no rows",
+         "SELECT last_position FROM videos", "12.0"},
+        // Trimmed at both ends of every White_Space character; empty becomes NULL.
+        {"update_video_metadata", "{\"videoId\":\"v\",\"artist\":\"\u3000 Artist\u00a0\\t\",\"album\":\" A \"}",
+         "OK null", "SELECT artist || '|' || album FROM videos", "Artist|A"},
+        {"update_video_metadata", "{\"videoId\":\"v\",\"artist\":\" \u3000 \",\"album\":\"B\"}", "OK null",
+         "SELECT quote(artist) || '|' || album FROM videos", "NULL|B"},
+        // Leaving a value out clears it.
+        {"update_video_metadata", R"({"videoId":"v","artist":"X"})", "OK null",
+         "SELECT artist || '|' || quote(album) FROM videos", "X|NULL"},
+        {"update_video_metadata", R"({"videoId":"v","artist":5})",
+         "ERR invalid args `artist` for command `update_video_metadata`: invalid type: integer `5`, expected a "
+         "string",
+         "SELECT artist FROM videos", "X"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(invoke(c.command, c.args), c.answer) << c.command << c.args;
+        EXPECT_EQ(column(c.query), c.stored) << c.command << c.args;
+    }
+}
+
+class RenameVideo : public test::LibraryTest {
+protected:
+    std::string at(const std::string& name) const { return (media() / name).string(); }
+    std::string rename(const std::string& id, const std::string& name) {
+        return invoke("rename_video", Json{{"videoId", id}, {"newName", name}}.dump());
+    }
+};
+
+TEST_F(RenameVideo, RenamesTheFileKeepingItsExtension) {
+    struct Case {
+        std::string stored;  // file name of the record, under media()
+        bool file_exists;
+        std::string new_name;
+        std::string new_file;  // expected file name
+    };
+    const Case cases[] = {
+        {"clip.mkv", true, "新しい名前", "新しい名前.mkv"},
+        {"gone.mp4", false, "still", "still.mp4"},  // no file: only the record changes
+        {"clip", true, "x", "x.mp4"},
+        {".hidden", true, "y", "y.mp4"},
+        {"dot.", true, "z", "z."},
+        {"a.b.webm", true, "same name", "same name.webm"},
+        {"keep.mp4", true, "keep", "keep.mp4"},  // the same name renames nothing
+        {"case.mp4", true, "Case", "Case.mp4"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string id = "v" + std::to_string(n++);
+        add_video(id, at(c.stored));
+        if (c.file_exists) write_file(at(c.stored), id);
+        EXPECT_EQ(rename(id, c.new_name), "OK " + Json(at(c.new_file)).dump()) << c.stored;
+        EXPECT_EQ(column("SELECT title || '|' || video_url FROM videos WHERE id = '" + id + "'"),
+                  c.new_name + "|" + at(c.new_file));
+        if (c.file_exists) {
+            std::ifstream moved(at(c.new_file));
+            std::string content;
+            moved >> content;
+            EXPECT_EQ(content, id) << c.stored;
+            if (c.stored != c.new_file) {
+                EXPECT_FALSE(fs::exists(at(c.stored))) << c.stored;
+            }
+        } else {
+            EXPECT_FALSE(fs::exists(at(c.new_file)));
+        }
+    }
+}
+
+TEST_F(RenameVideo, RefusesNamesThatAreNotOneFileName) {
+    add_video("v", at("clip.mp4"));
+    write_file(at("clip.mp4"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "ERR Invalid name: the new name is empty"},
+        {".", "ERR Invalid name: the new name cannot be \".\" or \"..\""},
+        {"..", "ERR Invalid name: the new name cannot be \".\" or \"..\""},
+        {"../up", "ERR Invalid name: the new name cannot contain \"/\" or NUL characters"},
+        {"sub/x", "ERR Invalid name: the new name cannot contain \"/\" or NUL characters"},
+        {std::string("a\0b", 3), "ERR Invalid name: the new name cannot contain \"/\" or NUL characters"},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(rename("v", name), expected) << Json(name).dump();
+    EXPECT_EQ(column("SELECT title || '|' || video_url FROM videos"), "v|" + at("clip.mp4"));
+    EXPECT_TRUE(fs::exists(at("clip.mp4")));
+}
+
+TEST_F(RenameVideo, NeverReplacesAnotherFile) {
+    add_video("v", at("clip.mp4"));
+    write_file(at("clip.mp4"), "mine");
+    write_file(at("other.mp4"), "theirs");
+    EXPECT_EQ(rename("v", "other"), "ERR Failed to rename file: " + at("other.mp4") + " already exists");
+    std::string content;
+    std::ifstream(at("other.mp4")) >> content;
+    EXPECT_EQ(content, "theirs");
+    EXPECT_TRUE(fs::exists(at("clip.mp4")));
+    EXPECT_EQ(column("SELECT video_url FROM videos"), at("clip.mp4"));
+}
+
+TEST_F(RenameVideo, FileTakesItsOldNameBackWhenTheRecordCannotChange) {
+    add_video("v", at("clip.mp4"));
+    add_video("w", at("taken.mp4"));  // holds the new path; its file is gone
+    write_file(at("clip.mp4"));
+    EXPECT_EQ(rename("v", "taken"), "ERR UNIQUE constraint failed: videos.video_url");
+    EXPECT_TRUE(fs::exists(at("clip.mp4")));
+    EXPECT_FALSE(fs::exists(at("taken.mp4")));
+    EXPECT_EQ(column("SELECT title || '|' || video_url FROM videos WHERE id = 'v'"), "v|" + at("clip.mp4"));
+}
+
+TEST_F(RenameVideo, PathsWithoutAFolderOrRecord) {
+    add_video("bare", "clip.mp4");
+    add_video("root", "/clip-at-root-that-does-not-exist.mp4");
+    EXPECT_EQ(rename("bare", "x"), "ERR Cannot determine parent directory");
+    EXPECT_EQ(rename("root", "x"), "OK \"/x.mp4\"");
+    EXPECT_EQ(rename("none", "x"), "ERR Query returned no rows");
+}
+
+class DeleteVideos : public test::LibraryTest {
+protected:
+    std::string remove(const std::string& ids_json) { return invoke("delete_videos", "{\"videoIds\":" + ids_json + "}"); }
+};
+
+TEST_F(DeleteVideos, CountsDeletedRecords) {
+    add_video("a", "/m/a.mp4");
+    const std::pair<const char*, const char*> cases[] = {
+        {"[]", "OK 0"},
+        {R"(["none"])", "OK 0"},
+        {R"(["a","a"])", "OK 1"},
+        {R"(["a"])", "OK 0"},
+    };
+    for (const auto& [ids, expected] : cases) EXPECT_EQ(remove(ids), expected) << ids;
+}
+
+TEST_F(DeleteVideos, RemovesLinksFirstAndLeavesNoOrphans) {
+    add_video("a", "/m/a.mp4");
+    add_video("b", "/m/b.mp4");
+    add_tag("t", "c");
+    add_playlist("p");
+    link_tag("a", "t");
+    link_tag("b", "t");
+    add_entry("p", "a", 0);
+    add_entry("p", "b", 1);
+    EXPECT_EQ(remove(R"(["a"])"), "OK 1");
+    EXPECT_EQ(column("SELECT video_id FROM video_tags"), "b");
+    EXPECT_EQ(column("SELECT video_id FROM playlist_videos"), "b");
+    EXPECT_EQ(column("SELECT id FROM tags"), "t");
+    EXPECT_EQ(column("SELECT id FROM playlists"), "p");
+    EXPECT_EQ(column("SELECT COUNT(*) FROM video_tags WHERE video_id NOT IN (SELECT id FROM videos)"), "0");
+    EXPECT_EQ(column("SELECT COUNT(*) FROM playlist_videos WHERE video_id NOT IN (SELECT id FROM videos)"), "0");
+}
+
+TEST_F(DeleteVideos, RemovesThumbnailsOnlyInsideTheThumbnailFolder) {
+    struct Case {
+        std::string thumbnail;  // as stored
+        fs::path file;          // the file it names
+        bool removed;
+    };
+    const fs::path victim = media() / "victim.webp";
+    fs::create_symlink(victim, thumbnails() / "link.webp");
+    const Case cases[] = {
+        {(thumbnails() / "v0.webp").string(), thumbnails() / "v0.webp", true},
+        {(data() / "thumbnails//./v1.webp").string(), thumbnails() / "v1.webp", true},
+        {(thumbnails() / "../thumbnails/v2.webp").string(), thumbnails() / "v2.webp", true},
+        // Outside: another folder, a "../" path and a link that leads out.
+        {(thumbnails() / "../../" / outside.path().filename() / "media/victim.webp").string(), victim, false},
+        {victim.string(), victim, false},
+        {(thumbnails() / "link.webp").string(), victim, false},
+        {(cards() / "card.webp").string(), cards() / "card.webp", false},
+        {thumbnails().string(), thumbnails(), false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string id = "v" + std::to_string(n++);
+        if (!fs::is_directory(c.file)) write_file(c.file);
+        add_video(id, "/m/" + id + ".mp4", c.thumbnail);
+        EXPECT_EQ(remove("[\"" + id + "\"]"), "OK 1") << c.thumbnail;
+        EXPECT_EQ(fs::exists(c.file), !c.removed) << c.thumbnail;
+    }
+    EXPECT_TRUE(fs::is_symlink(thumbnails() / "link.webp"));
+}
+
+TEST_F(DeleteVideos, FolderCardGoesWithTheFolderLastRecord) {
+    const std::string one = (media() / "one").string(), two = (media() / "two").string();
+    add_video("a", one + "/a.mp4");
+    add_video("b", one + "/b.mp4");
+    add_video("c", two + "/c.mp4");
+    add_video("d", "/elsewhere/d.mp4");
+    write_file(cards() / "one.webp");
+    write_file(cards() / "two.webp");
+    write_file(media() / "outside-card.webp");
+    add_folder_card(one, (cards() / "one.webp").string());
+    add_folder_card(two, (cards() / "two.webp").string());
+    add_folder_card("/elsewhere", (media() / "outside-card.webp").string());
+
+    EXPECT_EQ(remove(R"(["a"])"), "OK 1");  // one of two: both stay
+    EXPECT_EQ(column("SELECT folder_path FROM folder_thumbnails ORDER BY folder_path"), "/elsewhere," + one + "," + two);
+    EXPECT_TRUE(fs::exists(cards() / "one.webp"));
+
+    EXPECT_EQ(remove(R"(["b","c","d"])"), "OK 3");
+    EXPECT_EQ(column("SELECT folder_path FROM folder_thumbnails"), "");
+    EXPECT_FALSE(fs::exists(cards() / "one.webp"));
+    EXPECT_FALSE(fs::exists(cards() / "two.webp"));
+    EXPECT_TRUE(fs::exists(media() / "outside-card.webp"));  // row gone, file outside the card folder stays
+}
+
+TEST_F(DeleteVideos, NeverDeletesTheMediaFile) {
+    write_file(media() / "a.mp4");
+    add_video("a", (media() / "a.mp4").string(), (media() / "a.mp4").string());
+    EXPECT_EQ(remove(R"(["a"])"), "OK 1");
+    EXPECT_TRUE(fs::exists(media() / "a.mp4"));
+}
+
+TEST_F(DeleteVideos, StopsAtARecordThatCannotBeDeleted) {
+    add_video("a", "/m/a.mp4");
+    add_video("b", "/m/b.mp4");
+    add_video("c", "/m/c.mp4");
+    // A link row that the command does not know of keeps "b" referenced.
+    sql("CREATE TABLE notes (video_id TEXT REFERENCES videos(id))");
+    sql("INSERT INTO notes VALUES ('b')");
+    EXPECT_EQ(remove(R"(["a","b","c"])"), "ERR FOREIGN KEY constraint failed");
+    EXPECT_EQ(column("SELECT id FROM videos ORDER BY id"), "b,c");
+}
+
+class MissingPathsCheck : public test::LibraryTest {};
+
+TEST_F(MissingPathsCheck, ReportsMissingFoldersOnceAndMissingFiles) {
+    EXPECT_EQ(invoke("check_missing_paths"), R"(OK {"missing_video_ids":[],"missing_folder_paths":[]})");
+    const std::string here = media().string(), gone = (media() / "gone").string();
+    write_file(media() / "present.mp4");
+    fs::create_directories(media() / "a-folder.mp4");
+    write_file(media() / "file-not-folder");
+    add_video("present", here + "/present.mp4");
+    add_video("missing", here + "/missing.mp4");
+    add_video("folder", here + "/a-folder.mp4");  // a path that names a folder counts as present
+    add_video("g1", gone + "/1.mp4");
+    add_video("g2", gone + "/2.mp4");
+    add_video("under-file", here + "/file-not-folder/x.mp4");  // folder is a file: the record is reported
+    add_video("bare", "no-folder.mp4");                          // never reported
+    const Json answer = invoke_ok("check_missing_paths");
+    auto ids = answer["missing_video_ids"].get<std::vector<std::string>>();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"g1", "g2", "missing", "under-file"}));
+    EXPECT_EQ(answer["missing_folder_paths"], Json::array({gone}));
+}
+
+}  // namespace
+}  // namespace rk
