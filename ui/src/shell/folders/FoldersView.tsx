@@ -1,0 +1,182 @@
+import { Folder, LoaderCircle, RefreshCw, Search } from 'lucide-react';
+import { useMemo, type MouseEvent } from 'react';
+import { folderDisplayName } from '../../lib/folder-key';
+import type { Video } from '../../lib/records';
+import { cardImageSource, cardImageUrl, useAnswerStamp } from '../categories/card-image';
+import {
+  ClearImageButton,
+  DeleteButton,
+  itemCountText,
+  SetImageButton,
+  TileButton,
+  TileImage,
+  TileLayout,
+  useReturnHighlight,
+} from '../categories/tile-parts';
+import type { FoldersViewProps } from '../view-props';
+import { emptyFoldersText, folderDeletionLabel, missingFolderTitle, shownFolders } from './folder-tiles';
+
+const noItems: readonly Video[] = [];
+
+export function FoldersView(props: FoldersViewProps) {
+  const { sortedFolders, folderGroups, selectedTags, showNoTags } = props;
+  const folders = useMemo(
+    () => shownFolders(sortedFolders, folderGroups, selectedTags, showNoTags),
+    [sortedFolders, folderGroups, selectedTags, showNoTags],
+  );
+  const stamp = useAnswerStamp(props.folderThumbnails, props.refreshKey);
+  useReturnHighlight('data-folder-drop', props.lastOpenedFolder);
+
+  return (
+    <div className="flex-1 overflow-auto p-6">
+      <div className="mb-1 flex items-center justify-between gap-4">
+        <h2 className="text-2xl font-bold">Folders</h2>
+        <button
+          type="button"
+          title="登録済み全フォルダをスキャンして未登録ファイルの件数をバッジ表示します"
+          disabled={props.unregisteredScanRunning || sortedFolders.length === 0}
+          onClick={props.onScanUnregistered}
+          className="flex items-center gap-2 rounded-lg bg-surface px-3 py-1.5 text-sm hover:bg-surface-hover disabled:opacity-50"
+        >
+          {props.unregisteredScanRunning ? <LoaderCircle size={16} className="animate-spin" /> : <RefreshCw size={16} />}
+          未登録ファイルをスキャン
+        </button>
+      </div>
+      <p className="mb-6 text-sm text-text-secondary">
+        フォルダをクリックすると動画を絞り込みます。画像をドロップするとカスタムサムネを設定できます。
+      </p>
+      {folders.length === 0 ? (
+        <p className="py-12 text-center text-text-secondary">{emptyFoldersText(sortedFolders)}</p>
+      ) : (
+        <TileLayout size={props.thumbnailSize}>
+          {folders.map((folder) => (
+            <FolderTile
+              key={folder}
+              folder={folder}
+              items={folderGroups.get(folder) ?? noItems}
+              stamp={stamp}
+              row={props.thumbnailSize === 'detail'}
+              view={props}
+            />
+          ))}
+        </TileLayout>
+      )}
+    </div>
+  );
+}
+
+function FolderTile({
+  folder,
+  items,
+  stamp,
+  row,
+  view,
+}: {
+  folder: string;
+  items: readonly Video[];
+  stamp: number;
+  row: boolean;
+  view: FoldersViewProps;
+}) {
+  const missing = view.missingFolderPaths.has(folder);
+  const unregistered = missing ? 0 : (view.unregisteredCounts[folder] ?? 0);
+  const cardImage = view.folderThumbnails[folder];
+  const source = cardImageSource(cardImage, items);
+  const name = folderDisplayName(folder);
+  const open = () => view.onOpenFolder(folder);
+  const openNewFiles = () => view.onOpenFolderNewFiles(folder);
+  const openMenu = (event: MouseEvent) => {
+    event.preventDefault();
+    view.onContextMenu({ kind: 'folder', folderPath: folder, x: event.clientX, y: event.clientY });
+  };
+  const requestDelete = () => {
+    if (items.length > 0) {
+      view.onRequestDelete({ ids: items.map((item) => item.id), label: folderDeletionLabel(folder, items.length) });
+    }
+  };
+
+  const image = (
+    <TileImage url={source && cardImageUrl(source, stamp)} fallback={<Folder size={row ? 20 : 40} />} row={row}>
+      {cardImage && <ClearImageButton onClick={() => view.onRequestThumbnailClear({ kind: 'folder', folderPath: folder })} />}
+    </TileImage>
+  );
+  const buttons = (
+    <div className="flex shrink-0 items-center">
+      <TileButton title="フォルダ内の新規ファイルを取り込む" onClick={openNewFiles}>
+        <Search size={16} />
+      </TileButton>
+      <SetImageButton onClick={() => view.onSetCardImage(folder)} />
+      <DeleteButton title="フォルダ内の動画をアプリから削除" onClick={requestDelete} />
+    </div>
+  );
+  const missingBadge = missing && (
+    <span className="shrink-0 rounded bg-red-600 px-1.5 py-0.5 text-xs font-semibold text-white">⚠ リンク切れ</span>
+  );
+  const unregisteredBadge = unregistered > 0 && (
+    <button
+      type="button"
+      title={`未登録ファイル ${unregistered} 件 — クリックで取り込み`}
+      onClick={(event) => {
+        event.stopPropagation();
+        openNewFiles();
+      }}
+      className="shrink-0 rounded bg-accent px-1.5 py-0.5 text-xs font-semibold text-white"
+    >
+      +{unregistered} 未登録
+    </button>
+  );
+  const dimmed = missing ? 'opacity-60 grayscale' : '';
+  const nameText = (
+    <p className="cursor-pointer truncate font-medium" title={folder} onClick={row ? undefined : open}>
+      {name}
+    </p>
+  );
+
+  if (row) {
+    return (
+      <div
+        data-folder-drop={folder}
+        title={missing ? missingFolderTitle(folder) : folder}
+        onClick={open}
+        onContextMenu={openMenu}
+        className={`flex cursor-pointer items-center gap-3 rounded-lg border bg-surface p-2 hover:bg-surface-hover ${
+          missing ? 'border-red-600' : 'border-transparent'
+        }`}
+      >
+        {missingBadge}
+        {unregisteredBadge}
+        <div className={`flex min-w-0 flex-1 items-center gap-3 ${dimmed}`}>
+          {image}
+          <div className="min-w-0 flex-1">{nameText}</div>
+          <span className="shrink-0 text-sm text-text-secondary">{itemCountText(items.length)}</span>
+          {buttons}
+        </div>
+      </div>
+    );
+  }
+  return (
+    <div
+      data-folder-drop={folder}
+      title={missing ? missingFolderTitle(folder) : undefined}
+      onContextMenu={openMenu}
+      className={`group relative rounded-xl border bg-surface p-2 transition-colors ${
+        missing ? 'border-red-600' : 'border-surface-hover hover:border-accent'
+      }`}
+    >
+      {missing && <div className="absolute top-3 right-3 z-10">{missingBadge}</div>}
+      {unregistered > 0 && <div className="absolute top-3 left-3 z-10">{unregisteredBadge}</div>}
+      <div className={missing ? `${dimmed} hover:opacity-80` : ''}>
+        <div className="cursor-pointer" onClick={open}>
+          {image}
+        </div>
+        <div className="mt-2 flex items-center gap-1">
+          <div className="min-w-0 flex-1">
+            {nameText}
+            <p className="text-xs text-text-secondary">{itemCountText(items.length)}</p>
+          </div>
+          {buttons}
+        </div>
+      </div>
+    </div>
+  );
+}
