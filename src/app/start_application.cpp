@@ -1,21 +1,15 @@
 #include "app/start_application.hpp"
 
-#include <iostream>
-
 #include "core/startup.hpp"
 #include "platform/platform.hpp"
+#include "shell/window.hpp"
 
 namespace rk {
 
-// Headless start: opens the library as the start-up hook does. The window
-// joins here when the shell is built.
-int start_application(int, char**) {
-    auto state = open_program_state(platform::application_data_folder());
-    if (!state) {
-        std::cerr << state.error() << std::endl;
-        return kFatalStartupStatus;
-    }
-    return 0;
+int start_application(int argc, char** argv) {
+    const auto options = shell::shell_options(argc, argv);
+    const auto data_folder = platform::application_data_folder();
+    return shell::run_main_window(options, data_folder, [&data_folder] { return open_program_state(data_folder); });
 }
 
 }  // namespace rk
