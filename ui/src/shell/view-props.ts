@@ -135,7 +135,11 @@ export interface VideosViewProps {
   onSetBatchThumbnailMode: (on: boolean) => void;
   /** Ends all three selection modes, clears `bulkTag`, empties the selection. */
   onCloseSelection: () => void;
-  onApplyBulkTag: () => void;
+  /**
+   * `applyBulkTag` of shell/videos/selection.ts; a rejection (the core's message) is shown in the
+   * selection bar, and the mode and selection stay for another try.
+   */
+  onApplyBulkTag: () => Promise<void> | void;
   /** Opens the deletion confirmation. */
   onRequestDelete: (deletion: PendingItemDeletion) => void;
   /** Opens the bulk regeneration choice (Part 0.4). */

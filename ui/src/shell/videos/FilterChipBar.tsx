@@ -1,14 +1,29 @@
+import { X } from 'lucide-react';
+import type { WheelEvent } from 'react';
 import type { FilterChipBarProps } from '../view-props';
 
-/** Placeholder until the tag-filter chip bar (Part 3.106) lands. */
+/** A vertical wheel scrolls the row of chips sideways. */
+function scrollSideways(event: WheelEvent<HTMLDivElement>) {
+  if (event.deltaY !== 0 && event.deltaX === 0) event.currentTarget.scrollLeft += event.deltaY;
+}
+
 export function FilterChipBar({ selectedTags, onClearTags, onRemoveTag }: FilterChipBarProps) {
   return (
-    <div className="flex gap-2 px-4 py-2">
-      <button type="button" onClick={onClearTags}>すべて解除</button>
+    <div className="flex shrink-0 items-center gap-2 overflow-x-auto px-4 py-2" onWheel={scrollSideways}>
+      <button
+        type="button"
+        className="shrink-0 rounded-full bg-surface-hover px-3 py-1 text-xs hover:bg-accent hover:text-white"
+        onClick={onClearTags}
+      >
+        すべて解除
+      </button>
       {selectedTags.map((name) => (
-        <button key={name} type="button" onClick={() => onRemoveTag(name)}>
-          {name} ×
-        </button>
+        <span key={name} className="flex shrink-0 items-center gap-1 rounded-full bg-accent px-3 py-1 text-xs text-white">
+          {name}
+          <button type="button" title={`「${name}」フィルタを解除`} onClick={() => onRemoveTag(name)}>
+            <X size={12} />
+          </button>
+        </span>
       ))}
     </div>
   );

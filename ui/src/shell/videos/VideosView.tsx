@@ -1,25 +1,187 @@
+import { Search } from 'lucide-react';
+import { useCallback, useMemo, useRef, useState, type MouseEvent } from 'react';
+import type { Video } from '../../lib/records';
 import type { VideosViewProps } from '../view-props';
+import { emptyHint } from './item-display';
+import type { ItemEnv } from './item-env';
+import { ListHeader } from './ListRow';
+import { ScanStrip } from './ScanStrip';
+import { SelectionBar } from './SelectionBar';
+import { VideoGrid } from './VideoGrid';
+import { PlaylistList, VideoList } from './VideoList';
+import { ViewToolbar } from './ViewToolbar';
+import './videos.css';
 
-/** Placeholder until the Videos view (Part 3.106) lands. */
-export function VideosView({ currentList, onOpenItem, onContextMenu }: VideosViewProps) {
+export function VideosView(props: VideosViewProps) {
+  const { currentList, selectedIds, onToggleSelection, onOpenItem, onContextMenu, onRequestThumbnailClear } = props;
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const [bulkTagError, setBulkTagError] = useState<string | null>(null);
+  const selectionMode = props.deleteSelectMode || props.batchThumbnailMode || props.bulkTagMode;
+  const selectedSet = useMemo(() => new Set(selectedIds), [selectedIds]);
+
+  const onItemClick = useCallback(
+    (video: Video) => (selectionMode ? onToggleSelection(video.id) : onOpenItem(video)),
+    [selectionMode, onToggleSelection, onOpenItem],
+  );
+  const onItemContextMenu = useCallback(
+    (video: Video, event: MouseEvent) => {
+      event.preventDefault();
+      onContextMenu({ kind: 'video', videoId: video.id, x: event.clientX, y: event.clientY });
+    },
+    [onContextMenu],
+  );
+  const onClearCustomThumbnail = useCallback(
+    (video: Video) => onRequestThumbnailClear({ kind: 'video', video }),
+    [onRequestThumbnailClear],
+  );
+
+  const env = useMemo<ItemEnv>(
+    () => ({
+      showHoverPreview: props.showHoverPreview,
+      refreshKey: props.refreshKey,
+      acceptsTag: props.draggedTag !== null,
+      selectionMode,
+      selectedIds: selectedSet,
+      missingVideoIds: props.missingVideoIds,
+      onItemClick,
+      onItemContextMenu,
+      onToggleSelection,
+      onClearCustomThumbnail,
+    }),
+    [
+      props.showHoverPreview,
+      props.refreshKey,
+      props.draggedTag,
+      selectionMode,
+      selectedSet,
+      props.missingVideoIds,
+      onItemClick,
+      onItemContextMenu,
+      onToggleSelection,
+      onClearCustomThumbnail,
+    ],
+  );
+
+  const applyBulkTag = () => {
+    setBulkTagError(null);
+    Promise.resolve(props.onApplyBulkTag()).catch((error: unknown) => setBulkTagError(String(error)));
+  };
+  const closeSelection = () => {
+    setBulkTagError(null);
+    props.onCloseSelection();
+  };
+
+  const listForm = props.thumbnailSize === 'detail';
+  const empty = !props.libraryLoading && currentList.length === 0;
+
   return (
-    <div className="flex-1 overflow-auto p-4">
-      <p>{currentList.length} videos</p>
-      <ul>
-        {currentList.map((video) => (
-          <li
-            key={video.id}
-            id={`video-container-${video.id}`}
-            data-video-drop={video.id}
-            onClick={() => onOpenItem(video)}
-            onContextMenu={(event) =>
-              onContextMenu({ kind: 'video', videoId: video.id, x: event.clientX, y: event.clientY })
-            }
-          >
-            {video.title}
-          </li>
-        ))}
-      </ul>
+    <div className="flex min-h-0 min-w-0 flex-1 flex-col">
+      {selectionMode && (
+        <SelectionBar
+          list={currentList}
+          selectedIds={selectedIds}
+          deleteSelectMode={props.deleteSelectMode}
+          batchThumbnailMode={props.batchThumbnailMode}
+          bulkTagMode={props.bulkTagMode}
+          bulkTag={props.bulkTag}
+          addingTagIds={props.addingTagIds}
+          bulkTagError={bulkTagError}
+          onSetSelection={props.onSetSelection}
+          onDelete={() =>
+            props.onRequestDelete({ ids: [...selectedIds], label: `選択された ${selectedIds.length} 本の動画` })
+          }
+          onRegenerate={props.onRequestRegenerate}
+          onApplyBulkTag={applyBulkTag}
+          onClose={closeSelection}
+        />
+      )}
+      {props.scanRunning && props.scanProgress && <ScanStrip progress={props.scanProgress} />}
+      <ViewToolbar
+        count={currentList.length}
+        activePlaylistId={props.activePlaylistId}
+        playlists={props.playlists}
+        selectedFolder={props.selectedFolder}
+        sortKey={props.sortKey}
+        sortOrder={props.sortOrder}
+        ratingFilter={props.ratingFilter}
+        deleteSelectMode={props.deleteSelectMode}
+        batchThumbnailMode={props.batchThumbnailMode}
+        bulkRegenerateProgress={props.bulkRegenerateProgress}
+        onClearPlaylist={props.onClearPlaylist}
+        onClearFolder={props.onClearFolder}
+        onSetSortKey={props.onSetSortKey}
+        onSetSortOrder={props.onSetSortOrder}
+        onSetRatingFilter={props.onSetRatingFilter}
+        onSetDeleteSelectMode={props.onSetDeleteSelectMode}
+        onSetBatchThumbnailMode={props.onSetBatchThumbnailMode}
+      />
+      <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto px-4 pb-8" data-testid="videos-scroll">
+        {props.libraryLoading ? (
+          listForm ? (
+            <ListPlaceholders />
+          ) : (
+            <GridPlaceholders />
+          )
+        ) : empty ? (
+          <EmptyMessage searchText={props.searchText} selectedTags={props.selectedTags} />
+        ) : listForm ? (
+          <>
+            <ListHeader mediaType={props.mediaType} />
+            {props.activePlaylistId !== null ? (
+              <PlaylistList list={currentList} env={env} />
+            ) : (
+              <VideoList list={currentList} env={env} scrollRef={scrollRef} />
+            )}
+          </>
+        ) : (
+          <VideoGrid list={currentList} size={props.thumbnailSize} env={env} scrollRef={scrollRef} />
+        )}
+      </div>
+    </div>
+  );
+}
+
+function EmptyMessage({ searchText, selectedTags }: { searchText: string; selectedTags: readonly string[] }) {
+  return (
+    <div className="flex w-full flex-col items-center gap-2 py-24 text-text-secondary">
+      <Search size={40} />
+      <p className="text-lg font-medium text-text-primary">No videos found</p>
+      <p className="text-sm">{emptyHint(searchText, selectedTags)}</p>
+    </div>
+  );
+}
+
+function ListPlaceholders() {
+  return (
+    <div className="flex flex-col gap-2">
+      {Array.from({ length: 12 }, (_, at) => (
+        <div key={at} className="rk-fade-in flex items-center gap-3 p-2" style={{ animationDelay: `${at * 30}ms` }}>
+          <div className="h-11 w-11 animate-pulse rounded bg-surface-hover" />
+          <div className="flex flex-1 flex-col gap-2">
+            <div className="h-3 w-1/2 animate-pulse rounded bg-surface-hover" />
+            <div className="h-3 w-1/3 animate-pulse rounded bg-surface-hover" />
+          </div>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function GridPlaceholders() {
+  return (
+    <div className="grid grid-cols-1 gap-x-4 gap-y-8 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4 2xl:grid-cols-5">
+      {Array.from({ length: 10 }, (_, at) => (
+        <div key={at} className="rk-fade-in" style={{ animationDelay: `${at * 50}ms` }}>
+          <div className="aspect-video animate-pulse rounded-xl bg-surface-hover" />
+          <div className="mt-3 flex gap-3">
+            <div className="h-9 w-9 animate-pulse rounded-full bg-surface-hover" />
+            <div className="flex flex-1 flex-col gap-2">
+              <div className="h-3 w-3/4 animate-pulse rounded bg-surface-hover" />
+              <div className="h-3 w-1/2 animate-pulse rounded bg-surface-hover" />
+            </div>
+          </div>
+        </div>
+      ))}
     </div>
   );
 }

@@ -1,0 +1,120 @@
+import { Film, Music } from 'lucide-react';
+import { memo, useState } from 'react';
+import type { Video } from '../../lib/records';
+import type { MediaType } from '../../lib/settings';
+import { formatTime } from '../../lib/format';
+import { useLazyVisible } from '../../lib/use-lazy-visible';
+import { formatExtension, formatFileSize, formatLocalDate, tagLine, thumbnailAddress } from './item-display';
+import { RatingBadge } from './ItemBadges';
+
+/** Shared by the header and the rows so the columns line up. */
+export function listColumns(mediaType: MediaType): string {
+  const third = mediaType === 'audio' ? 'minmax(140px,190px)' : '100px';
+  return `72px minmax(0,1fr) ${third} 70px 72px 56px 84px`;
+}
+
+export function ListHeader({ mediaType }: { mediaType: MediaType }) {
+  return (
+    <div
+      className="grid gap-x-1.5 px-2 py-1 text-[11px] uppercase tracking-wide text-text-secondary"
+      style={{ gridTemplateColumns: listColumns(mediaType) }}
+    >
+      <span />
+      <span className="ml-3">Title</span>
+      <span>{mediaType === 'audio' ? 'Artist / Album' : 'Resolution'}</span>
+      <span>Duration</span>
+      <span>Size</span>
+      <span>Format</span>
+      <span>Date</span>
+    </div>
+  );
+}
+
+export interface ListRowProps {
+  video: Video;
+  showHoverPreview?: boolean;
+  refreshKey?: number;
+  forceHover?: boolean;
+}
+
+export const ListRow = memo(function ListRow({
+  video,
+  showHoverPreview = true,
+  refreshKey,
+  forceHover = false,
+}: ListRowProps) {
+  const { ref, visible } = useLazyVisible<HTMLDivElement>('200px');
+  const [ownHover, setOwnHover] = useState(false);
+  const [failed, setFailed] = useState(false);
+  const audio = video.mediaType === 'audio';
+  const enlarged = (ownHover || forceHover) && showHoverPreview;
+  const grown = enlarged && !audio;
+  const frame = video.needsExternalPlayer ? 'ring-2 ring-yellow-400' : '';
+  const Icon = audio ? Music : Film;
+
+  return (
+    <div
+      ref={ref}
+      className={`grid items-center gap-x-1.5 rounded-lg px-2 py-1 text-sm transition-all duration-200 hover:bg-surface-hover ${
+        enlarged ? 'relative z-10' : ''
+      }`}
+      style={{ gridTemplateColumns: listColumns(audio ? 'audio' : 'video') }}
+      onMouseEnter={() => setOwnHover(true)}
+      onMouseLeave={() => setOwnHover(false)}
+    >
+      <div className={`relative w-20 transition-all duration-200 ${grown ? 'h-[110px]' : 'h-11'}`}>
+        <div
+          className={`absolute bottom-0 left-0 h-11 w-20 origin-bottom-left overflow-hidden rounded bg-surface-hover transition-transform duration-200 ${frame} ${
+            grown ? 'scale-[2.4] shadow-xl' : ''
+          }`}
+        >
+          {video.thumbnailUrl !== '' && !failed && visible ? (
+            <img
+              src={thumbnailAddress(video.thumbnailUrl, refreshKey)}
+              alt=""
+              loading="lazy"
+              draggable={false}
+              onError={() => setFailed(true)}
+              className="h-full w-full object-cover"
+            />
+          ) : (
+            <div className="flex h-full items-center justify-center text-text-secondary">
+              <Icon size={18} />
+            </div>
+          )}
+          <RatingBadge rating={video.rating} className="absolute right-0 top-0 scale-75" />
+        </div>
+      </div>
+      <div className={`min-w-0 transition-all duration-200 ${grown ? 'ml-40' : 'ml-3'}`}>
+        <p className="truncate font-medium" title={video.title} data-testid="item-title">
+          {video.title}
+        </p>
+        {video.tags.length > 0 && (
+          <p className="truncate text-xs text-text-secondary" data-testid="item-tags">
+            {tagLine(video)}
+          </p>
+        )}
+      </div>
+      {audio ? (
+        <div className="min-w-0 text-xs">
+          <p className="truncate" title={video.artist || '—'}>
+            {video.artist || '—'}
+          </p>
+          <p className="truncate text-text-secondary" title={video.album || '—'}>
+            {video.album || '—'}
+          </p>
+        </div>
+      ) : (
+        <span className="text-xs" data-testid="item-resolution">
+          {video.resolution || '—'}
+        </span>
+      )}
+      <span className="text-xs" data-testid="item-duration">
+        {formatTime(video.duration)}
+      </span>
+      <span className="text-xs">{formatFileSize(video.fileSize)}</span>
+      <span className="text-xs">{formatExtension(video.videoUrl)}</span>
+      <span className="text-xs">{formatLocalDate(video.createdAt)}</span>
+    </div>
+  );
+});

@@ -1,0 +1,127 @@
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import type { Video } from '../../lib/records';
+import type { ThumbnailSize } from '../../lib/settings';
+import { DraggableVideoCard } from './DraggableItems';
+import { cardFadeDelayMs, gridLayout } from './item-display';
+import type { ItemEnv } from './item-env';
+import { missingTooltip, MissingBadge, SelectionCheckbox } from './ItemBadges';
+
+const remPx = 16;
+/** Room under the 16:9 box for the avatar, title and tag line. */
+const cardTextHeight = 76;
+
+export function useWindowWidth(): number {
+  const [width, setWidth] = useState(() => window.innerWidth);
+  useEffect(() => {
+    const update = () => setWidth(window.innerWidth);
+    window.addEventListener('resize', update);
+    return () => window.removeEventListener('resize', update);
+  }, []);
+  return width;
+}
+
+function useElementWidth(ref: RefObject<HTMLElement | null>): number {
+  const [width, setWidth] = useState(0);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element) return;
+    setWidth(element.clientWidth);
+    const observer = new ResizeObserver(() => setWidth(element.clientWidth));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [ref]);
+  return width;
+}
+
+/** The grid is drawn a row of cards at a time, only the rows near the visible area. */
+export function VideoGrid({
+  list,
+  size,
+  env,
+  scrollRef,
+}: {
+  list: readonly Video[];
+  size: ThumbnailSize;
+  env: ItemEnv;
+  scrollRef: RefObject<HTMLElement | null>;
+}) {
+  const gridRef = useRef<HTMLDivElement>(null);
+  const { columns, rowGap, columnGap } = gridLayout(size, useWindowWidth());
+  const width = useElementWidth(gridRef);
+  const cardWidth = (width - (columns - 1) * columnGap * remPx) / columns;
+  const rowHeight = Math.max(120, (cardWidth * 9) / 16 + cardTextHeight) + rowGap * remPx;
+  const rowCount = Math.ceil(list.length / columns);
+
+  const virtualizer = useVirtualizer({
+    count: rowCount,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => rowHeight,
+    overscan: 2,
+    scrollMargin: gridRef.current?.offsetTop ?? 0,
+  });
+  useEffect(() => virtualizer.measure(), [virtualizer, rowHeight]);
+
+  const rowStyle = useMemo(
+    () => ({ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, columnGap: `${columnGap}rem` }),
+    [columns, columnGap],
+  );
+
+  return (
+    <div ref={gridRef} className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
+      {virtualizer.getVirtualItems().map((row) => (
+        <div
+          key={row.key}
+          data-index={row.index}
+          ref={virtualizer.measureElement}
+          className="absolute left-0 top-0 grid w-full"
+          style={{
+            ...rowStyle,
+            paddingBottom: `${rowGap}rem`,
+            transform: `translateY(${row.start - virtualizer.options.scrollMargin}px)`,
+          }}
+        >
+          {list.slice(row.index * columns, row.index * columns + columns).map((video, at) => (
+            <GridCard key={video.id} video={video} index={row.index * columns + at} env={env} />
+          ))}
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function GridCard({ video, index, env }: { video: Video; index: number; env: ItemEnv }) {
+  const missing = env.missingVideoIds.has(video.id);
+  const selected = env.selectedIds.has(video.id);
+  return (
+    <div
+      id={`video-container-${video.id}`}
+      data-grid-item
+      className={`rk-rise-in relative hover:z-10 ${missing ? 'opacity-60 grayscale hover:opacity-80' : ''}`}
+      style={{ animationDelay: `${cardFadeDelayMs(index)}ms` }}
+      title={missing ? missingTooltip : undefined}
+    >
+      <DraggableVideoCard
+        video={video}
+        onClick={env.onItemClick}
+        showHoverPreview={env.showHoverPreview}
+        refreshKey={env.refreshKey}
+        onContextMenu={env.onItemContextMenu}
+        acceptsTag={env.acceptsTag}
+        onClearCustomThumbnail={env.onClearCustomThumbnail}
+      />
+      {missing && <MissingBadge className="absolute right-2 top-2 z-10" />}
+      {env.selectionMode && (
+        <>
+          {selected && <div className="pointer-events-none absolute inset-0 rounded-xl bg-black/40" />}
+          <SelectionCheckbox
+            selected={selected}
+            missing={missing}
+            onToggle={() => env.onToggleSelection(video.id)}
+            className="absolute left-2 top-2 z-10"
+          />
+        </>
+      )}
+    </div>
+  );
+}
