@@ -110,7 +110,7 @@ function foldersOf(allVideos: readonly Video[], keys: LibraryKeys): string[] {
 }
 
 /** Tags are matched by name, so two tags sharing a name select together. */
-function hasEveryTag(tags: readonly Tag[], names: readonly string[]): boolean {
+export function hasEveryTag(tags: readonly Tag[], names: readonly string[]): boolean {
   for (const name of names) {
     let found = false;
     for (const tag of tags) {

@@ -7,16 +7,25 @@ export function presentCategories(tags: readonly Tag[]): string[] {
   return [...new Set(tags.map((tag) => tag.category))];
 }
 
-/** A stored JSON list of names; undefined when nothing (or not a list) is stored. Throws when it is not JSON. */
+/**
+ * A stored JSON list of names; undefined when nothing usable is stored. Text that is not JSON, or
+ * JSON that is not a list of names, counts as absent, so the groups still show and the next write
+ * replaces the key instead of the sidebar losing its categories for good.
+ */
 export function parseStoredNames(stored: string | null): string[] | undefined {
   if (stored === null) return undefined;
-  const value: unknown = JSON.parse(stored);
-  return Array.isArray(value) ? value.map(String) : undefined;
+  let value: unknown;
+  try {
+    value = JSON.parse(stored);
+  } catch {
+    return undefined;
+  }
+  return Array.isArray(value) && value.every((name) => typeof name === 'string') ? value : undefined;
 }
 
 /**
  * First merge of the run: the stored order followed by the present categories it lacks; the
- * stored collapsed set, or every present category on a first run. Throws when a key is not JSON.
+ * stored collapsed set, or every present category on a first run.
  */
 export function firstCategoryState(
   tags: readonly Tag[],
