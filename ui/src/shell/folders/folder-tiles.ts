@@ -33,10 +33,6 @@ export function missingFolderTitle(folder: string): string {
   return `フォルダが見つかりません: ${folder} — クリックで再連携`;
 }
 
-export function relinkQuestion(folder: string): string {
-  return `「${folder}」が見つかりません。\n新しい場所を指定して再連携しますか？`;
-}
-
 /**
  * Whether a folder may be used as a filter: a folder already known missing is not asked about again;
  * otherwise the existence check decides, and its failure counts as missing.
