@@ -1,0 +1,105 @@
+// @vitest-environment jsdom
+import { act, createElement } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Tag } from '../../lib/records';
+import { tag, video } from '../library-fixture.test-util';
+import type { SidebarProps } from '../view-props';
+import { Sidebar } from './Sidebar';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const live = tag('Live', 'genre');
+const rock = tag('Rock', 'genre');
+const ann = tag('ann', 'people');
+
+function props(overrides: Partial<SidebarProps> = {}): SidebarProps {
+  const callbacks = Object.fromEntries(
+    [
+      'onNavigate', 'onToggleShowNoTags', 'onToggleTag', 'onToggleCollapse', 'onAddTag', 'onCreateTag',
+      'onCreateCategory', 'onDeleteTag', 'onRenameTag', 'onDeleteCategory', 'onRenameCategory',
+      'onCreatePlaylist', 'onDeletePlaylist', 'onRenamePlaylist', 'onSelectPlaylist',
+    ].map((name) => [name, vi.fn()]),
+  );
+  return {
+    videos: [video({ id: 'a', tags: [live] })],
+    tags: [live, rock, ann],
+    showNoTags: false,
+    selectedTags: [],
+    currentView: 'videos',
+    activePlaylistId: null,
+    mediaType: 'video',
+    playlists: [],
+    playlistCounts: {},
+    tagCounts: new Map([[live.id, 1]]),
+    categoryOrder: ['people', 'genre', 'mood'],
+    collapsedCategories: new Set(['people']),
+    addingTagIds: new Set(),
+    ...(callbacks as unknown as Pick<SidebarProps, 'onNavigate'>),
+    ...overrides,
+  } as SidebarProps;
+}
+
+describe('sidebar', () => {
+  let root: Root;
+  let container: HTMLDivElement;
+  beforeEach(() => {
+    container = document.createElement('div');
+    document.body.append(container);
+    root = createRoot(container);
+  });
+  afterEach(() => {
+    act(() => root.unmount());
+    container.remove();
+  });
+  const draw = (p: SidebarProps) => act(() => root.render(createElement(Sidebar, p)));
+  const groupNames = () =>
+    [...container.querySelectorAll('span.text-sm.font-semibold')].map((span) => span.textContent);
+  const tagNames = () => [...container.querySelectorAll('[data-tag-drop]')].map((row) => row.textContent);
+
+  it('shows the groups in the stored order, collapsed ones without their tags', () => {
+    draw(props());
+    expect(groupNames()).toEqual(['People', 'Genre', 'Mood']);
+    expect(tagNames().map((text) => text?.replace(/\d+$/, ''))).toEqual(['Live', 'Rock']);
+  });
+
+  it('hides groups without a related tag while a tag is selected', () => {
+    draw(props({ selectedTags: ['Live'] }));
+    expect(groupNames()).toEqual(['Genre']);
+  });
+
+  it('reads the empty texts without tags and playlists', () => {
+    draw(props({ tags: [] }));
+    act(() => (container.querySelector('button.uppercase') as HTMLButtonElement).click());
+    expect(container.textContent).toContain('No tags found.');
+    expect(container.textContent).toContain('No playlists yet');
+  });
+
+  it('hands a group header click to the collapse toggle', () => {
+    const p = props();
+    draw(p);
+    const header = [...container.querySelectorAll('span.text-sm.font-semibold')].find((s) => s.textContent === 'Mood');
+    act(() => (header as HTMLElement).click());
+    expect(p.onToggleCollapse).toHaveBeenCalledWith('mood');
+  });
+
+  it('renames a tag only with a new, non-blank name', () => {
+    const p = props();
+    draw(p);
+    const rename = (text: string) => {
+      act(() => (container.querySelector('[title="タグ名を編集"]') as HTMLButtonElement).click());
+      const field = container.querySelector('input') as HTMLInputElement;
+      act(() => {
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set?.call(field, text);
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+      act(() => (container.querySelector('[title="保存"]') as HTMLButtonElement).click());
+    };
+    rename('  Live  ');
+    rename('');
+    expect(p.onRenameTag).not.toHaveBeenCalled();
+    rename(' Concert ');
+    expect(p.onRenameTag).toHaveBeenCalledWith((live as Tag).id, 'Concert');
+    expect(container.querySelector('input')).toBeNull();
+  });
+});
