@@ -22,6 +22,19 @@ import {
 } from './shell/library-groups';
 import { appendNewCategories, firstCategoryState } from './shell/app/category-order';
 import { currentEntry, isView, pushOpenItem, pushView, replaceView } from './shell/app/history';
+import { createEditingActions, type EditingContext } from './shell/app/editing-actions';
+import {
+  CategoryDeletionConfirm,
+  ClearThumbnailConfirm,
+  ItemDeletionConfirm,
+  PlaylistDeletionConfirm,
+  TagDeletionConfirm,
+  type PendingCategoryDeletion,
+  type PendingTagDeletion,
+} from './shell/dialogs/Confirmations';
+import { ItemContextMenu } from './shell/dialogs/ItemContextMenu';
+import { StartupWarningsDialog } from './shell/dialogs/StartupWarningsDialog';
+import { TagEditorModal } from './shell/dialogs/TagEditorModal';
 import { Header } from './shell/header/Header';
 import { Sidebar } from './shell/sidebar/Sidebar';
 import { VideosView } from './shell/videos/VideosView';
@@ -39,6 +52,16 @@ import type {
 import { VideoPlayer } from './player/VideoPlayer';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
 import { checkPathExists } from './intake/path-check';
+import { folderIsPresent } from './shell/folders/folder-tiles';
+import {
+  clearFolderCardImage,
+  clearTagCardImage,
+  clearVideoCustomThumbnail,
+  setFolderImageFromClipboard,
+  setItemThumbnailFromClipboard,
+  setTagImageFromClipboard,
+} from './intake/card-images';
+import { messageOf } from './lib/bridge';
 import { probeCodecSupport, type CodecSupport } from './intake/codec-support';
 import { RegistrationStandIn } from './intake/RegistrationStandIn';
 import { SettingsModal } from './settings/SettingsModal';
@@ -105,6 +128,11 @@ export function App() {
   const [contextMenu, setContextMenu] = useState<ContextMenuTarget | null>(null);
   const [pendingItemDeletion, setPendingItemDeletion] = useState<PendingItemDeletion | null>(null);
   const [pendingThumbnailClear, setPendingThumbnailClear] = useState<PendingThumbnailClear | null>(null);
+  const [pendingTagDeletion, setPendingTagDeletion] = useState<PendingTagDeletion | null>(null);
+  const [pendingCategoryDeletion, setPendingCategoryDeletion] = useState<PendingCategoryDeletion | null>(null);
+  const [pendingPlaylistDeletion, setPendingPlaylistDeletion] = useState<Playlist | null>(null);
+  const [tagEditorItemId, setTagEditorItemId] = useState<string | null>(null);
+  const [tagEditorOpenCategories, setTagEditorOpenCategories] = useState<ReadonlySet<string>>(new Set());
 
   // Media intake (Part 0.4).
   const [scanRunning] = useState(false);
@@ -198,18 +226,12 @@ export function App() {
     }
     setTags(answer);
     if (!categoryOrderLoaded.current) {
-      let first: ReturnType<typeof firstCategoryState>;
-      try {
-        first = firstCategoryState(
-          answer,
-          localStorage.getItem(storageKeys.categoryOrder.key),
-          localStorage.getItem(storageKeys.collapsedCategories.key),
-        );
-      } catch (error) {
-        // The order stays unloaded until the key is removed (the library import removes it).
-        console.error('Frontend: Error fetching tags:', error);
-        return;
-      }
+      // An unreadable stored key counts as absent; the next write replaces it.
+      const first = firstCategoryState(
+        answer,
+        localStorage.getItem(storageKeys.categoryOrder.key),
+        localStorage.getItem(storageKeys.collapsedCategories.key),
+      );
       setCategoryOrder(first.order);
       setCollapsedCategories(first.collapsed);
       categoryOrderLoaded.current = true;
@@ -517,7 +539,7 @@ export function App() {
 
   const openFolderFilter = useCallback(
     async (folder: string) => {
-      const exists = await checkPathExists(folder);
+      const exists = await folderIsPresent(folder, missingFolderPaths, checkPathExists);
       markFolderMissing(folder, !exists);
       if (!exists) return;
       lastOpenedFolder.current = folder;
@@ -527,7 +549,7 @@ export function App() {
       setCurrentView('videos');
       pushView('videos');
     },
-    [markFolderMissing],
+    [markFolderMissing, missingFolderPaths],
   );
 
   const selectPlaylist = useCallback(
@@ -572,8 +594,78 @@ export function App() {
   }, [autoPlayNext, autoPlayMode]);
 
   const noop = useCallback(() => {}, []);
-  // Wired by the dialogs of Part 3.104 (next step).
-  void [setAddingTagIds, startupWarnings, contextMenu, pendingItemDeletion, pendingThumbnailClear];
+
+  // ---- Editing actions and their dialogs (Part 3.104) ----
+  const editingContext = useRef<EditingContext>(null as unknown as EditingContext);
+  editingContext.current = {
+    tags,
+    allVideos,
+    playlists,
+    playlistCountMap,
+    openVideo,
+    audioItem,
+    activePlaylistId,
+    addingTagIds,
+    pendingCategoryDeletion,
+    setSelectedTags,
+    setCategoryOrder,
+    setCollapsedCategories,
+    setSelectedCategory,
+    setAllVideos,
+    setOpenVideo,
+    setAudioItem,
+    setSelectedIds,
+    setDeleteSelectMode,
+    setBatchThumbnailMode,
+    setBulkTagMode,
+    setBulkTag,
+    setAddingTagIds,
+    setActivePlaylistId,
+    setPlaylistVideoIds,
+    setPendingTagDeletion,
+    setPendingCategoryDeletion,
+    setPendingPlaylistDeletion,
+    reloadLibrary,
+    reloadTags,
+    reloadPlaylists,
+    loadPlaylistVideos,
+  };
+  const actions = useMemo(() => createEditingActions(() => editingContext.current), []);
+
+  const openTagEditor = useCallback((itemId: string) => {
+    setTagEditorOpenCategories(new Set());
+    setTagEditorItemId(itemId);
+  }, []);
+  const tagEditorItem = tagEditorItemId
+    ? openVideo?.id === tagEditorItemId
+      ? openVideo
+      : audioItem?.id === tagEditorItemId
+        ? audioItem
+        : (allVideos.find((video) => video.id === tagEditorItemId) ?? null)
+    : null;
+  const activePlaylist = playlists.find((playlist) => playlist.id === activePlaylistId) ?? null;
+
+  const imageFromClipboard = useCallback(
+    (menu: ContextMenuTarget) => {
+      const run =
+        menu.kind === 'tag'
+          ? setTagImageFromClipboard(menu.tagId, reloadTags)
+          : menu.kind === 'folder'
+            ? setFolderImageFromClipboard(menu.folderPath, loadFolderThumbnails)
+            : setItemThumbnailFromClipboard(menu.videoId, reloadLibrary);
+      run.then(renewRefreshKey, (error: unknown) => window.alert(messageOf(error)));
+    },
+    [reloadTags, loadFolderThumbnails, reloadLibrary, renewRefreshKey],
+  );
+
+  const confirmThumbnailClear = useCallback(
+    (pending: PendingThumbnailClear) => {
+      if (pending.kind === 'video') void clearVideoCustomThumbnail(pending.video, reloadLibrary, renewRefreshKey);
+      else if (pending.kind === 'tag') void clearTagCardImage(pending.tagId, reloadTags);
+      else void clearFolderCardImage(pending.folderPath, loadFolderThumbnails);
+    },
+    [reloadLibrary, renewRefreshKey, reloadTags, loadFolderThumbnails],
+  );
 
   // ---- Rendering ----
   const mainView = openVideo ? (
@@ -583,19 +675,19 @@ export function App() {
       queue={currentList}
       onBack={() => void openMedia(null)}
       onSelectVideo={(video) => void openMedia(video)}
-      onRemoveTag={noop}
-      onUpdateRating={noop}
+      onRemoveTag={(tag) => void actions.removeTagFromOpenItem(tag)}
+      onUpdateRating={(id, rating) => void actions.updateRating(id, rating)}
       autoPlayNext={autoPlayNext}
       autoPlayMode={autoPlayMode}
       onCyclePlaybackMode={cyclePlaybackMode}
-      onRename={noop}
+      onRename={(id, name) => void actions.renameItem(id, name)}
       onRelink={noop}
       onRegenerateThumbnail={() => void reloadLibrary().then(renewRefreshKey)}
       playlists={playlists}
-      onAddToPlaylist={noop}
-      onRemoveFromPlaylist={noop}
+      onAddToPlaylist={(playlistId, id) => void actions.addItemToPlaylist(playlistId, id)}
+      onRemoveFromPlaylist={(playlistId, id) => void actions.removeItemFromPlaylist(playlistId, id)}
       onOpenSettings={() => setSettingsOpen(true)}
-      onOpenTagEditor={noop}
+      onOpenTagEditor={() => openTagEditor(openVideo.id)}
       onMetadataRefreshed={() => void reloadLibrary()}
     />
   ) : (
@@ -683,7 +775,7 @@ export function App() {
           onSelectCategory={setSelectedCategory}
           onOpenTag={openTagFilter}
           onSetCardImage={noop}
-          onDeleteTag={noop}
+          onDeleteTag={actions.requestTagDeletion}
           onContextMenu={setContextMenu}
           onRequestThumbnailClear={setPendingThumbnailClear}
         />
@@ -781,16 +873,16 @@ export function App() {
             }}
             onToggleTag={toggleTagFilter}
             onToggleCollapse={toggleCategoryCollapse}
-            onAddTag={noop}
-            onCreateTag={noop}
+            onAddTag={(tag) => void actions.handleAddTag(tag)}
+            onCreateTag={(name, category) => void actions.createTag(name, category)}
             onCreateCategory={createCategory}
-            onDeleteTag={noop}
-            onRenameTag={noop}
-            onDeleteCategory={noop}
-            onRenameCategory={noop}
-            onCreatePlaylist={noop}
-            onDeletePlaylist={noop}
-            onRenamePlaylist={noop}
+            onDeleteTag={actions.requestTagDeletion}
+            onRenameTag={(id, name) => void actions.renameTag(id, name)}
+            onDeleteCategory={actions.requestCategoryDeletion}
+            onRenameCategory={(category, name) => void actions.renameCategory(category, name)}
+            onCreatePlaylist={(name) => void actions.createPlaylist(name)}
+            onDeletePlaylist={actions.requestPlaylistDeletion}
+            onRenamePlaylist={(id, name) => void actions.renamePlaylist(id, name)}
             onSelectPlaylist={selectPlaylist}
           />
           {mainView}
@@ -808,14 +900,90 @@ export function App() {
             setAudioQueue([]);
           }}
           onSelectTrack={setAudioItem}
-          onUpdateRating={noop}
+          onUpdateRating={(id, rating) => void actions.updateRating(id, rating)}
           onRelink={noop}
-          onRename={noop}
-          onUpdateMetadata={noop}
+          onRename={(id, name) => void actions.renameItem(id, name)}
+          onUpdateMetadata={(id, artist, album) => void actions.updateAudioMetadata(id, artist, album)}
           externalPlayerPath={externalPlayerPath}
           onOpenSettings={() => setSettingsOpen(true)}
-          onOpenTagEditor={noop}
+          onOpenTagEditor={() => openTagEditor(audioItem.id)}
         />
+      )}
+      {tagEditorItem && (
+        <TagEditorModal
+          item={tagEditorItem}
+          tags={tags}
+          categoryOrder={categoryOrder}
+          openCategories={tagEditorOpenCategories}
+          onToggleCategory={(category) =>
+            setTagEditorOpenCategories((open) => withMember(open, category, !open.has(category)))
+          }
+          onToggleTag={(tag, add) => void actions.toggleItemTag(tagEditorItem.id, tag, add)}
+          onClose={() => setTagEditorItemId(null)}
+        />
+      )}
+      {pendingTagDeletion && (
+        <TagDeletionConfirm
+          pending={pendingTagDeletion}
+          onCancel={() => setPendingTagDeletion(null)}
+          onConfirm={() => {
+            setPendingTagDeletion(null);
+            void actions.deleteTag(pendingTagDeletion.id);
+          }}
+        />
+      )}
+      {pendingCategoryDeletion && (
+        <CategoryDeletionConfirm
+          pending={pendingCategoryDeletion}
+          onCancel={() => setPendingCategoryDeletion(null)}
+          onConfirm={() => void actions.deleteCategory()}
+        />
+      )}
+      {pendingPlaylistDeletion && (
+        <PlaylistDeletionConfirm
+          playlist={pendingPlaylistDeletion}
+          mediaCount={
+            (playlistCountMap[pendingPlaylistDeletion.id]?.video ?? 0) +
+            (playlistCountMap[pendingPlaylistDeletion.id]?.audio ?? 0)
+          }
+          onCancel={() => setPendingPlaylistDeletion(null)}
+          onConfirm={() => {
+            setPendingPlaylistDeletion(null);
+            void actions.deletePlaylist(pendingPlaylistDeletion.id);
+          }}
+        />
+      )}
+      {pendingItemDeletion && (
+        <ItemDeletionConfirm
+          pending={pendingItemDeletion}
+          onCancel={() => setPendingItemDeletion(null)}
+          onConfirm={() => {
+            setPendingItemDeletion(null);
+            void actions.deleteItems(pendingItemDeletion.ids);
+          }}
+        />
+      )}
+      {pendingThumbnailClear && (
+        <ClearThumbnailConfirm
+          pending={pendingThumbnailClear}
+          onCancel={() => setPendingThumbnailClear(null)}
+          onConfirm={() => {
+            setPendingThumbnailClear(null);
+            confirmThumbnailClear(pendingThumbnailClear);
+          }}
+        />
+      )}
+      {contextMenu && (
+        <ItemContextMenu
+          menu={contextMenu}
+          activePlaylist={activePlaylist}
+          onClose={() => setContextMenu(null)}
+          onImageFromClipboard={imageFromClipboard}
+          onRemoveFromPlaylist={(playlistId, id) => void actions.removeItemFromPlaylist(playlistId, id)}
+        />
+      )}
+      {startupWarnings.length > 0 && (
+        <StartupWarningsDialog warnings={startupWarnings} onAcknowledge={() => setStartupWarnings(emptyIds)} />
       )}
       {registrationStandIn && (
         <RegistrationStandIn kind={registrationStandIn} onClose={() => setRegistrationStandIn(null)} />

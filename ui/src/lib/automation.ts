@@ -1,4 +1,4 @@
-import { invoke, listen } from './bridge';
+import { invoke, listen, observeCommands } from './bridge';
 import { mediaUrl } from './media-url';
 import { encodeWebp } from './webp';
 
@@ -9,6 +9,9 @@ interface AutomationGlobals {
     listen: typeof listen;
     mediaUrl: typeof mediaUrl;
     encodeWebp: typeof encodeWebp;
+    /** Names of the commands the page has sent since it loaded (or since the last clear), in order. */
+    sentCommands: () => string[];
+    clearSentCommands: () => void;
   };
 }
 
@@ -16,5 +19,28 @@ interface AutomationGlobals {
 export function installAutomationHooks(): void {
   const globals = globalThis as AutomationGlobals;
   if (globals.__reelkeepAutomation !== true) return;
-  globals.reelkeepTest = { invoke, listen, mediaUrl, encodeWebp };
+  const sent: string[] = [];
+  let sentByTest = false;
+  observeCommands((command) => {
+    if (!sentByTest) sent.push(command);
+  });
+  // Commands the tests send themselves are not the page's: they stay out of the record.
+  const testInvoke = <T,>(command: string, args?: object): Promise<T> => {
+    sentByTest = true;
+    try {
+      return invoke<T>(command, args);
+    } finally {
+      sentByTest = false;
+    }
+  };
+  globals.reelkeepTest = {
+    invoke: testInvoke,
+    listen,
+    mediaUrl,
+    encodeWebp,
+    sentCommands: () => [...sent],
+    clearSentCommands: () => {
+      sent.length = 0;
+    },
+  };
 }

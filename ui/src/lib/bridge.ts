@@ -14,6 +14,12 @@ interface BridgeGlobals {
 
 const globals = globalThis as BridgeGlobals;
 const subscribers = new Map<string, Set<EventHandler>>();
+let commandObserver: ((command: string) => void) | undefined;
+
+/** Test-only: automation mode watches every command name as it goes out, in sending order. */
+export function observeCommands(observer: ((command: string) => void) | undefined): void {
+  commandObserver = observer;
+}
 
 /** Resolves with the command's JSON answer; rejects with the core's message as a plain string. */
 export async function invoke<T>(command: string, args: object = {}): Promise<T> {
@@ -21,6 +27,7 @@ export async function invoke<T>(command: string, args: object = {}): Promise<T> 
   if (!handler) {
     throw `Command ${command} cannot be sent: the page is not running inside the Reelkeep window`;
   }
+  commandObserver?.(command);
   try {
     return (await handler.postMessage({ cmd: command, args })) as T;
   } catch (error) {

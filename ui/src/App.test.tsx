@@ -1,0 +1,166 @@
+// @vitest-environment jsdom
+import { StrictMode, act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { App } from './App';
+import { installFakeShell, removeFakeShell } from './lib/fake-shell.test-util';
+import { tag, video } from './shell/library-fixture.test-util';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const library = [video({ id: 'a', tags: [tag('x')] }), video({ id: 'b' })];
+
+function answers(overrides: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+  const table: Record<string, (args: Record<string, unknown>) => unknown> = {
+    set_window_theme: () => null,
+    check_missing_paths: () => ({ missing_video_ids: [], missing_folder_paths: [] }),
+    get_videos: () => library,
+    get_tags: () => [tag('x')],
+    get_playlists: () => [],
+    get_playlist_counts: () => ({}),
+    get_folder_thumbnails: () => ({}),
+    take_startup_warnings: () => [],
+    validate_ffmpeg_path: () => 'ffmpeg version 5',
+    validate_external_player_path: () => 'player',
+    ...overrides,
+  };
+  return async ({ cmd, args }: { cmd: string; args: object }) => {
+    const answer = table[cmd];
+    if (!answer) throw new Error(`Command ${cmd} not found`);
+    return answer(args as Record<string, unknown>);
+  };
+}
+
+const settle = async (ms = 0) => {
+  await act(async () => {
+    await new Promise((resolve) => setTimeout(resolve, ms));
+  });
+};
+
+let container: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  localStorage.clear();
+  sessionStorage.clear();
+  window.history.replaceState(null, '', '/');
+  container = document.createElement('div');
+  document.body.append(container);
+  root = createRoot(container);
+  // Objects jsdom lacks that the views use.
+  vi.stubGlobal(
+    'ResizeObserver',
+    class {
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    },
+  );
+  vi.stubGlobal(
+    'IntersectionObserver',
+    class {
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    },
+  );
+  window.HTMLElement.prototype.scrollIntoView = () => {};
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+  removeFakeShell();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const sent = (post: ReturnType<typeof installFakeShell>) => post.mock.calls.map(([message]) => message.cmd);
+
+describe('start-up sequence', () => {
+  it('sends each start-up command once, in the order of the Part, also under a development double mount', async () => {
+    const post = installFakeShell(answers());
+    act(() => root.render(<StrictMode><App /></StrictMode>));
+    await settle(20);
+    expect(sent(post).slice(0, 7)).toEqual([
+      'set_window_theme',
+      'check_missing_paths',
+      'get_videos',
+      'get_tags',
+      'get_playlists',
+      'get_folder_thumbnails',
+      'take_startup_warnings',
+    ]);
+    const later = sent(post).slice(7);
+    expect(later.sort()).toEqual(['check_missing_paths', 'get_playlist_counts']);
+    expect(post.mock.calls[0]?.[0].args).toEqual({ theme: 'dark' });
+  });
+
+  it('validates the stored tool paths half a second later', async () => {
+    localStorage.setItem('rkp_ffmpegPath', ' /usr/bin/ffmpeg ');
+    const post = installFakeShell(answers());
+    act(() => root.render(<App />));
+    await settle(100);
+    expect(sent(post)).not.toContain('validate_ffmpeg_path');
+    await settle(500);
+    const validation = post.mock.calls.find(([message]) => message.cmd === 'validate_ffmpeg_path');
+    expect(validation?.[0].args).toEqual({ path: '/usr/bin/ffmpeg' });
+    expect(sent(post)).not.toContain('validate_external_player_path');
+    expect(sessionStorage.getItem('rkp_ffmpegValid')).toBe('1');
+  });
+
+  it('applies the stored theme as it stands and records the view in the history state', async () => {
+    localStorage.setItem('rkp_theme', 'sepia');
+    const post = installFakeShell(answers());
+    act(() => root.render(<App />));
+    await settle();
+    expect(document.documentElement.getAttribute('data-theme')).toBe('sepia');
+    expect(post.mock.calls[0]?.[0]).toEqual({ cmd: 'set_window_theme', args: { theme: 'sepia' } });
+    expect(window.history.state).toEqual({ view: 'videos' });
+    expect(localStorage.getItem('rkp_mediaTypeView')).toBe('video');
+    expect(localStorage.getItem('rkp_thumbnailSize')).toBe('medium');
+  });
+});
+
+describe('start-up warnings', () => {
+  it('shows the warnings once, with their line breaks, until they are acknowledged', async () => {
+    installFakeShell(answers({ take_startup_warnings: () => ['first line\nsecond line', 'another'] }));
+    act(() => root.render(<App />));
+    await settle();
+    const dialog = document.querySelector('[data-testid="startup-warnings"]');
+    expect(dialog?.textContent).toContain('起動時の警告');
+    expect(dialog?.textContent).toContain('アプリは起動していますが、注意事項があります。');
+    const paragraphs = [...document.querySelectorAll('[data-testid="startup-warning"]')].map((p) => p.textContent);
+    expect(paragraphs).toEqual(['first line\nsecond line', 'another']);
+    const button = [...dialog!.querySelectorAll('button')].find((b) => b.textContent === '了解')!;
+    expect(document.activeElement).toBe(button);
+    act(() => button.click());
+    expect(document.querySelector('[data-testid="startup-warnings"]')).toBeNull();
+  });
+
+  it('shows nothing for an empty answer or a failure', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    installFakeShell(
+      answers({
+        take_startup_warnings: () => {
+          throw new Error('poisoned');
+        },
+      }),
+    );
+    act(() => root.render(<App />));
+    await settle();
+    expect(document.querySelector('[data-testid="startup-warnings"]')).toBeNull();
+  });
+});
+
+describe('web view context menu', () => {
+  it('is suppressed everywhere on the page', async () => {
+    installFakeShell(answers());
+    act(() => root.render(<App />));
+    await settle();
+    const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.body.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(true);
+    expect(document.querySelector('[data-testid="item-context-menu"]')).toBeNull();
+  });
+});

@@ -1,0 +1,287 @@
+// @vitest-environment jsdom
+import type { SetStateAction } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeShell, removeFakeShell } from '../../lib/fake-shell.test-util';
+import type { Playlist, Tag, Video } from '../../lib/records';
+import { tag, video } from '../library-fixture.test-util';
+import { createEditingActions, type EditingContext } from './editing-actions';
+
+type Store = Record<string, unknown>;
+
+/** A root view stand-in: every setter writes its field of the store; reloads are counted. */
+function fakeRoot(initial: Store) {
+  const store: Store = {
+    tags: [],
+    allVideos: [],
+    playlists: [],
+    playlistCountMap: {},
+    openVideo: null,
+    audioItem: null,
+    activePlaylistId: null,
+    addingTagIds: new Set(),
+    pendingCategoryDeletion: null,
+    selectedTags: [],
+    categoryOrder: [],
+    collapsedCategories: new Set(),
+    selectedCategory: null,
+    selectedIds: [],
+    deleteSelectMode: false,
+    batchThumbnailMode: false,
+    bulkTagMode: false,
+    bulkTag: null,
+    playlistVideoIds: [],
+    pendingTagDeletion: null,
+    pendingPlaylistDeletion: null,
+    ...initial,
+  };
+  const setter = (field: string) => (value: SetStateAction<unknown>) => {
+    store[field] = typeof value === 'function' ? (value as (old: unknown) => unknown)(store[field]) : value;
+  };
+  const reloads = { library: 0, tags: 0, playlists: 0, playlistVideos: 0 };
+  const context = (): EditingContext =>
+    ({
+      ...store,
+      setSelectedTags: setter('selectedTags'),
+      setCategoryOrder: setter('categoryOrder'),
+      setCollapsedCategories: setter('collapsedCategories'),
+      setSelectedCategory: setter('selectedCategory'),
+      setAllVideos: setter('allVideos'),
+      setOpenVideo: setter('openVideo'),
+      setAudioItem: setter('audioItem'),
+      setSelectedIds: setter('selectedIds'),
+      setDeleteSelectMode: setter('deleteSelectMode'),
+      setBatchThumbnailMode: setter('batchThumbnailMode'),
+      setBulkTagMode: setter('bulkTagMode'),
+      setBulkTag: setter('bulkTag'),
+      setAddingTagIds: setter('addingTagIds'),
+      setActivePlaylistId: setter('activePlaylistId'),
+      setPlaylistVideoIds: setter('playlistVideoIds'),
+      setPendingTagDeletion: setter('pendingTagDeletion'),
+      setPendingCategoryDeletion: setter('pendingCategoryDeletion'),
+      setPendingPlaylistDeletion: setter('pendingPlaylistDeletion'),
+      reloadLibrary: async () => void reloads.library++,
+      reloadTags: async () => void reloads.tags++,
+      reloadPlaylists: async () => void reloads.playlists++,
+      loadPlaylistVideos: async () => void reloads.playlistVideos++,
+    }) as unknown as EditingContext;
+  return { store, reloads, actions: createEditingActions(context) };
+}
+
+let alerts: string[];
+
+beforeEach(() => {
+  localStorage.clear();
+  alerts = [];
+  vi.stubGlobal('alert', (text: string) => alerts.push(text));
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+
+afterEach(() => {
+  removeFakeShell();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const sent = (post: ReturnType<typeof installFakeShell>) => post.mock.calls.map(([m]) => [m.cmd, m.args]);
+
+describe('deleteItems', () => {
+  it('empties the selection, ends the delete mode and reloads after a deletion', async () => {
+    const post = installFakeShell(async () => 2);
+    const { store, reloads, actions } = fakeRoot({ selectedIds: ['a', 'b'], deleteSelectMode: true });
+    await actions.deleteItems(['a', 'b']);
+    expect(sent(post)).toEqual([['delete_videos', { videoIds: ['a', 'b'] }]]);
+    expect(store.selectedIds).toEqual([]);
+    expect(store.deleteSelectMode).toBe(false);
+    expect(reloads.library).toBe(1);
+    expect(reloads.playlists).toBe(1);
+    expect(alerts).toEqual([]);
+  });
+
+  it('reloads the library and tells the user when the deletion fails part-way', async () => {
+    // The core has deleted the records before the failing one; the page must not keep showing them.
+    installFakeShell(async () => {
+      throw new Error('FOREIGN KEY constraint failed');
+    });
+    const { store, reloads, actions } = fakeRoot({ selectedIds: ['a', 'b'], deleteSelectMode: true, activePlaylistId: 'p' });
+    await actions.deleteItems(['a', 'b']);
+    expect(reloads.library).toBe(1);
+    expect(reloads.playlists).toBe(1);
+    expect(reloads.playlistVideos).toBe(1);
+    expect(alerts).toEqual(['動画の削除に失敗しました: FOREIGN KEY constraint failed']);
+    expect(store.deleteSelectMode).toBe(true);
+  });
+});
+
+describe('rename guards', () => {
+  const music = tag('rock', 'music', 't1');
+  it.each([
+    ['the same name', 'rock'],
+    ['blanks only', ' \u3000\u00a0 '],
+    ['the same name with blanks', '  rock '],
+  ])('renaming a tag to %s sends nothing', async (_, name) => {
+    const post = installFakeShell(async () => null);
+    const { actions } = fakeRoot({ tags: [music] });
+    await actions.renameTag('t1', name);
+    expect(post).not.toHaveBeenCalled();
+  });
+
+  it('renaming an unknown tag sends nothing', async () => {
+    const post = installFakeShell(async () => null);
+    await fakeRoot({ tags: [music] }).actions.renameTag('nope', 'jazz');
+    expect(post).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['blank', '  '],
+    ['unchanged', ' music '],
+  ])('renaming a category to a %s name sends nothing', async (_, name) => {
+    const post = installFakeShell(async () => null);
+    await fakeRoot({ tags: [music] }).actions.renameCategory('music', name);
+    expect(post).not.toHaveBeenCalled();
+  });
+
+  it('renaming a playlist to blanks sends nothing; any other name is sent trimmed', async () => {
+    const post = installFakeShell(async () => null);
+    const { actions, reloads } = fakeRoot({});
+    await actions.renamePlaylist('p', '   ');
+    expect(post).not.toHaveBeenCalled();
+    await actions.renamePlaylist('p', ' Road trip ');
+    expect(sent(post)).toEqual([['rename_playlist', { playlistId: 'p', newName: 'Road trip' }]]);
+    expect(reloads.playlists).toBe(1);
+  });
+});
+
+describe('tags and categories', () => {
+  const rock = tag('rock', 'music', 't1');
+  const jazz = tag('jazz', 'music', 't2');
+  const drama = tag('drama', 'genre', 't3');
+
+  it('renaming a tag replaces its name in the filter and reloads tags and library', async () => {
+    const post = installFakeShell(async () => null);
+    const { store, reloads, actions } = fakeRoot({ tags: [rock, drama], selectedTags: ['drama', 'rock'] });
+    await actions.renameTag('t1', ' punk ');
+    expect(sent(post)).toEqual([['rename_tag', { tagId: 't1', newName: 'punk' }]]);
+    expect(store.selectedTags).toEqual(['drama', 'punk']);
+    expect(reloads).toMatchObject({ tags: 1, library: 1 });
+  });
+
+  it('a refused tag rename alerts and changes nothing', async () => {
+    installFakeShell(async () => {
+      throw new Error('タグ名は空にできません');
+    });
+    const { store, reloads, actions } = fakeRoot({ tags: [rock], selectedTags: ['rock'] });
+    await actions.renameTag('t1', 'punk');
+    expect(alerts).toEqual(['タグ名の変更に失敗しました: タグ名は空にできません']);
+    expect(store.selectedTags).toEqual(['rock']);
+    expect(reloads.tags).toBe(0);
+  });
+
+  it('deleting a selected tag removes its name from the filter', async () => {
+    installFakeShell(async () => null);
+    const { store, reloads, actions } = fakeRoot({ tags: [rock, drama], selectedTags: ['rock', 'drama'] });
+    await actions.deleteTag('t1');
+    expect(store.selectedTags).toEqual(['drama']);
+    expect(reloads).toMatchObject({ tags: 1, library: 1 });
+  });
+
+  it('asks for a tag deletion with the number of items of both media types that carry it', () => {
+    const items: Video[] = [
+      video({ id: 'a', tags: [rock] }),
+      video({ id: 'b', tags: [rock, drama], mediaType: 'audio' }),
+      video({ id: 'c', tags: [drama] }),
+    ];
+    const { store, actions } = fakeRoot({ tags: [rock, drama], allVideos: items });
+    actions.requestTagDeletion('t1');
+    expect(store.pendingTagDeletion).toEqual({ id: 't1', name: 'rock', count: 2 });
+    actions.requestTagDeletion('unknown');
+    expect(store.pendingTagDeletion).toEqual({ id: 't1', name: 'rock', count: 2 });
+  });
+
+  it('deleting a category clears its order entry, collapsed mark, tab and tag names from the filter', async () => {
+    const post = installFakeShell(async () => 2);
+    const { store, reloads, actions } = fakeRoot({
+      tags: [rock, jazz, drama],
+      categoryOrder: ['genre', 'music'],
+      collapsedCategories: new Set(['music', 'genre']),
+      selectedCategory: 'music',
+      selectedTags: ['jazz', 'drama'],
+      pendingCategoryDeletion: { category: 'music', tagCount: 2 },
+    });
+    await actions.deleteCategory();
+    expect(sent(post)).toEqual([['delete_category', { category: 'music' }]]);
+    expect(store.pendingCategoryDeletion).toBeNull();
+    expect(store.categoryOrder).toEqual(['genre']);
+    expect(localStorage.getItem('rkp_category_order')).toBe('["genre"]');
+    expect([...(store.collapsedCategories as Set<string>)]).toEqual(['genre']);
+    expect(localStorage.getItem('rkp_collapsed_categories')).toBe('["genre"]');
+    expect(store.selectedCategory).toBeNull();
+    expect(store.selectedTags).toEqual(['drama']);
+    expect(reloads).toMatchObject({ tags: 1, library: 1 });
+  });
+
+  it('renaming a category onto an existing one keeps that name once in the order', async () => {
+    installFakeShell(async () => 1);
+    const { store, actions } = fakeRoot({
+      tags: [rock, drama],
+      categoryOrder: ['music', 'genre', 'film'],
+      collapsedCategories: new Set(['music']),
+      selectedCategory: 'music',
+    });
+    await actions.renameCategory('music', 'genre');
+    expect(store.categoryOrder).toEqual(['genre', 'film']);
+    expect([...(store.collapsedCategories as Set<string>)]).toEqual(['genre']);
+    expect(store.selectedCategory).toBe('genre');
+    expect(JSON.parse(localStorage.getItem('rkp_category_order')!)).toEqual(['genre', 'film']);
+  });
+
+  it('the tag editor adds and removes a tag on the open item and alerts a failure with the right prefix', async () => {
+    const item = video({ id: 'v', tags: [rock] });
+    let fail = false;
+    const post = installFakeShell(async () => {
+      if (fail) throw new Error('no such video');
+      return null;
+    });
+    const { store, actions, reloads } = fakeRoot({ openVideo: item });
+    await actions.toggleItemTag('v', jazz, true);
+    expect((store.openVideo as Video).tags.map((t: Tag) => t.id)).toEqual(['t1', 't2']);
+    await actions.toggleItemTag('v', rock, false);
+    expect((store.openVideo as Video).tags.map((t: Tag) => t.id)).toEqual(['t2']);
+    expect(sent(post).map(([cmd]) => cmd)).toEqual(['add_tag_to_video', 'remove_tag_from_video']);
+    expect(reloads.library).toBe(2);
+    fail = true;
+    await actions.toggleItemTag('v', rock, true);
+    await actions.toggleItemTag('v', jazz, false);
+    expect(alerts).toEqual(['タグの追加に失敗しました: no such video', 'タグの削除に失敗しました: no such video']);
+  });
+
+  it('the sidebar add button starts the bulk tag mode while no item is open', async () => {
+    const post = installFakeShell(async () => null);
+    const { store, actions } = fakeRoot({ selectedIds: ['a'], deleteSelectMode: true, batchThumbnailMode: true });
+    await actions.handleAddTag(rock);
+    expect(post).not.toHaveBeenCalled();
+    expect(store).toMatchObject({ bulkTagMode: true, bulkTag: rock, deleteSelectMode: false, batchThumbnailMode: false, selectedIds: [] });
+  });
+});
+
+describe('playlists and ratings', () => {
+  const list: Playlist = { id: 'p', name: 'Road trip', createdAt: '2024-01-01T00:00:00+00:00' };
+
+  it('deleting the active playlist leaves it', async () => {
+    installFakeShell(async () => null);
+    const { store, reloads, actions } = fakeRoot({ playlists: [list], activePlaylistId: 'p', playlistVideoIds: ['a'] });
+    await actions.deletePlaylist('p');
+    expect(store.activePlaylistId).toBeNull();
+    expect(store.playlistVideoIds).toEqual([]);
+    expect(reloads.playlists).toBe(1);
+  });
+
+  it('a rating is patched into the lists without a reload', async () => {
+    installFakeShell(async () => null);
+    const item = video({ id: 'a' });
+    const { store, reloads, actions } = fakeRoot({ allVideos: [item, video({ id: 'b' })], openVideo: item });
+    await actions.updateRating('a', -2);
+    expect((store.allVideos as Video[]).map((v) => v.rating)).toEqual([-2, 0]);
+    expect((store.openVideo as Video).rating).toBe(-2);
+    expect(reloads.library).toBe(0);
+  });
+});

@@ -1,0 +1,73 @@
+// The texts of the confirmations of Part 3.104, with their inserted values.
+
+import type { PendingThumbnailClear } from '../view-props';
+
+export function tagDeletionQuestion(name: string): string {
+  return `タグ 「${name}」 を削除してもよろしいですか？`;
+}
+
+export function tagDeletionNote(count: number): string {
+  return `このタグは現在 ${count} 個 のファイルに紐づけられています。削除すると、これらのファイルからタグが解除されます。`;
+}
+
+export function categoryDeletionLead(category: string): string {
+  return `カテゴリ「${category}」を削除します。`;
+}
+
+export function categoryDeletionTagCount(count: number): string {
+  return `(削除されるタグ: ${count} 件)`;
+}
+
+export function playlistDeletionLead(name: string): string {
+  return `プレイリスト「${name}」を削除します。`;
+}
+
+export function playlistDeletionMedia(count: number): string {
+  return `登録中のメディア ${count} 件のリンクが解除されます (ファイル自体は残ります)。`;
+}
+
+export function itemDeletionQuestion(label: string): string {
+  return `${label} を削除してもよろしいですか？この操作は取り消せません。動画はアプリ内からのみ削除されます（元のファイルは削除されません）。`;
+}
+
+export function selectedItemsLabel(count: number): string {
+  return `選択された ${count} 本の動画`;
+}
+
+export function folderItemsLabel(folderName: string, count: number): string {
+  return `「${folderName}」フォルダ内の ${count} 本の動画`;
+}
+
+/** The last piece of a folder path after trailing separators; the whole path when that piece is empty. */
+export function folderLastPiece(path: string): string {
+  const trimmed = path.replace(/\/+$/, '');
+  const piece = trimmed.slice(trimmed.lastIndexOf('/') + 1);
+  return piece === '' ? path : piece;
+}
+
+export function thumbnailClearName(pending: PendingThumbnailClear): string {
+  switch (pending.kind) {
+    case 'video':
+      return pending.video.title;
+    case 'tag':
+      return pending.displayName;
+    case 'folder':
+      return folderLastPiece(pending.folderPath);
+  }
+}
+
+export function thumbnailClearText(pending: PendingThumbnailClear): string {
+  return pending.kind === 'video'
+    ? 'のカスタムサムネイル設定を解除し、自動生成のサムネに戻します。'
+    : 'のカスタムサムネイル設定を解除します。';
+}
+
+/** The context menu stays inside the window: at most 60 px from the bottom, 280 px from the right. */
+export function contextMenuPosition(
+  x: number,
+  y: number,
+  innerWidth: number,
+  innerHeight: number,
+): { left: number; top: number } {
+  return { top: Math.min(y, innerHeight - 60), left: Math.min(x, innerWidth - 280) };
+}
