@@ -3,12 +3,13 @@
 
 import type { Tag, Video } from '../../lib/records';
 import { presentCategories } from '../app/category-order';
+import { nameCollator } from '../sidebar/name-collator';
 
-const nameCollator = new Intl.Collator(undefined, { sensitivity: 'base' });
+const tagCollator = nameCollator({ sensitivity: 'base' });
 
 /** Tags by name, case and accents ignored. */
 export function sortTagsByName(tags: readonly Tag[]): Tag[] {
-  return [...tags].sort((a, b) => nameCollator.compare(a.name, b.name));
+  return [...tags].sort((a, b) => tagCollator.compare(a.name, b.name));
 }
 
 /** Every tag while nothing is selected; else the selected ones and those some item still carries. */

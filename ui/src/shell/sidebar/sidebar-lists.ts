@@ -1,8 +1,9 @@
 // The sidebar's lists: playlists by name, tag groups by the stored category order.
 
 import type { Playlist, Tag } from '../../lib/records';
+import { nameCollator } from './name-collator';
 
-const playlistCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const playlistCollator = nameCollator({ numeric: true, sensitivity: 'base' });
 
 /** By name in the user's locale, digit runs by value (Clip 2 before Clip 10), case and accents ignored. */
 export function sortPlaylistsByName(playlists: readonly Playlist[]): Playlist[] {
