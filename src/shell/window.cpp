@@ -135,6 +135,9 @@ GtkWidget* new_main_window(GtkApplication* app, WebKitWebView* view) {
     gtk_window_set_title(GTK_WINDOW(window), std::string(kAppName).c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    // A close asked by the page or by a WebDriver session ends the app as the
+    // window's own close button does.
+    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
     return window;
 }
 

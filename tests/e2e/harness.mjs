@@ -1,0 +1,260 @@
+// Starts the real app under WebKitWebDriver and gives tests a session on it.
+//
+//   const app = await startApp({ dataHome });   // dataHome: a fresh XDG_DATA_HOME (made when omitted)
+//   await app.invoke('get_videos', {});         // a command through the page's bridge; rejects with the core's message
+//   app.seedWithRkInvoke('create_tag', { name: 'a', category: 'b' });  // straight into the library, no window
+//   await app.screenshot('/tmp/shot.png');
+//   await app.close();                          // closes the window as a user would, then ends the driver
+//
+// REELKEEP_BIN names the app (default: build/reelkeep); rk-invoke is looked up beside it. Without a
+// display the harness starts Xvfb, and without a session bus a D-Bus daemon, once per test process.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const appBinary = resolve(process.env.REELKEEP_BIN ?? join(here, '../../build/reelkeep'));
+export const rkInvokeBinary = join(dirname(appBinary), 'rk-invoke');
+export const appId = 'com.reelkeep.app';
+
+const DRIVER_START_MS = 15_000;
+const PAGE_READY_MS = 30_000;
+const SCRIPT_MS = 60_000;
+
+/** Process groups this test process started; ended when it exits, whatever happens. */
+const started = new Set();
+function endEveryGroup() {
+  for (const pid of started) {
+    try {
+      process.kill(-pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }
+}
+process.on('exit', endEveryGroup);
+// The test runner ends a file's process with a signal when the file times out.
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+  process.once(signal, () => {
+    endEveryGroup();
+    process.kill(process.pid, signal);
+  });
+}
+
+/** A child in a process group of its own that never keeps this process alive. */
+function spawnGroup(command, args, options = {}) {
+  const child = spawn(command, args, { detached: true, stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  started.add(child.pid);
+  child.on('exit', () => started.delete(child.pid));
+  child.unref();
+  for (const stream of child.stdio) stream?.unref?.();
+  return child;
+}
+
+async function endGroup(child, waitMs = 5_000) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((done) => child.once('exit', done));
+  try {
+    process.kill(-child.pid, 'SIGTERM');
+  } catch {
+    return;
+  }
+  if ((await Promise.race([exited.then(() => true), sleep(waitMs).then(() => false)])) === false) {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }
+}
+
+/** First line a child writes to the given stream, within `ms`. */
+function firstLine(stream, ms, what) {
+  return new Promise((done, fail) => {
+    let text = '';
+    const timer = setTimeout(() => fail(new Error(`${what} did not start within ${ms} ms`)), ms);
+    stream.on('data', (chunk) => {
+      text += chunk;
+      const end = text.indexOf('\n');
+      if (end >= 0) {
+        clearTimeout(timer);
+        done(text.slice(0, end).trim());
+      }
+    });
+  });
+}
+
+let sharedEnvironment;
+
+/** DISPLAY and DBUS_SESSION_BUS_ADDRESS for the app: the caller's, or a private Xvfb and bus. */
+function displayEnvironment() {
+  sharedEnvironment ??= (async () => {
+    const env = {};
+    if (!process.env.DISPLAY) {
+      const xvfb = spawnGroup('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+        stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+      });
+      env.DISPLAY = `:${await firstLine(xvfb.stdio[3], 10_000, 'Xvfb')}`;
+    }
+    if (!process.env.DBUS_SESSION_BUS_ADDRESS) {
+      const bus = spawnGroup('dbus-daemon', ['--session', '--nofork', '--print-address=1']);
+      env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus.stdout, 10_000, 'dbus-daemon');
+    }
+    // No accessibility bus: nothing in these tests reads it, and it would outlive the app.
+    env.NO_AT_BRIDGE = '1';
+    return env;
+  })();
+  return sharedEnvironment;
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+async function waitFor(what, ms, probe) {
+  const deadline = Date.now() + ms;
+  let lastError;
+  while (Date.now() < deadline) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    await sleep(100);
+  }
+  throw new Error(`${what} within ${ms} ms${lastError ? `: ${lastError.message}` : ''}`);
+}
+
+export function freshDataHome() {
+  return mkdtempSync(join(tmpdir(), 'reelkeep-e2e-'));
+}
+
+async function startDriver(env) {
+  const port = await freePort();
+  const driver = spawnGroup('WebKitWebDriver', [`--port=${port}`], { env });
+  let log = '';
+  driver.stdout.on('data', (chunk) => (log += chunk));
+  driver.stderr.on('data', (chunk) => (log += chunk));
+  const url = `http://127.0.0.1:${port}`;
+  await waitFor('WebKitWebDriver did not answer', DRIVER_START_MS, async () => (await fetch(`${url}/status`)).ok);
+  return { process: driver, url, log: () => log };
+}
+
+/** The environment the app runs in: a display, a session bus and its own data home. */
+export async function appEnvironment(dataHome) {
+  return { ...process.env, ...(await displayEnvironment()), XDG_DATA_HOME: dataHome };
+}
+
+/** Starts the app on `dataHome` (a fresh one when omitted) and waits until its page is ready. */
+export async function startApp({ dataHome = freshDataHome(), args = [] } = {}) {
+  const env = await appEnvironment(dataHome);
+  const driverProcess = await startDriver(env);
+  let driver;
+  try {
+    const capabilities = new Capabilities({
+      'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
+    });
+    driver = WebDriver.createSession(new Executor(new HttpClient(driverProcess.url)), capabilities);
+    await driver.getSession();
+    await driver.manage().setTimeouts({ script: SCRIPT_MS });
+    await waitFor('the page did not become ready', PAGE_READY_MS, () =>
+      driver.executeScript('return Boolean(window.reelkeepTest) && document.readyState === "complete"'),
+    );
+  } catch (error) {
+    await endGroup(driverProcess.process);
+    error.message += `\n--- WebKitWebDriver and app output ---\n${driverProcess.log()}`;
+    throw error;
+  }
+  return new AppSession(driver, driverProcess, dataHome);
+}
+
+export class AppSession {
+  constructor(driver, driverProcess, dataHome) {
+    this.driver = driver;
+    this.driverProcess = driverProcess;
+    this.dataHome = dataHome;
+    this.dataFolder = join(dataHome, appId);
+  }
+
+  /** Sends a command (or shell message) through the page's bridge; rejects with the plain message. */
+  async invoke(cmd, args = {}) {
+    const outcome = await this.driver.executeAsyncScript(
+      `const [cmd, args, done] = arguments;
+       window.reelkeepTest.invoke(cmd, args).then(
+         (value) => done({ ok: true, value: value === undefined ? null : value }),
+         (error) => done({ ok: false, error: String(error) }));`,
+      cmd,
+      args,
+    );
+    if (!outcome.ok) throw new Error(outcome.error);
+    return outcome.value;
+  }
+
+  /** Runs a command on the app's library with rk-invoke, outside the window. */
+  seedWithRkInvoke(cmd, args = {}) {
+    return seedWithRkInvoke(this.dataHome, cmd, args);
+  }
+
+  /** Runs an async function in the page: `body` is its source, called with (...args). */
+  async inPage(body, ...args) {
+    const outcome = await this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       Promise.resolve().then(() => (${body})(...Array.prototype.slice.call(arguments, 0, -1))).then(
+         (value) => done({ ok: true, value: value === undefined ? null : value }),
+         (error) => done({ ok: false, error: String(error && error.stack || error) }));`,
+      ...args,
+    );
+    if (!outcome.ok) throw new Error(outcome.error);
+    return outcome.value;
+  }
+
+  /** PNG of the window's page; written to `path` when given. */
+  async screenshot(path) {
+    const png = Buffer.from(await this.driver.takeScreenshot(), 'base64');
+    if (path) writeFileSync(path, png);
+    return png;
+  }
+
+  /** Closes the window as a user would (the app then ends normally), then the driver. */
+  async close() {
+    try {
+      await this.driver.close();
+      await this.driver.quit();
+    } catch {
+      // the session ends with the window
+    }
+    await endGroup(this.driverProcess.process);
+  }
+}
+
+/** Runs a command with rk-invoke on the library under `dataHome`; gives its answer. */
+export function seedWithRkInvoke(dataHome, cmd, args = {}) {
+  const dataFolder = join(dataHome, appId);
+  let output;
+  try {
+    output = execFileSync(rkInvokeBinary, ['--data-dir', dataFolder, cmd, JSON.stringify(args)], {
+      encoding: 'utf8',
+      timeout: 60_000,
+    });
+  } catch (error) {
+    throw new Error(`rk-invoke ${cmd} failed: ${(error.stdout || '') + (error.stderr || '') || error.message}`);
+  }
+  const line = output.trim();
+  if (!line.startsWith('OK ')) throw new Error(`rk-invoke ${cmd}: ${line}`);
+  return JSON.parse(line.slice(3));
+}

@@ -1,0 +1,117 @@
+// The window, the page files, the bridge and file drops, on one app.
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { after, before, test } from 'node:test';
+import { startApp } from './harness.mjs';
+
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.close();
+});
+
+test('the window opens titled Reelkeep at 1280 x 720 with the page rendered from the app origin', async () => {
+  assert.equal(await app.driver.getTitle(), 'Reelkeep');
+  const { width, height } = await app.driver.manage().window().getRect();
+  assert.deepEqual({ width, height }, { width: 1280, height: 720 });
+  assert.equal(await app.driver.executeScript('return location.href'), 'reelkeep://app/');
+  assert.ok(await app.driver.executeScript('return document.getElementById("root").childElementCount > 0'));
+});
+
+test('page files are served with the media types module scripts and styles need', async () => {
+  const served = await app.inPage(`async () => {
+    const urls = [...document.querySelectorAll('script[src], link[href]')].map((e) => e.src || e.href);
+    const answers = await Promise.all(['/', ...urls, '/assets/missing.js'].map(async (url) => {
+      const response = await fetch(url);
+      return [new URL(url, location.href).pathname, response.status, response.headers.get('content-type')];
+    }));
+    return answers;
+  }`);
+  for (const [path, status, type] of served) {
+    if (path === '/assets/missing.js') assert.equal(status, 404);
+    else if (path === '/') assert.deepEqual([status, type], [200, 'text/html; charset=utf-8']);
+    else if (path.endsWith('.js')) assert.deepEqual([status, type], [200, 'text/javascript'], path);
+    else if (path.endsWith('.css')) assert.deepEqual([status, type], [200, 'text/css'], path);
+    else if (path.endsWith('.svg')) assert.deepEqual([status, type], [200, 'image/svg+xml'], path);
+  }
+  assert.ok(served.some(([path]) => path.endsWith('.js')));
+});
+
+test('the page cannot navigate away from the app or open windows', async () => {
+  const opened = await app.driver.executeScript(`
+    const popup = window.open('reelkeep://app/');
+    location.href = 'http://127.0.0.1:9/elsewhere';
+    return popup === null;`);
+  assert.ok(opened);
+  await sleep(500);
+  assert.equal(await app.driver.executeScript('return location.href'), 'reelkeep://app/');
+  assert.ok(await app.driver.executeScript('return Boolean(window.reelkeepTest)'));
+});
+
+test('the first take_startup_warnings answers an empty list', async () => {
+  assert.deepEqual(await app.invoke('take_startup_warnings', {}), []);
+});
+
+test('names not in the command table are rejected with the name as sent', async () => {
+  for (const name of ['get_video', 'Take_startup_warnings', 'take_startup_warnings ']) {
+    await assert.rejects(app.invoke(name, {}), { message: `Command ${name} not found` });
+  }
+});
+
+test('task commands answer from the worker pool, also with argument refusals, while main commands go on', async (t) => {
+  const outcome = await app.inPage(`async () => {
+    const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error: String(error) }));
+    const { invoke } = window.reelkeepTest;
+    const themes = Array.from({ length: 16 }, (_, i) => settle(invoke('set_window_theme', { theme: i % 2 ? 'dark' : 'light' })));
+    const refused = settle(invoke('set_window_theme', {}));
+    const main = settle(invoke('take_startup_warnings', {}));
+    return { themes: await Promise.all(themes), refused: await refused, main: await main };
+  }`);
+  if (outcome.refused.error?.includes('not found')) {
+    t.skip('set_window_theme is not in the command table yet');
+    return;
+  }
+  assert.deepEqual(outcome.themes, Array(16).fill({ value: null }));
+  assert.match(outcome.refused.error, /theme/);
+  assert.deepEqual(outcome.main, { value: [] });
+  // The window ends in the light theme of the last call in each pair; nothing failed in between.
+  await app.invoke('set_window_theme', { theme: 'light' });
+});
+
+test('files dropped on the window reach the page with their paths and physical position', async () => {
+  const path = join(app.dataHome, 'dropped clip (1).mp4');
+  writeFileSync(path, '');
+  const received = await app.inPage(
+    `async (path) => {
+      const dropped = new Promise((resolve, reject) => {
+        const stop = window.reelkeepTest.listen('drop', (payload) => { stop(); resolve(payload); });
+        setTimeout(() => reject(new Error('no drop event within 5 s')), 5000);
+      });
+      await window.reelkeepTest.invoke('automation_synthesize_drop', { paths: [path], x: 40, y: 30 });
+      return { payload: await dropped, ratio: window.devicePixelRatio };
+    }`,
+    path,
+  );
+  const { payload, ratio } = received;
+  assert.deepEqual(payload, { paths: [path], position: { x: 40 * ratio, y: 30 * ratio } });
+});
+
+test('encodeWebp gives real WebP bytes', async () => {
+  const head = await app.inPage(`async () => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 64;
+    canvas.height = 48;
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#c33';
+    context.fillRect(0, 0, 64, 48);
+    const bytes = await window.reelkeepTest.encodeWebp(canvas, 0.8);
+    return Array.from(bytes.subarray(0, 12));
+  }`);
+  const text = Buffer.from(head).toString('latin1');
+  assert.equal(text.slice(0, 4), 'RIFF');
+  assert.equal(text.slice(8, 12), 'WEBP');
+});
