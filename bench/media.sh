@@ -65,11 +65,10 @@ for _ in $(seq 50); do curl -sf -o /dev/null -r 0-0 "$nginx_url" && break; sleep
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 p95() { sort -g | awk '{ v[NR] = $1 } END { i = int(NR * 0.95 + 0.5); if (i < 1) i = 1; print v[i] }'; }
 
-# Bytes per second of whole-file downloads, median of the runs.
-throughput() {
-  for _ in $(seq "$runs"); do
-    curl -s -o /dev/null -w '%{speed_download} %{size_download}\n' "$1"
-  done | awk -v size="$size" '$2 != size { print "short download: " $2 > "/dev/stderr"; exit 1 } { print $1 }' | median
+# Bytes per second of one whole-file download.
+download_speed() {
+  curl -s -o /dev/null -w '%{speed_download} %{size_download}\n' "$1" |
+    awk -v size="$size" '$2 != size { print "short download: " $2 > "/dev/stderr"; exit 1 } { print $1 }'
 }
 
 # Seconds per 5 MiB range, one connection, the same random offsets for both.
@@ -84,8 +83,14 @@ range_times() {
   curl "${args[@]}"
 }
 
-ours=$(throughput "$media_url")
-theirs=$(throughput "$nginx_url")
+# Alternating, so that other load on the machine weighs on both alike.
+our_speeds=() their_speeds=()
+for _ in $(seq "$runs"); do
+  our_speeds+=("$(download_speed "$media_url")")
+  their_speeds+=("$(download_speed "$nginx_url")")
+done
+ours=$(printf '%s\n' "${our_speeds[@]}" | median)
+theirs=$(printf '%s\n' "${their_speeds[@]}" | median)
 our_ranges=$(range_times "$media_url")
 their_ranges=$(range_times "$nginx_url")
 
