@@ -119,7 +119,11 @@ describe('sidebar, categories and folders on a seeded library', () => {
       return ids.join() === 'video-container-a,video-container-b';
     });
     assert.deepEqual(await shownItemIds(app), ['a', 'b']);
+    // Back in the Categories view, the tile that filtered is ringed for a moment.
     await app.inPage(() => history.back());
+    await waitUntil(app, 'the ringed tile', () =>
+      document.querySelector('div[data-tag-drop="t-live"]')?.classList.contains('ring-2'),
+    );
   });
 
   it('opens the Videos view filtered by a folder from its card', async () => {
