@@ -115,3 +115,12 @@ test('encodeWebp gives real WebP bytes', async () => {
   assert.equal(text.slice(0, 4), 'RIFF');
   assert.equal(text.slice(8, 12), 'WEBP');
 });
+
+test('dialog requests with arguments of the wrong kind are refused before any dialog opens', async () => {
+  await assert.rejects(app.invoke('dialog_open', { filters: 'video' }), {
+    message: /^invalid args `filters` for command `dialog_open`/,
+  });
+  await assert.rejects(app.invoke('dialog_save', { defaultPath: 5 }), {
+    message: /^invalid args `defaultPath` for command `dialog_save`/,
+  });
+});
