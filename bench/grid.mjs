@@ -1,0 +1,35 @@
+// The Videos view on a 100,000-item library: time to the grid's first screen, the library answer
+// it waits for, and the most item elements in the document while the grid scrolls.
+import { freshDataHome, startApp } from '../tests/e2e/harness.mjs';
+import { seedManyItems } from '../tests/e2e/library-seed.mjs';
+
+const count = 100_000;
+const dataHome = freshDataHome();
+seedManyItems(dataHome, count);
+const app = await startApp({ dataHome });
+try {
+  const ready = Date.now();
+  while (!(await app.inPage(() => document.querySelectorAll('[data-grid-item]').length > 0))) {
+    await new Promise((done) => setTimeout(done, 20));
+  }
+  const firstScreen = Date.now() - ready;
+  const figures = await app.inPage(async () => {
+    const started = performance.now();
+    await window.reelkeepTest.invoke('get_videos', {});
+    const answer = performance.now() - started;
+    const scroller = document.querySelector('[data-testid="videos-scroll"]');
+    let most = 0;
+    for (let step = 0; step <= 10; step++) {
+      scroller.scrollTop = (step / 10) * scroller.scrollHeight;
+      await new Promise((done) => setTimeout(done, 50));
+      most = Math.max(most, document.querySelectorAll('[id^="video-container-"]').length);
+    }
+    return { answer, most };
+  });
+  console.log(`grid, ${count} items:`);
+  console.log(`  first screen ${firstScreen} ms after the page became ready`);
+  console.log(`  get_videos round trip through the bridge ${figures.answer.toFixed(0)} ms`);
+  console.log(`  most item elements while scrolling: ${figures.most}`);
+} finally {
+  await app.close();
+}

@@ -1,0 +1,57 @@
+// Seeds a library straight into the database file: rk-invoke makes the schema, sqlite3 the rows.
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { appId, seedWithRkInvoke } from './harness.mjs';
+
+export function databasePath(dataHome) {
+  return join(dataHome, appId, 'reelkeep.db');
+}
+
+function sql(dataHome, script) {
+  execFileSync('sqlite3', [databasePath(dataHome)], { input: script, encoding: 'utf8' });
+}
+
+const quote = (value) => (value === null ? 'NULL' : `'${String(value).replaceAll("'", "''")}'`);
+
+/** Rows of `videos`: {id, title, duration, thumbnail, path, rating, resolution, fileSize, tags: [tagId]}. */
+export function seedLibrary(dataHome, { videos = [], tags = [], playlists = [] }) {
+  // Any quiet command makes the database and its schema.
+  seedWithRkInvoke(dataHome, 'get_playlists', {});
+  const lines = ['BEGIN;'];
+  videos.forEach((video, at) => {
+    const created = new Date(Date.UTC(2024, 0, 1, 0, 0, at)).toISOString().replace('Z', '+00:00');
+    lines.push(
+      `INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size)
+       VALUES (${[video.id, video.title, video.duration ?? 60, video.thumbnail ?? '', video.path ?? `/media/${video.id}.mp4`,
+         created, video.rating ?? 0, video.resolution ?? null, video.fileSize ?? null].map((v) => (typeof v === 'number' ? v : quote(v))).join(', ')});`,
+    );
+    for (const tagId of video.tags ?? []) lines.push(`INSERT INTO video_tags VALUES (${quote(video.id)}, ${quote(tagId)});`);
+  });
+  for (const tag of tags) {
+    lines.push(`INSERT INTO tags (id, name, category) VALUES (${quote(tag.id)}, ${quote(tag.name)}, ${quote(tag.category)});`);
+  }
+  for (const playlist of playlists) {
+    lines.push(`INSERT INTO playlists VALUES (${quote(playlist.id)}, ${quote(playlist.name)}, '2024-01-01T00:00:00+00:00');`);
+    playlist.videoIds.forEach((videoId, position) =>
+      lines.push(`INSERT INTO playlist_videos VALUES (${quote(playlist.id)}, ${quote(videoId)}, ${position});`),
+    );
+  }
+  lines.push('COMMIT;');
+  // Tags first: the links refer to them.
+  const tagLines = lines.filter((line) => line.startsWith('INSERT INTO tags'));
+  sql(dataHome, ['BEGIN;', ...tagLines, ...lines.filter((line) => !tagLines.includes(line) && line !== 'BEGIN;')].join('\n'));
+}
+
+/** `count` plain items made by the database itself, for the large-library runs. */
+export function seedManyItems(dataHome, count) {
+  // Any quiet command makes the database and its schema.
+  seedWithRkInvoke(dataHome, 'get_playlists', {});
+  sql(
+    dataHome,
+    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})
+     INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size)
+     SELECT printf('v%06d', i), printf('Item %06d', i), 30 + i % 5000, '', printf('/media/many/%06d.mp4', i),
+            printf('2024-01-01T00:%02d:%02d+00:00', (i / 60) % 60, i % 60), i % 7 - 3, '1920x1080', 1048576 * (i % 900)
+     FROM n;`,
+  );
+}

@@ -1,0 +1,196 @@
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Origin } from 'selenium-webdriver';
+import { freshDataHome, startApp } from './harness.mjs';
+import { seedLibrary, seedManyItems } from './library-seed.mjs';
+
+const tags = [
+  { id: 't-live', name: 'Live', category: 'genre' },
+  { id: 't-calm', name: 'Calm', category: 'mood' },
+];
+
+function makeThumbnail(dataHome) {
+  const path = join(dataHome, 'thumb.png');
+  execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'color=red:s=320x180', '-frames:v', '1', '-y', path]);
+  return path;
+}
+
+function seededLibrary() {
+  const dataHome = freshDataHome();
+  const thumbnail = makeThumbnail(dataHome);
+  seedLibrary(dataHome, {
+    tags,
+    videos: [
+      { id: 'a', title: 'Alpha concert', duration: 65, thumbnail, resolution: '1920x1080', rating: 2, tags: ['t-live'] },
+      { id: 'b', title: 'Beta walk', duration: 3661, thumbnail, resolution: '1280x720', rating: -1 },
+      { id: 'c', title: 'Gamma rain', duration: 59, thumbnail, resolution: '640x360', fileSize: 1_572_864 },
+      { id: 'd', title: 'Delta sea', duration: 10, thumbnail, resolution: '3840x2160' },
+    ],
+    playlists: [{ id: 'p1', name: 'Road', videoIds: ['a', 'b', 'c', 'd'] }],
+  });
+  return dataHome;
+}
+
+async function waitUntil(app, what, body, ...args) {
+  for (let tries = 0; tries < 100; tries++) {
+    const value = await app.inPage(body, ...args);
+    if (value) return value;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+/** Texts of each item container, keyed by item id. */
+const itemTexts = (app) =>
+  app.inPage(() =>
+    Object.fromEntries(
+      [...document.querySelectorAll('[id^="video-container-"]')].map((el) => [el.id.slice(16), el.textContent]),
+    ),
+  );
+
+async function reloadWith(app, settings) {
+  await app.inPage((entries) => {
+    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    setTimeout(() => location.reload(), 0);
+  }, settings);
+  await sleep(500);
+  await waitUntil(app, 'the page after reload', () => Boolean(window.reelkeepTest) && document.readyState === 'complete');
+}
+
+/** Presses at the centre of `from`, moves in steps (so the 5 px threshold is passed) and releases over `to`. */
+async function dragOnto(app, from, to) {
+  const actions = app.driver.actions({ async: true });
+  await actions.move({ origin: from }).press().move({ origin: from, x: 8, y: 8, duration: 100 }).perform();
+  await actions.move({ origin: to, x: 2, y: 2, duration: 300 }).move({ origin: to, duration: 100 }).release().perform();
+  await actions.clear();
+}
+
+const byCss = (app, css) => app.driver.findElement({ css });
+const byXpath = (app, xpath) => app.driver.findElement({ xpath });
+
+describe('videos view on a seeded library', () => {
+  let dataHome;
+  let app;
+  before(async () => {
+    dataHome = seededLibrary();
+    app = await startApp({ dataHome });
+    await waitUntil(app, 'four cards', () => document.querySelectorAll('[data-grid-item]').length === 4);
+  });
+  after(() => app?.close());
+
+  it('shows title, duration, resolution, rating and tags on cards and rows', async () => {
+    const cards = await itemTexts(app);
+    for (const expected of ['Alpha concert', '1:05', '1080p', '+2', 'Live']) assert.ok(cards.a.includes(expected), cards.a);
+    assert.match(cards.b, /1:01:01/);
+    assert.match(cards.b, /720p/);
+    assert.match(cards.b, /-1/);
+    assert.match(cards.d, /4K/);
+    assert.match(cards.c, /No tags/);
+
+    await reloadWith(app, { rkp_thumbnailSize: 'detail' });
+    await waitUntil(app, 'four rows', () => document.querySelectorAll('[data-list-item]').length === 4);
+    const rows = await itemTexts(app);
+    assert.match(rows.a, /Alpha concert/);
+    assert.match(rows.a, /1920x1080/);
+    assert.match(rows.a, /1:05/);
+    assert.match(rows.a, /\+2/);
+    assert.match(rows.a, /Live/);
+    assert.match(rows.c, /1\.5 MB/);
+    await reloadWith(app, { rkp_thumbnailSize: 'medium' });
+  });
+
+  it('loads thumbnails through the media server', async () => {
+    const images = await waitUntil(app, 'loaded thumbnails', () => {
+      const all = [...document.querySelectorAll('[data-grid-item] img')];
+      return all.length === 4 && all.every((img) => img.complete && img.naturalWidth === 320)
+        ? all.map((img) => img.src)
+        : null;
+    });
+    const base = await app.inPage(() => window.__reelkeepMediaBase);
+    assert.match(base, /^http:\/\/127\.0\.0\.1:\d+\//);
+    for (const src of images) assert.ok(src.startsWith(base), src);
+  });
+
+  it('tags several selected items at once', async () => {
+    await reloadWith(app, { rkp_collapsed_categories: '[]' });
+    await waitUntil(app, 'cards', () => document.querySelectorAll('[data-grid-item]').length === 4);
+    // The row's buttons show while the pointer is over it.
+    await app.driver.actions({ async: true }).move({ origin: await byXpath(app, "//*[text()='Calm']") }).perform();
+    await byXpath(app, "//*[text()='Calm']/ancestor::*[.//*[@title='タグを一括付与']][1]//*[@title='タグを一括付与']").click();
+    await byCss(app, '#video-container-b [data-video-drop]').click();
+    await byCss(app, '#video-container-d [data-video-drop]').click();
+    assert.match(await byCss(app, '[data-testid="selection-count"]').getText(), /^2 本選択中/);
+    await byXpath(app, "//button[contains(., 'タグ「Calm」を選択ファイルに付与')]").click();
+    await waitUntil(app, 'the tag on b and d', async () => {
+      const videos = await window.reelkeepTest.invoke('get_videos', {});
+      const tagged = videos.filter((v) => v.tags.some((t) => t.id === 't-calm')).map((v) => v.id).sort();
+      return tagged.join() === 'b,d';
+    });
+    await waitUntil(app, 'the tag shown on the card', () => document.querySelector('#video-container-d')?.textContent.includes('Calm'));
+  });
+
+  it('tags a card when a tag is dragged onto it', async () => {
+    const tagRow = await byXpath(app, "//*[@title='タグを一括付与']/ancestor::*[.//*[text()='Live']][1]//*[text()='Live']");
+    await dragOnto(app, tagRow, await byCss(app, '#video-container-c [data-video-drop]'));
+    await waitUntil(app, 'Live on c', async () => {
+      const videos = await window.reelkeepTest.invoke('get_videos', {});
+      return videos.find((v) => v.id === 'c')?.tags.some((t) => t.id === 't-live');
+    });
+  });
+});
+
+describe('playlist order', () => {
+  it('keeps a dragged order across a restart', async () => {
+    const dataHome = seededLibrary();
+    let app = await startApp({ dataHome });
+    try {
+      await reloadWith(app, { rkp_thumbnailSize: 'detail' });
+      await waitUntil(app, 'the sidebar playlist', () =>
+        [...document.querySelectorAll('aside *, nav *')].some((el) => el.textContent === 'Road'),
+      );
+      await byXpath(app, "//*[text()='Road']").click();
+      await waitUntil(app, 'playlist rows', () => document.querySelectorAll('[data-list-item]').length === 4);
+      await dragOnto(app, await byCss(app, '#video-container-c [data-video-drop]'), await byCss(app, '#video-container-a [data-video-drop]'));
+      await waitUntil(app, 'the stored order', async () => {
+        const ids = await window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p1' });
+        return ids.join() === 'c,a,b,d';
+      });
+    } finally {
+      await app.close();
+    }
+    app = await startApp({ dataHome });
+    try {
+      assert.deepEqual(await app.invoke('get_playlist_videos', { playlistId: 'p1' }), ['c', 'a', 'b', 'd']);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('a library of 100,000 items', () => {
+  it("keeps fewer than 500 item elements while the grid scrolls", { timeout: 300_000 }, async () => {
+    const dataHome = freshDataHome();
+    seedManyItems(dataHome, 100_000);
+    const app = await startApp({ dataHome });
+    try {
+      // The library answer for this many items takes a while to cross the bridge.
+      while (!(await app.inPage(() => document.querySelectorAll('[data-grid-item]').length > 0))) await sleep(200);
+      const counts = await app.inPage(async () => {
+        const scroller = document.querySelector('[data-testid="videos-scroll"]');
+        const seen = [];
+        for (const fraction of [0, 0.001, 0.01, 0.25, 0.5, 0.9, 1]) {
+          scroller.scrollTop = fraction * scroller.scrollHeight;
+          await new Promise((done) => setTimeout(done, 50));
+          seen.push(document.querySelectorAll('[id^="video-container-"]').length);
+        }
+        return seen;
+      });
+      for (const count of counts) assert.ok(count > 0 && count < 500, `item elements: ${counts}`);
+    } finally {
+      await app.close();
+    }
+  });
+});
