@@ -1,5 +1,7 @@
 #include "shell/automation.hpp"
 
+#include <cstdio>
+
 #include "commands/args.hpp"
 #include "core/app_identity.hpp"
 

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <future>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "media/media_request.hpp"
 
