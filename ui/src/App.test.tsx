@@ -5,6 +5,35 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { installFakeShell, removeFakeShell } from './lib/fake-shell.test-util';
 import { tag, video } from './shell/library-fixture.test-util';
+import type { SidebarProps, VideosViewProps } from './shell/view-props';
+
+// The real views need layout (virtual lists, drag sensors) that jsdom lacks; these stand-ins
+// offer the same callbacks, so the root view's navigation can be driven here.
+vi.mock('./shell/videos/VideosView', () => ({
+  VideosView: (props: VideosViewProps) => (
+    <ul>
+      {props.currentList.map((item) => (
+        <li key={item.id} id={`video-container-${item.id}`} onClick={() => props.onOpenItem(item)}>
+          {item.title}
+        </li>
+      ))}
+    </ul>
+  ),
+}));
+vi.mock('./shell/sidebar/Sidebar', () => ({
+  Sidebar: (props: SidebarProps) => (
+    <aside>
+      {props.playlists.map((playlist) => (
+        <button key={playlist.id} type="button" data-playlist={playlist.id} onClick={() => props.onSelectPlaylist(playlist.id)}>
+          {playlist.name}
+        </button>
+      ))}
+      <button type="button" data-view="categories" onClick={() => props.onNavigate('categories')}>
+        Categories
+      </button>
+    </aside>
+  ),
+}));
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -20,6 +49,8 @@ function answers(overrides: Record<string, (args: Record<string, unknown>) => un
     get_playlist_counts: () => ({}),
     get_folder_thumbnails: () => ({}),
     take_startup_warnings: () => [],
+    path_exists: () => true,
+    get_playlist_videos: () => ['b'],
     validate_ffmpeg_path: () => 'ffmpeg version 5',
     validate_external_player_path: () => 'player',
     ...overrides,
@@ -162,5 +193,71 @@ describe('web view context menu', () => {
     document.body.dispatchEvent(event);
     expect(event.defaultPrevented).toBe(true);
     expect(document.querySelector('[data-testid="item-context-menu"]')).toBeNull();
+  });
+});
+
+describe('history-driven navigation', () => {
+  const playerTitle = () => document.querySelector('[data-testid="player-title"]')?.textContent ?? null;
+  const shown = () => [...document.querySelectorAll('[id^="video-container-"]')].map((el) => el.id.slice(16));
+  const click = async (selector: string) => {
+    act(() => (document.querySelector(selector) as HTMLElement).click());
+    await settle(20);
+  };
+  const back = async () => {
+    window.history.back();
+    await settle(50);
+  };
+
+  it('opening an item pushes one entry; the same item again pushes none; back closes the player', async () => {
+    installFakeShell(answers());
+    act(() => root.render(<App />));
+    await settle();
+    const before = window.history.length;
+    await click('#video-container-a');
+    expect(playerTitle()).toBe('a');
+    expect(window.history.state).toEqual({ view: 'videos', videoId: 'a' });
+    expect(window.location.hash).toBe('#video-a');
+    expect(window.history.length).toBe(before + 1);
+    await back();
+    expect(playerTitle()).toBeNull();
+    expect(window.history.state).toEqual({ view: 'videos' });
+  });
+
+  it('an entry naming an item no longer in the library closes the player instead', async () => {
+    installFakeShell(answers());
+    act(() => root.render(<App />));
+    await settle();
+    await click('#video-container-a');
+    act(() => {
+      window.dispatchEvent(new PopStateEvent('popstate', { state: { view: 'videos', videoId: 'gone' } }));
+    });
+    expect(playerTitle()).toBeNull();
+  });
+
+  it('choosing a playlist while an item is open closes the player and keeps the playlist', async () => {
+    installFakeShell(
+      answers({ get_playlists: () => [{ id: 'p', name: 'Road trip', createdAt: '2024-01-01T00:00:00+00:00' }] }),
+    );
+    act(() => root.render(<App />));
+    await settle();
+    await click('#video-container-a');
+    expect(playerTitle()).toBe('a');
+    await click('[data-playlist="p"]');
+    await settle(50);
+    expect(playerTitle()).toBeNull();
+    expect(shown()).toEqual(['b']);
+    expect(window.history.state).toEqual({ view: 'videos', playlistId: 'p' });
+    expect(window.location.hash).toBe('');
+  });
+
+  it('a missing item does not open', async () => {
+    vi.stubGlobal('confirm', () => false);
+    const post = installFakeShell(answers({ path_exists: () => false }));
+    act(() => root.render(<App />));
+    await settle();
+    await click('#video-container-a');
+    await settle(450);
+    expect(playerTitle()).toBeNull();
+    expect(sent(post).filter((c) => c === 'path_exists')).toHaveLength(2);
   });
 });

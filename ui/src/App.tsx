@@ -63,7 +63,7 @@ import {
 } from './intake/card-images';
 import { messageOf } from './lib/bridge';
 import { probeCodecSupport, type CodecSupport } from './intake/codec-support';
-import { RegistrationStandIn } from './intake/RegistrationStandIn';
+import { RegistrationStandIn, type IntakeStandInKind } from './intake/RegistrationStandIn';
 import { SettingsModal } from './settings/SettingsModal';
 import { toolPathDelayMs, validateExternalPlayer, validateFfmpeg, type ToolPathStatus } from './settings/tool-paths';
 
@@ -142,7 +142,7 @@ export function App() {
   const [unregisteredCounts, setUnregisteredCounts] = useState<Readonly<Record<string, number>>>({});
   const [unregisteredScanRunning] = useState(false);
   const [bulkRegenerateProgress] = useState<BulkRegenerateProgress | null>(null);
-  const [registrationStandIn, setRegistrationStandIn] = useState<'scan' | 'add' | null>(null);
+  const [registrationStandIn, setRegistrationStandIn] = useState<IntakeStandInKind | null>(null);
 
   // Playback (Part 0.5).
   const [audioItem, setAudioItem] = useState<Video | null>(null);
@@ -297,7 +297,8 @@ export function App() {
       const exists = missingVideoIds.has(video.id) ? false : await checkPathExists(video.videoUrl);
       if (!exists) {
         markItemMissing(video.id, true);
-        alert(`ファイルが見つかりません: ${video.videoUrl}`);
+        // Relinking belongs to media intake (Part 0.4); its stand-in only says so.
+        if (window.confirm(`ファイルが見つかりません: ${video.videoUrl}\n再リンクしますか？`)) setRegistrationStandIn('relink');
         return;
       }
       markItemMissing(video.id, false);
@@ -447,8 +448,10 @@ export function App() {
   useEffect(() => {
     let disposed = false;
     let unlisten: (() => void) | undefined;
-    void import('./lib/commands').then(({ onScanProgress }) => {
-      const stop = onScanProgress((progress) => setScanProgress(progress));
+    // The event helper is part of the bundle here; the promise keeps the Part's order and its rule
+    // that a listener arriving after the root view went away is removed at once.
+    void Promise.resolve(commands.onScanProgress).then((subscribe) => {
+      const stop = subscribe((progress) => setScanProgress(progress));
       if (disposed) stop();
       else unlisten = stop;
     });
@@ -681,7 +684,7 @@ export function App() {
       autoPlayMode={autoPlayMode}
       onCyclePlaybackMode={cyclePlaybackMode}
       onRename={(id, name) => void actions.renameItem(id, name)}
-      onRelink={noop}
+      onRelink={() => setRegistrationStandIn('relink')}
       onRegenerateThumbnail={() => void reloadLibrary().then(renewRefreshKey)}
       playlists={playlists}
       onAddToPlaylist={(playlistId, id) => void actions.addItemToPlaylist(playlistId, id)}
@@ -754,7 +757,7 @@ export function App() {
           }}
           onApplyBulkTag={noop}
           onRequestDelete={setPendingItemDeletion}
-          onRequestRegenerate={noop}
+          onRequestRegenerate={() => setRegistrationStandIn('thumbnails')}
           onOpenItem={(video) => void openMedia(video)}
           onContextMenu={setContextMenu}
           onRequestThumbnailClear={setPendingThumbnailClear}
@@ -797,9 +800,9 @@ export function App() {
           onOpenFolder={(folder) => void openFolderFilter(folder)}
           onSetCardImage={noop}
           onRequestDelete={setPendingItemDeletion}
-          onOpenFolderNewFiles={noop}
-          onScanUnregistered={noop}
-          onRelinkFolder={noop}
+          onOpenFolderNewFiles={() => setRegistrationStandIn('add')}
+          onScanUnregistered={() => setRegistrationStandIn('scan')}
+          onRelinkFolder={() => setRegistrationStandIn('relink')}
           onContextMenu={setContextMenu}
           onRequestThumbnailClear={setPendingThumbnailClear}
         />
@@ -901,7 +904,7 @@ export function App() {
           }}
           onSelectTrack={setAudioItem}
           onUpdateRating={(id, rating) => void actions.updateRating(id, rating)}
-          onRelink={noop}
+          onRelink={() => setRegistrationStandIn('relink')}
           onRename={(id, name) => void actions.renameItem(id, name)}
           onUpdateMetadata={(id, artist, album) => void actions.updateAudioMetadata(id, artist, album)}
           externalPlayerPath={externalPlayerPath}
