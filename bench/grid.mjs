@@ -1,5 +1,5 @@
-// The Videos view on a 100,000-item library: time to the grid's first screen, the library answer
-// it waits for, and the most item elements in the document while the grid scrolls.
+// The Videos view on a 100,000-item library: time to the grid's first screen (library answer
+// included) and the most item elements in the document while the grid scrolls.
 import { freshDataHome, startApp } from '../tests/e2e/harness.mjs';
 import { seedManyItems } from '../tests/e2e/library-seed.mjs';
 
@@ -14,9 +14,6 @@ try {
   }
   const firstScreen = Date.now() - ready;
   const figures = await app.inPage(async () => {
-    const started = performance.now();
-    await window.reelkeepTest.invoke('get_videos', {});
-    const answer = performance.now() - started;
     const scroller = document.querySelector('[data-testid="videos-scroll"]');
     let most = 0;
     for (let step = 0; step <= 10; step++) {
@@ -24,11 +21,10 @@ try {
       await new Promise((done) => setTimeout(done, 50));
       most = Math.max(most, document.querySelectorAll('[id^="video-container-"]').length);
     }
-    return { answer, most };
+    return { most };
   });
   console.log(`grid, ${count} items:`);
   console.log(`  first screen ${firstScreen} ms after the page became ready`);
-  console.log(`  get_videos round trip through the bridge ${figures.answer.toFixed(0)} ms`);
   console.log(`  most item elements while scrolling: ${figures.most}`);
 } finally {
   await app.close();
