@@ -167,7 +167,7 @@ async function confirmDialog(app, testId) {
 const sidebarText = (app) => app.inPage(() => document.querySelector('aside')?.innerText ?? '');
 
 describe('start-up', () => {
-  it('sends the start-up commands once, in the order of the Part', async () => {
+  it('sends the start-up commands once, in their fixed order', async () => {
     const { dataHome } = seededLibrary();
     const app = await startApp({ dataHome });
     try {

@@ -109,7 +109,7 @@ afterEach(() => {
 const sent = (post: ReturnType<typeof installFakeShell>) => post.mock.calls.map(([message]) => message.cmd);
 
 describe('start-up sequence', () => {
-  it('sends each start-up command once, in the order of the Part, also under a development double mount', async () => {
+  it('sends each start-up command once, in their fixed order, also under a development double mount', async () => {
     const post = installFakeShell(answers());
     act(() => root.render(<StrictMode><App /></StrictMode>));
     await settle(20);

@@ -38,6 +38,7 @@ import { TagEditorModal } from './shell/dialogs/TagEditorModal';
 import { Header } from './shell/header/Header';
 import { Sidebar } from './shell/sidebar/Sidebar';
 import { VideosView } from './shell/videos/VideosView';
+import { applyBulkTag } from './shell/videos/selection';
 import { FilterChipBar } from './shell/videos/FilterChipBar';
 import { CategoriesView } from './shell/categories/CategoriesView';
 import { FoldersView } from './shell/folders/FoldersView';
@@ -79,7 +80,7 @@ function withMember<T>(set: ReadonlySet<T>, value: T, member: boolean): Readonly
 }
 
 export function App() {
-  // Library and navigation (Part 3.102).
+  // Library and navigation.
   const [currentView, setCurrentView] = useState<View>('videos');
   const [openVideo, setOpenVideo] = useState<Video | null>(null);
   const [mediaType, setMediaType] = useState<MediaType>(() => readSetting('mediaTypeView'));
@@ -112,7 +113,7 @@ export function App() {
   const lastOpenedFolder = useRef<string | null>(null);
   const lastOpenedTagId = useRef<string | null>(null);
 
-  // Selection and drag (Parts 3.106, 3.108).
+  // Selection and drag.
   const [selectedIds, setSelectedIds] = useState<readonly string[]>(emptyIds);
   const [deleteSelectMode, setDeleteSelectMode] = useState(false);
   const [batchThumbnailMode, setBatchThumbnailMode] = useState(false);
@@ -123,7 +124,7 @@ export function App() {
   const [draggedVideo, setDraggedVideo] = useState<Video | null>(null);
   const [dragOverValid, setDragOverValid] = useState(false);
 
-  // Dialogs (Part 3.104).
+  // Dialogs.
   const [startupWarnings, setStartupWarnings] = useState<readonly string[]>(emptyIds);
   const [contextMenu, setContextMenu] = useState<ContextMenuTarget | null>(null);
   const [pendingItemDeletion, setPendingItemDeletion] = useState<PendingItemDeletion | null>(null);
@@ -134,7 +135,7 @@ export function App() {
   const [tagEditorItemId, setTagEditorItemId] = useState<string | null>(null);
   const [tagEditorOpenCategories, setTagEditorOpenCategories] = useState<ReadonlySet<string>>(new Set());
 
-  // Media intake (Part 0.4).
+  // Media intake.
   const [scanRunning] = useState(false);
   const [addRunning] = useState(false);
   const [scanProgress, setScanProgress] = useState<ScanProgress | null>(null);
@@ -144,13 +145,13 @@ export function App() {
   const [bulkRegenerateProgress] = useState<BulkRegenerateProgress | null>(null);
   const [registrationStandIn, setRegistrationStandIn] = useState<IntakeStandInKind | null>(null);
 
-  // Playback (Part 0.5).
+  // Playback.
   const [audioItem, setAudioItem] = useState<Video | null>(null);
   const [audioQueue, setAudioQueue] = useState<readonly Video[]>([]);
   const [autoPlayNext, setAutoPlayNext] = useState(() => readSetting('autoPlayNext'));
   const [autoPlayMode, setAutoPlayMode] = useState<AutoPlayMode>(() => readSetting('autoPlayMode'));
 
-  // Settings (Part 0.6).
+  // Settings.
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [ffmpegPath, setFfmpegPath] = useState(() => readSetting('ffmpegPath'));
   const [externalPlayerPath, setExternalPlayerPath] = useState(() => readSetting('externalPlayerPath'));
@@ -165,7 +166,7 @@ export function App() {
   const activePlaylistRef = useRef(activePlaylistId);
   activePlaylistRef.current = activePlaylistId;
 
-  // ---- Derived values (Part 3.105) ----
+  // ---- Derived values ----
   const currentList = useMemo(
     () =>
       computeCurrentList(allVideos, {
@@ -192,7 +193,7 @@ export function App() {
   const folderGroups = useMemo(() => computeFolderGroups(mediaTypeItems), [mediaTypeItems]);
   const sortedFolders = useMemo(() => computeSortedFolders(folderGroups), [folderGroups]);
 
-  // ---- Loaders (Part 3.102) ----
+  // ---- Loaders ----
   const applyMissingPaths = useCallback((answer: MissingPaths) => {
     setMissingVideoIds(new Set(answer.missing_video_ids));
     setMissingFolderPaths(new Set(answer.missing_folder_paths));
@@ -282,7 +283,7 @@ export function App() {
   }, []);
   const renewRefreshKey = useCallback(() => setRefreshKey(Date.now()), []);
 
-  // ---- Open item and navigation (Parts 0.5, 3.102) ----
+  // ---- Open item and navigation ----
   const closePlayer = useCallback(() => {
     if (currentEntry().videoId) window.history.back();
     else setOpenVideo(null);
@@ -297,7 +298,7 @@ export function App() {
       const exists = missingVideoIds.has(video.id) ? false : await checkPathExists(video.videoUrl);
       if (!exists) {
         markItemMissing(video.id, true);
-        // Relinking belongs to media intake (Part 0.4); its stand-in only says so.
+        // Relinking belongs to media intake; its stand-in only says so.
         if (window.confirm(`ファイルが見つかりません: ${video.videoUrl}\n再リンクしますか？`)) setRegistrationStandIn('relink');
         return;
       }
@@ -369,7 +370,7 @@ export function App() {
     [loadPlaylistVideos],
   );
 
-  // ---- Start-up sequence and effects, in the Part's order (Part 3.102) ----
+  // ---- Start-up sequence and effects, in their fixed order ----
   // 1. The media type is stored on every change.
   useEffect(() => writeSetting('mediaTypeView', mediaType), [mediaType]);
 
@@ -448,7 +449,7 @@ export function App() {
   useEffect(() => {
     let disposed = false;
     let unlisten: (() => void) | undefined;
-    // The event helper is part of the bundle here; the promise keeps the Part's order and its rule
+    // The event helper is part of the bundle here; the promise keeps the fixed order and its rule
     // that a listener arriving after the root view went away is removed at once.
     void Promise.resolve(commands.onScanProgress).then((subscribe) => {
       const stop = subscribe((progress) => setScanProgress(progress));
@@ -596,9 +597,29 @@ export function App() {
     else store(false);
   }, [autoPlayNext, autoPlayMode]);
 
-  const noop = useCallback(() => {}, []);
+  const applySelectedBulkTag = useCallback(
+    () =>
+      applyBulkTag(bulkTag, selectedIds, currentList, {
+        markAdding: (tagId, adding) =>
+          setAddingTagIds((ids) => {
+            const next = new Set(ids);
+            if (adding) next.add(tagId);
+            else next.delete(tagId);
+            return next;
+          }),
+        sendBulkAdd: commands.bulkAddTagToVideos,
+        endBulkTagMode: () => {
+          setBulkTagMode(false);
+          setBulkTag(null);
+          setSelectedIds(emptyIds);
+        },
+        reloadLibrary,
+      }),
+    [bulkTag, selectedIds, currentList, reloadLibrary],
+  );
+  const setCardImage = useCallback(() => setRegistrationStandIn('card-image'), []);
 
-  // ---- Editing actions and their dialogs (Part 3.104) ----
+  // ---- Editing actions and their dialogs ----
   const editingContext = useRef<EditingContext>(null as unknown as EditingContext);
   editingContext.current = {
     tags,
@@ -755,7 +776,7 @@ export function App() {
             setBulkTag(null);
             setSelectedIds(emptyIds);
           }}
-          onApplyBulkTag={noop}
+          onApplyBulkTag={applySelectedBulkTag}
           onRequestDelete={setPendingItemDeletion}
           onRequestRegenerate={() => setRegistrationStandIn('thumbnails')}
           onOpenItem={(video) => void openMedia(video)}
@@ -777,7 +798,7 @@ export function App() {
           lastOpenedTagId={lastOpenedTagId.current}
           onSelectCategory={setSelectedCategory}
           onOpenTag={openTagFilter}
-          onSetCardImage={noop}
+          onSetCardImage={setCardImage}
           onDeleteTag={actions.requestTagDeletion}
           onContextMenu={setContextMenu}
           onRequestThumbnailClear={setPendingThumbnailClear}
@@ -798,7 +819,7 @@ export function App() {
           unregisteredCounts={unregisteredCounts}
           unregisteredScanRunning={unregisteredScanRunning}
           onOpenFolder={(folder) => void openFolderFilter(folder)}
-          onSetCardImage={noop}
+          onSetCardImage={setCardImage}
           onRequestDelete={setPendingItemDeletion}
           onOpenFolderNewFiles={() => setRegistrationStandIn('add')}
           onScanUnregistered={() => setRegistrationStandIn('scan')}

@@ -1,13 +1,14 @@
-export type IntakeStandInKind = 'scan' | 'add' | 'relink' | 'thumbnails';
+export type IntakeStandInKind = 'scan' | 'add' | 'relink' | 'thumbnails' | 'card-image';
 
 const what: Record<IntakeStandInKind, string> = {
   scan: 'フォルダの登録',
   add: 'ファイルの登録',
   relink: '再リンク',
   thumbnails: 'サムネイルの再生成',
+  'card-image': 'カード画像の設定',
 };
 
-/** Stand-in until media intake (Part 0.4) lands: its buttons open only this notice. */
+/** Stand-in until media intake lands: its buttons open only this notice. */
 export function RegistrationStandIn({ kind, onClose }: { kind: IntakeStandInKind; onClose: () => void }) {
   return (
     <div className="fixed inset-0 flex items-center justify-center bg-black/60" style={{ zIndex: 300 }} onClick={onClose}>

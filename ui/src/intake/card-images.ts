@@ -1,4 +1,4 @@
-// Stand-ins for the thumbnail and card-image actions of media intake (Part 0.4) that the shell's
+// Stand-ins for the thumbnail and card-image actions of media intake that the shell's
 // confirmations and context menu call.
 
 import { messageOf } from '../lib/bridge';

@@ -1,4 +1,4 @@
-// Stand-in for the codec probe of media intake (Part 0.4): what the web view reports it decodes.
+// Stand-in for the codec probe of media intake: what the web view reports it decodes.
 
 export interface CodecSupport {
   hevc: boolean;

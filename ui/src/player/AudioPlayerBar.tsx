@@ -18,7 +18,7 @@ export interface AudioPlayerBarProps {
   onOpenTagEditor: () => void;
 }
 
-/** Stand-in until the audio bar (Part 0.5) lands: names the item and closes. */
+/** Stand-in until the audio bar lands: names the item and closes. */
 export function AudioPlayerBar({ video, onClose, onOpenTagEditor }: AudioPlayerBarProps) {
   return (
     <div className="fixed inset-x-0 bottom-0 z-50 flex items-center gap-3 border-t border-surface-hover bg-surface px-4 py-2">

@@ -24,7 +24,7 @@ export interface VideoPlayerProps {
   onMetadataRefreshed: () => void;
 }
 
-/** Stand-in until the player (Part 0.5) lands: shows the open item with its tags. */
+/** Stand-in until the player lands: shows the open item with its tags. */
 export function VideoPlayer({ video, onBack, onRemoveTag, onOpenTagEditor }: VideoPlayerProps) {
   return (
     <section className="flex flex-1 flex-col gap-3 overflow-auto p-4" data-testid="video-player">

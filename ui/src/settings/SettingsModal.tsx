@@ -11,7 +11,7 @@ export interface SettingsModalProps {
   onClose: () => void;
 }
 
-/** Stand-in until the settings dialog (Part 0.6) lands: the two tool paths and their status. */
+/** Stand-in until the settings dialog lands: the two tool paths and their status. */
 export function SettingsModal(props: SettingsModalProps) {
   const [ffmpeg, setFfmpeg] = useState(props.ffmpegPath);
   const [player, setPlayer] = useState(props.externalPlayerPath);

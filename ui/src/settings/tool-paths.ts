@@ -1,4 +1,4 @@
-// Validation of the stored tool paths (Part 0.6), run 500 ms after a path last changed and once at start.
+// Validation of the stored tool paths, run 500 ms after a path last changed and once at start.
 
 import { validateExternalPlayerPath, validateFfmpegPath } from '../lib/commands';
 import { storageKeys } from '../lib/settings';

@@ -110,7 +110,7 @@ export interface VideosViewProps {
   sortKey: SortKey;
   sortOrder: SortOrder;
   addingTagIds: ReadonlySet<string>;
-  /** Registration (Part 0.4): the scan strip shows while a folder scan runs with a progress record. */
+  /** Registration: the scan strip shows while a folder scan runs with a progress record. */
   scanRunning: boolean;
   scanProgress: ScanProgress | null;
   bulkRegenerateProgress: BulkRegenerateProgress | null;
@@ -120,7 +120,7 @@ export interface VideosViewProps {
   batchThumbnailMode: boolean;
   bulkTagMode: boolean;
   bulkTag: Tag | null;
-  /** The drag state of Part 3.108, for the wrappers' rings and hiding. */
+  /** The drag state, for the wrappers' rings and hiding. */
   draggedTag: Tag | null;
   draggedVideo: Video | null;
   onSetSortKey: (key: SortKey) => void;
@@ -142,9 +142,9 @@ export interface VideosViewProps {
   onApplyBulkTag: () => Promise<void> | void;
   /** Opens the deletion confirmation. */
   onRequestDelete: (deletion: PendingItemDeletion) => void;
-  /** Opens the bulk regeneration choice (Part 0.4). */
+  /** Opens the bulk regeneration choice. */
   onRequestRegenerate: () => void;
-  /** Item click outside a selection mode: the open-item operation of Part 0.5. */
+  /** Item click outside a selection mode: the open-item operation of the player. */
   onOpenItem: (video: Video) => void;
   onContextMenu: (target: ContextMenuTarget) => void;
   onRequestThumbnailClear: (pending: PendingThumbnailClear) => void;
@@ -196,7 +196,7 @@ export interface FoldersViewProps {
   onRequestThumbnailClear: (pending: PendingThumbnailClear) => void;
 }
 
-/** The drag context of Part 3.108 that spans the whole page. */
+/** The drag context that spans the whole page. */
 export interface LibraryDndProps {
   children: ReactNode;
   allVideos: readonly Video[];

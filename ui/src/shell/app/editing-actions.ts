@@ -1,5 +1,5 @@
-// The editing actions of the root view (Part 3.104): one command each, then the affected lists
-// are brought up to date; failures go to the console, and where the Part names an alert, to the user.
+// The editing actions of the root view: one command each, then the affected lists
+// are brought up to date; failures go to the console, and where the user must know, to an alert.
 
 import type { Dispatch, SetStateAction } from 'react';
 import { messageOf } from '../../lib/bridge';

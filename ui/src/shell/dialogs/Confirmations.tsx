@@ -1,4 +1,4 @@
-// The confirmations of destructive actions (Part 3.104). Confirming closes the dialog before the
+// The confirmations of destructive actions. Confirming closes the dialog before the
 // action's command is answered.
 
 import { capitalizeFirst } from '../../lib/format';

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 
-/** The start-up warnings on the topmost layer; only "了解" closes it (Part 3.104). */
+/** The start-up warnings on the topmost layer; only "了解" closes it. */
 export function StartupWarningsDialog({ warnings, onAcknowledge }: { warnings: readonly string[]; onAcknowledge: () => void }) {
   const button = useRef<HTMLButtonElement>(null);
   useEffect(() => button.current?.focus(), []);

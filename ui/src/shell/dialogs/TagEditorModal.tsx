@@ -14,7 +14,7 @@ export interface TagEditorModalProps {
   onClose: () => void;
 }
 
-/** The tag editor of one item: tags grouped by category, a click adds or removes one (Part 3.104). */
+/** The tag editor of one item: tags grouped by category, a click adds or removes one. */
 export function TagEditorModal({ item, tags, categoryOrder, openCategories, onToggleCategory, onToggleTag, onClose }: TagEditorModalProps) {
   const carriedIds = useMemo(() => new Set(item.tags.map((tag) => tag.id)), [item.tags]);
   const sections = useMemo(() => tagEditorSections(tags, categoryOrder, carriedIds), [tags, categoryOrder, carriedIds]);

@@ -1,4 +1,4 @@
-// The texts of the confirmations of Part 3.104, with their inserted values.
+// The texts of the confirmations, with their inserted values.
 
 import type { PendingThumbnailClear } from '../view-props';
 
