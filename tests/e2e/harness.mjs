@@ -254,7 +254,8 @@ export function seedWithRkInvoke(dataHome, cmd, args = {}) {
   } catch (error) {
     throw new Error(`rk-invoke ${cmd} failed: ${(error.stdout || '') + (error.stderr || '') || error.message}`);
   }
-  const line = output.trim();
+  // The answer is the last line; a command may log lines of its own before it.
+  const line = output.trim().split('\n').pop();
   if (!line.startsWith('OK ')) throw new Error(`rk-invoke ${cmd}: ${line}`);
   return JSON.parse(line.slice(3));
 }
