@@ -1,5 +1,6 @@
 // Derived views of the library besides the current list: per media type, per tag, per folder.
 
+import { nameCollator } from '../lib/collator';
 import { folderDisplayName, parentFolderOf } from '../lib/folder-key';
 import type { PlaylistCounts, Video } from '../lib/records';
 import type { MediaType } from '../lib/settings';
@@ -47,7 +48,7 @@ export function folderGroups(items: readonly Video[]): Map<string, Video[]> {
   return groups;
 }
 
-const folderCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const folderCollator = nameCollator({ numeric: true, sensitivity: 'base' });
 
 /**
  * Folder keys ordered by their shown name, digit runs by value (Clip 2 before Clip 10), case and

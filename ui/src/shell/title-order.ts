@@ -2,13 +2,15 @@
 // milliseconds, so the order is kept for the whole run and only titles never seen before are
 // collated into it; reloading the library after an edit then costs a map lookup per item.
 
+import { nameCollator } from '../lib/collator';
+
 export class TitleOrder {
   private readonly collator: Intl.Collator;
   private sorted: string[] = [];
   private readonly rankOf = new Map<string, number>();
 
   constructor(locales?: string | string[]) {
-    this.collator = new Intl.Collator(locales);
+    this.collator = nameCollator({}, locales);
   }
 
   /** Rank of each title; titles the collator holds equal share a rank. */

@@ -3,7 +3,7 @@
 
 import type { Tag, Video } from '../../lib/records';
 import { presentCategories } from '../app/category-order';
-import { nameCollator } from '../sidebar/name-collator';
+import { nameCollator } from '../../lib/collator';
 
 const tagCollator = nameCollator({ sensitivity: 'base' });
 

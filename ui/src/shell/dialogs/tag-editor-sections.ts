@@ -1,4 +1,7 @@
+import { nameCollator } from '../../lib/collator';
 import type { Tag } from '../../lib/records';
+
+const tagNameCollator = nameCollator({});
 
 export interface TagEditorSection {
   category: string;
@@ -28,7 +31,7 @@ export function tagEditorSections(
     ...[...byCategory.keys()].filter((category) => !categoryOrder.includes(category)),
   ];
   return ordered.map((category) => {
-    const group = [...(byCategory.get(category) ?? [])].sort((a, b) => a.name.localeCompare(b.name));
+    const group = [...(byCategory.get(category) ?? [])].sort((a, b) => tagNameCollator.compare(a.name, b.name));
     return { category, tags: group, carried: group.filter((tag) => carriedIds.has(tag.id)).length };
   });
 }

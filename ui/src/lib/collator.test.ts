@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest';
-import { nameCollator } from './name-collator';
+import { nameCollator } from './collator';
 
 it.each([undefined, 'en-US-u-va-posix', 'ja-JP'])('ignores case and compares digit runs by value in %s', (locale) => {
   const collator = nameCollator({ numeric: true, sensitivity: 'base' }, locale);
