@@ -28,6 +28,7 @@ inline void write_value(JsonWriter& out, std::uint32_t number) { out.value(numbe
 inline void write_value(JsonWriter& out, std::uint64_t number) { out.value(number); }
 inline void write_value(JsonWriter& out, double number) { out.value(number); }
 inline void write_value(JsonWriter& out, const std::string& text) { out.value(text); }
+inline void write_value(JsonWriter& out, const JsonText& json) { out.raw(json.text); }
 
 // Records (`Video`, `Tag`, ... and each family's own) provide write_json.
 template <class Record>
@@ -79,6 +80,9 @@ std::string to_json_text(const T& value) {
     return std::move(out).str();
 }
 
+// Already-written JSON is answered as it stands.
+inline std::string to_json_text(JsonText&& json) { return std::move(json.text); }
+
 template <class T>
 struct is_expected : std::false_type {};
 template <class T, class E>
@@ -93,7 +97,7 @@ CommandReply make_reply(R&& result) {
     if constexpr (is_expected<Plain>::value) {
         if (!result) return {false, std::move(result.error())};
         if constexpr (std::is_void_v<typename Plain::value_type>) return {true, "null"};
-        else return {true, to_json_text(*result)};
+        else return {true, to_json_text(std::move(*result))};
     } else {
         return {true, to_json_text(result)};
     }

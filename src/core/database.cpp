@@ -110,12 +110,18 @@ DbError Statement::column_type_error(int column) const {
                                sqlite3_column_name(stmt_, column))};
 }
 
-DbResult<std::string> Statement::text(int column) const {
+DbResult<std::string_view> Statement::text_view(int column) const {
     if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) return std::unexpected(column_type_error(column));
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     std::string_view view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
     if (auto bad = utf8_error(view)) return std::unexpected(DbError{fmt::format("{} at index {}", *bad, column)});
-    return std::string(view);
+    return view;
+}
+
+DbResult<std::string> Statement::text(int column) const {
+    auto view = text_view(column);
+    if (!view) return std::unexpected(view.error());
+    return std::string(*view);
 }
 
 DbResult<std::optional<std::string>> Statement::optional_text(int column) const {

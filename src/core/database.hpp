@@ -62,6 +62,8 @@ public:
     // Column readers, strict: a value of another storage class (NULL
     // included) is an error.
     DbResult<std::string> text(int column) const;
+    // The same reading without a copy; the view lives until the next step.
+    DbResult<std::string_view> text_view(int column) const;
     DbResult<std::optional<std::string>> optional_text(int column) const;
     DbResult<std::int64_t> int64(int column) const;
     DbResult<std::int32_t> int32(int column) const;

@@ -3,15 +3,42 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/platform.hpp"
 
 namespace rk {
 
 namespace {
 
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// Length of the run at the start of `text` that needs no escape, eight bytes
+// at a time: listings of 100,000 records are mostly plain text.
+std::size_t plain_run(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t block;
+        std::memcpy(&block, text.data() + i, 8);
+        const std::uint64_t control = (block - 0x20 * ones) & ~block & highs;  // a byte below 0x20
+        if (control | has_zero_byte(block ^ ('"' * ones)) | has_zero_byte(block ^ ('\\' * ones))) break;
+    }
+    while (i < text.size() && !needs_escape(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
 void append_escaped(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
-    for (char c : text) {
+    while (!text.empty()) {
+        const std::size_t plain = plain_run(text);
+        out.append(text.data(), plain);
+        if (plain == text.size()) break;
+        const auto c = static_cast<unsigned char>(text[plain]);
+        text.remove_prefix(plain + 1);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -21,13 +48,9 @@ void append_escaped(std::string& out, std::string_view text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out.push_back(hex[(c >> 4) & 0xF]);
-                out.push_back(hex[c & 0xF]);
-            } else {
-                out.push_back(c);
-            }
+            out += "\\u00";
+            out.push_back(hex[(c >> 4) & 0xF]);
+            out.push_back(hex[c & 0xF]);
         }
     }
     out.push_back('"');
@@ -134,6 +157,19 @@ JsonWriter& JsonWriter::value(double number) {
     separate();
     out_ += format_json_double(number);
     return *this;
+}
+
+void JsonWriter::prefault(std::size_t bytes) {
+    constexpr std::size_t kStep = std::size_t{4} << 20;
+    if (out_.data() != prefaulted_buffer_) {  // a new buffer
+        prefaulted_buffer_ = out_.data();
+        prefaulted_ = out_.size();
+    }
+    const std::size_t needed = std::min(out_.size() + bytes, out_.capacity());
+    if (needed <= prefaulted_) return;
+    const std::size_t until = std::min(out_.capacity(), std::max(needed, prefaulted_ + kStep));
+    platform::prefault_memory(out_.data() + prefaulted_, until - prefaulted_);
+    prefaulted_ = until;
 }
 
 JsonWriter& JsonWriter::raw(std::string_view json) {

@@ -39,11 +39,23 @@ public:
     const std::string& str() const& { return out_; }
     std::string str() && { return std::move(out_); }
     void reserve(std::size_t bytes) { out_.reserve(bytes); }
+    // Has the memory for the next `bytes` of a large answer mapped ahead, a
+    // few megabytes at a time: page by page, the first writes into a fresh
+    // 100 MB buffer cost more than the writing itself. Call it per record.
+    void prefault(std::size_t bytes);
 
 private:
     void separate();
     std::string out_;
     bool need_comma_ = false;
+    const char* prefaulted_buffer_ = nullptr;
+    std::size_t prefaulted_ = 0;
+};
+
+// A value already written as JSON text: a command that streams a large
+// answer hands it over whole, without a second copy.
+struct JsonText {
+    std::string text;
 };
 
 // The shortest text that reads back as the same double; whole numbers keep

@@ -51,35 +51,58 @@ void write_json(JsonWriter& out, const DuplicateCandidate& candidate) {
         .end_object();
 }
 
-DbResult<Video> read_video(const Statement& row) {
-    Video video;
-    auto id = row.text(0);
-    if (!id) return std::unexpected(id.error());
-    auto title = row.text(1);
-    if (!title) return std::unexpected(title.error());
+namespace {
+
+// Strict text into `target`, reusing its storage.
+DbResult<void> assign_text(const Statement& row, int column, std::string& target) {
+    auto view = row.text_view(column);
+    if (!view) return std::unexpected(view.error());
+    target.assign(*view);
+    return {};
+}
+
+// Lenient optional text: NULL and unreadable values are absent.
+void assign_optional_text(const Statement& row, int column, std::optional<std::string>& target) {
+    if (sqlite3_column_type(row.handle(), column) == SQLITE_TEXT) {
+        if (auto view = row.text_view(column)) {
+            if (target) target->assign(*view);
+            else target.emplace(*view);
+            return;
+        }
+    }
+    target.reset();
+}
+
+}  // namespace
+
+DbResult<void> read_video_into(const Statement& row, Video& video) {
+    for (auto [column, target] : {std::pair{0, &video.id}, {1, &video.title}}) {
+        if (auto done = assign_text(row, column, *target); !done) return done;
+    }
     auto duration = row.int64(2);
     if (!duration) return std::unexpected(duration.error());
-    auto thumbnail = row.text(3);
-    if (!thumbnail) return std::unexpected(thumbnail.error());
-    auto url = row.text(4);
-    if (!url) return std::unexpected(url.error());
-    auto created = row.text(5);
-    if (!created) return std::unexpected(created.error());
-    video.id = std::move(*id);
-    video.title = std::move(*title);
     video.duration = *duration;
-    video.thumbnail_url = std::move(*thumbnail);
-    video.video_url = std::move(*url);
-    video.created_at = std::move(*created);
+    for (auto [column, target] : {std::pair{3, &video.thumbnail_url}, {4, &video.video_url}, {5, &video.created_at}}) {
+        if (auto done = assign_text(row, column, *target); !done) return done;
+    }
+    video.tags.clear();
     video.rating = Statement::or_default(row.int32(6), 0);
-    video.resolution = Statement::or_default(row.optional_text(7), {});
+    assign_optional_text(row, 7, video.resolution);
     if (auto size = row.int64(8)) video.file_size = *size;
-    video.media_type = Statement::or_default(row.text(9), std::string("video"));
-    video.artist = Statement::or_default(row.optional_text(10), {});
-    video.album = Statement::or_default(row.optional_text(11), {});
+    else video.file_size.reset();
+    if (auto media_type = row.text_view(9)) video.media_type.assign(*media_type);
+    else video.media_type.assign("video");
+    assign_optional_text(row, 10, video.artist);
+    assign_optional_text(row, 11, video.album);
     video.last_position = Statement::or_default(row.real(12), 0.0);
     video.needs_external_player = Statement::or_default(row.boolean(13), false);
     video.custom_thumbnail = Statement::or_default(row.boolean(14), false);
+    return {};
+}
+
+DbResult<Video> read_video(const Statement& row) {
+    Video video;
+    if (auto done = read_video_into(row, video); !done) return std::unexpected(done.error());
     return video;
 }
 

@@ -64,6 +64,9 @@ void write_json(JsonWriter& out, const DuplicateCandidate& candidate);
 //  Playlist: id, name, created_at.
 //  DuplicateCandidate: id, title, duration, file_size.
 DbResult<Video> read_video(const Statement& row);
+// The same into an existing record, reusing its storage (listings read
+// 100,000 rows through one record).
+DbResult<void> read_video_into(const Statement& row, Video& video);
 DbResult<Tag> read_tag(const Statement& row, int first_column = 0);
 DbResult<Playlist> read_playlist(const Statement& row);
 DbResult<DuplicateCandidate> read_duplicate_candidate(const Statement& row);

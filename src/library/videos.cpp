@@ -24,42 +24,112 @@ void write_json(JsonWriter& out, const MissingPaths& missing) {
     out.end_array().end_object();
 }
 
-std::expected<std::vector<Video>, std::string> get_videos(ProgramState& state) {
-    auto db = state.db.lock();
-    std::vector<Video> videos;
-    auto listed = db->for_each_row(
-        "SELECT id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size, "
-        "media_type, artist, album, last_position, needs_external_player, custom_thumbnail "
-        "FROM videos ORDER BY created_at DESC",
-        [&](const Statement& row) -> DbResult<void> {
-            auto video = read_video(row);
-            if (!video) return std::unexpected(video.error());
-            videos.push_back(std::move(*video));
-            return {};
-        });
-    if (!listed) return db_failure(listed.error());
+namespace {
 
-    // Keys view the ids inside `videos`, which no longer moves.
-    std::unordered_map<std::string_view, std::size_t> position;
-    position.reserve(videos.size());
-    for (std::size_t i = 0; i < videos.size(); ++i) position.emplace(videos[i].id, i);
+constexpr const char* kListVideos =
+    "SELECT id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size, "
+    "media_type, artist, album, last_position, needs_external_player, custom_thumbnail "
+    "FROM videos ORDER BY created_at DESC";
+constexpr const char* kListVideoTags =
+    "SELECT vt.video_id, t.id, t.name, t.category, t.representative_thumbnail "
+    "FROM tags t JOIN video_tags vt ON t.id = vt.tag_id";
 
-    auto tagged = db->for_each_row(
-        "SELECT vt.video_id, t.id, t.name, t.category, t.representative_thumbnail "
-        "FROM tags t JOIN video_tags vt ON t.id = vt.tag_id",
-        [&](const Statement& row) -> DbResult<void> {
-            auto video_id = row.text(0);
-            if (!video_id) return std::unexpected(video_id.error());
+// Answer bytes reserved per record beyond its tags; the buffer only grows
+// past it for unusually long texts, and pages never written cost nothing.
+constexpr std::size_t kReservedPerVideo = 1024;
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+// Every tag link of the library: each tag once, and per record the tags it
+// carries, in the order the engine gives.
+struct TagLinks {
+    std::vector<Tag> tags;
+    TextMap<std::uint32_t> tag_index;
+    TextMap<std::vector<std::uint32_t>> tags_of_video;
+    std::size_t json_bytes = 0;
+};
+
+DbResult<void> read_tag_links(Database& db, TagLinks& links) {
+    std::vector<std::size_t> tag_json_bytes;
+    return db.for_each_row(kListVideoTags, [&](const Statement& row) -> DbResult<void> {
+        // Every column strictly, on every row.
+        auto video_id = row.text_view(0);
+        if (!video_id) return std::unexpected(video_id.error());
+        auto tag_id = row.text_view(1);
+        if (!tag_id) return std::unexpected(tag_id.error());
+        for (int column : {2, 3}) {
+            if (auto text = row.text_view(column); !text) return std::unexpected(text.error());
+        }
+        if (sqlite3_column_type(row.handle(), 4) != SQLITE_NULL) {
+            if (auto text = row.text_view(4); !text) return std::unexpected(text.error());
+        }
+        auto known = links.tag_index.find(*tag_id);
+        if (known == links.tag_index.end()) {
             auto tag = read_tag(row, 1);
             if (!tag) return std::unexpected(tag.error());
-            if (auto it = position.find(*video_id); it != position.end())
-                videos[it->second].tags.push_back(std::move(*tag));
-            return {};
-        });
-    if (!tagged) return db_failure(tagged.error());
+            JsonWriter json;
+            write_json(json, *tag);
+            tag_json_bytes.push_back(json.str().size() + 1);
+            known = links.tag_index.emplace(tag->id, static_cast<std::uint32_t>(links.tags.size())).first;
+            links.tags.push_back(std::move(*tag));
+        }
+        auto carried = links.tags_of_video.find(*video_id);
+        if (carried == links.tags_of_video.end())
+            carried = links.tags_of_video.emplace(std::string(*video_id), std::vector<std::uint32_t>{}).first;
+        carried->second.push_back(known->second);
+        links.json_bytes += tag_json_bytes[known->second];
+        return {};
+    });
+}
 
-    std::cout << "Backend: Found " << videos.size() << " videos in database" << std::endl;
-    return videos;
+}  // namespace
+
+std::expected<JsonText, std::string> get_videos(ProgramState& state) {
+    auto db = state.db.lock();
+    // The links come first so that each record is written once, whole, as
+    // it is read; a failure of either statement discards everything.
+    const auto count = db->query_row("SELECT COUNT(*) FROM videos", [](const Statement& row) { return row.int64(0); });
+    const auto videos = static_cast<std::size_t>(std::max<std::int64_t>(count.value_or(0), 0));
+    TagLinks links;
+    links.tags_of_video.reserve(videos);
+    if (auto tagged = read_tag_links(*db, links); !tagged) {
+        // The listing's own failure is the one to answer when both fail.
+        if (auto listed = db->for_each_row(kListVideos, [](const Statement& row) -> DbResult<void> {
+                auto video = read_video(row);
+                if (!video) return std::unexpected(video.error());
+                return {};
+            });
+            !listed)
+            return db_failure(listed.error());
+        return db_failure(tagged.error());
+    }
+
+    JsonWriter out;
+    out.reserve(videos * kReservedPerVideo + links.json_bytes);
+    out.begin_array();
+    std::size_t listed_count = 0;
+    Video video;  // one record, refilled row by row
+    auto listed = db->for_each_row(kListVideos, [&](const Statement& row) -> DbResult<void> {
+        if (auto read = read_video_into(row, video); !read) return read;
+        if (auto carried = links.tags_of_video.find(video.id); carried != links.tags_of_video.end()) {
+            video.tags.resize(carried->second.size());
+            for (std::size_t i = 0; i < carried->second.size(); ++i) video.tags[i] = links.tags[carried->second[i]];
+        }
+        out.prefault(kReservedPerVideo);
+        write_json(out, video);
+        ++listed_count;
+        return {};
+    });
+    if (!listed) return db_failure(listed.error());
+    out.end_array();
+
+    std::cout << "Backend: Found " << listed_count << " videos in database" << std::endl;
+    return JsonText{std::move(out).str()};
 }
 
 std::expected<std::vector<DuplicateCandidate>, std::string> check_duplicates(const std::string& video_id,

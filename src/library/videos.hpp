@@ -20,7 +20,9 @@ struct MissingPaths {
 };
 void write_json(JsonWriter& out, const MissingPaths& missing);
 
-std::expected<std::vector<Video>, std::string> get_videos(ProgramState& state);
+// The whole library as a JSON array of `Video`, newest first, written as it
+// is read: 100,000 records are never held as records at once.
+std::expected<JsonText, std::string> get_videos(ProgramState& state);
 std::expected<std::vector<DuplicateCandidate>, std::string> check_duplicates(const std::string& video_id,
                                                                              ProgramState& state);
 std::expected<void, std::string> update_video_rating(const std::string& video_id, std::int32_t rating,

@@ -24,6 +24,11 @@ std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder
 // case-insensitive volume) is renamed. The error is the errno.
 std::expected<void, int> rename_no_replace(const std::string& from, const std::string& to);
 
+// Maps the pages of [begin, begin + bytes) of the process's own memory
+// writable in one call, ahead of writing them (MADV_POPULATE_WRITE). Only
+// a speed-up: where the system cannot, nothing happens.
+void prefault_memory(char* begin, std::size_t bytes);
+
 // Shows `path` selected in the file manager (org.freedesktop.FileManager1
 // ShowItems over D-Bus); when that cannot be done, opens the folder that
 // holds it with the default handler. The file itself is never opened.

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <glib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -135,6 +136,19 @@ std::expected<void, int> rename_no_replace(const std::string& from, const std::s
         error = errno;
     }
     return std::unexpected(error);
+}
+
+void prefault_memory(char* begin, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(begin) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(begin) + bytes;
+    // Populating changes no byte, so the part of a page before `begin` is safe.
+    (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
 }
 
 void show_item_in_file_manager(const std::string& path) {

@@ -40,8 +40,22 @@ TEST_F(Videos, ListingFailsWholeOnAStrictColumn) {
     const Json videos = invoke_ok("get_videos");
     EXPECT_EQ(videos[1]["rating"], 0);
     EXPECT_EQ(videos[1]["mediaType"], "video");
-    sql("UPDATE videos SET title = x'00' WHERE id = 'b'");
-    EXPECT_EQ(invoke("get_videos"), "ERR Invalid column type Blob at index: 1, name: title");
+    add_tag("t", "c");
+    link_tag("a", "t");
+    struct Case {
+        const char* change;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"UPDATE tags SET name = x'00'", "ERR Invalid column type Blob at index: 2, name: name"},
+        // Both statements fail: the listing's failure is the answer.
+        {"UPDATE videos SET title = x'00' WHERE id = 'b'", "ERR Invalid column type Blob at index: 1, name: title"},
+        {"UPDATE tags SET name = 'n'", "ERR Invalid column type Blob at index: 1, name: title"},
+    };
+    for (const auto& c : cases) {
+        sql(c.change);
+        EXPECT_EQ(invoke("get_videos"), c.answer) << c.change;
+    }
 }
 
 TEST_F(Videos, DuplicatesShareDurationAndSize) {
