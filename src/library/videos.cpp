@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <bit>
 #include <iostream>
+#include <span>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -42,21 +45,84 @@ struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
-template <class T>
-using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
 // Every tag link of the library: each tag once, and per record the tags it
-// carries, in the order the engine gives.
-struct TagLinks {
-    std::vector<Tag> tags;
-    TextMap<std::uint32_t> tag_index;
-    TextMap<std::vector<std::uint32_t>> tags_of_video;
-    std::size_t json_bytes = 0;
+// carries in the order the engine gives. Flat, for 300,000 links: record ids
+// in one arena behind an open-addressing table, links grouped by record
+// once all are read.
+class TagLinks {
+public:
+    explicit TagLinks(std::size_t expected_videos) { rehash(std::bit_ceil(std::max<std::size_t>(16, expected_videos * 2))); }
+
+    DbResult<void> read(Database& db);
+
+    // The tags of a record, as positions in tags().
+    std::span<const std::uint32_t> tags_of(std::string_view video_id) const {
+        const std::uint32_t* slot = find(video_id, std::hash<std::string_view>{}(video_id));
+        if (*slot == 0) return {};
+        const Record& record = records_[*slot - 1];
+        return {link_tags_.data() + record.first, record.count};
+    }
+    const std::vector<Tag>& tags() const { return tags_; }
+    std::size_t json_bytes() const { return json_bytes_; }
+
+private:
+    struct Record {
+        std::size_t hash;
+        std::uint32_t id_offset, id_length;
+        std::uint32_t first = 0, count = 0;
+    };
+
+    std::string_view id_of(const Record& record) const { return {ids_.data() + record.id_offset, record.id_length}; }
+
+    // The table slot holding `video_id`, or the empty slot where it belongs.
+    const std::uint32_t* find(std::string_view video_id, std::size_t hash) const {
+        const std::size_t mask = table_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint32_t entry = table_[at];
+            if (entry == 0) return &table_[at];
+            const Record& record = records_[entry - 1];
+            if (record.hash == hash && id_of(record) == video_id) return &table_[at];
+        }
+    }
+
+    std::uint32_t record_of(std::string_view video_id) {
+        const std::size_t hash = std::hash<std::string_view>{}(video_id);
+        auto* slot = const_cast<std::uint32_t*>(find(video_id, hash));
+        if (*slot != 0) return *slot - 1;
+        records_.push_back(Record{hash, static_cast<std::uint32_t>(ids_.size()),
+                                  static_cast<std::uint32_t>(video_id.size())});
+        ids_.append(video_id);
+        *slot = static_cast<std::uint32_t>(records_.size());
+        if (records_.size() * 2 > table_.size()) rehash(table_.size() * 2);
+        return static_cast<std::uint32_t>(records_.size() - 1);
+    }
+
+    void rehash(std::size_t size) {
+        table_.assign(size, 0);
+        for (std::uint32_t i = 0; i < records_.size(); ++i) {
+            for (std::size_t at = records_[i].hash & (size - 1);; at = (at + 1) & (size - 1)) {
+                if (table_[at] == 0) {
+                    table_[at] = i + 1;
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<Tag> tags_;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> tag_index_;
+    std::vector<std::size_t> tag_json_bytes_;
+    std::string ids_;
+    std::vector<Record> records_;
+    std::vector<std::uint32_t> table_;  // record position + 1; 0 is empty
+    std::vector<std::uint32_t> link_tags_;
+    std::size_t json_bytes_ = 0;
 };
 
-DbResult<void> read_tag_links(Database& db, TagLinks& links) {
-    std::vector<std::size_t> tag_json_bytes;
-    return db.for_each_row(kListVideoTags, [&](const Statement& row) -> DbResult<void> {
+DbResult<void> TagLinks::read(Database& db) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> links;  // record, tag; engine order
+    auto walked = db.for_each_row(kListVideoTags, [&](const Statement& row) -> DbResult<void> {
         // Every column strictly, on every row.
         auto video_id = row.text_view(0);
         if (!video_id) return std::unexpected(video_id.error());
@@ -68,23 +134,35 @@ DbResult<void> read_tag_links(Database& db, TagLinks& links) {
         if (sqlite3_column_type(row.handle(), 4) != SQLITE_NULL) {
             if (auto text = row.text_view(4); !text) return std::unexpected(text.error());
         }
-        auto known = links.tag_index.find(*tag_id);
-        if (known == links.tag_index.end()) {
+        auto known = tag_index_.find(*tag_id);
+        if (known == tag_index_.end()) {
             auto tag = read_tag(row, 1);
             if (!tag) return std::unexpected(tag.error());
             JsonWriter json;
             write_json(json, *tag);
-            tag_json_bytes.push_back(json.str().size() + 1);
-            known = links.tag_index.emplace(tag->id, static_cast<std::uint32_t>(links.tags.size())).first;
-            links.tags.push_back(std::move(*tag));
+            tag_json_bytes_.push_back(json.str().size() + 1);
+            known = tag_index_.emplace(tag->id, static_cast<std::uint32_t>(tags_.size())).first;
+            tags_.push_back(std::move(*tag));
         }
-        auto carried = links.tags_of_video.find(*video_id);
-        if (carried == links.tags_of_video.end())
-            carried = links.tags_of_video.emplace(std::string(*video_id), std::vector<std::uint32_t>{}).first;
-        carried->second.push_back(known->second);
-        links.json_bytes += tag_json_bytes[known->second];
+        links.emplace_back(record_of(*video_id), known->second);
+        json_bytes_ += tag_json_bytes_[known->second];
         return {};
     });
+    if (!walked) return walked;
+    // Group by record, keeping the engine's order within each.
+    for (const auto& [record, tag] : links) ++records_[record].count;
+    std::uint32_t next = 0;
+    for (auto& record : records_) {
+        record.first = next;
+        next += record.count;
+        record.count = 0;
+    }
+    link_tags_.resize(links.size());
+    for (const auto& [record, tag] : links) {
+        Record& owner = records_[record];
+        link_tags_[owner.first + owner.count++] = tag;
+    }
+    return {};
 }
 
 }  // namespace
@@ -95,9 +173,8 @@ std::expected<JsonText, std::string> get_videos(ProgramState& state) {
     // it is read; a failure of either statement discards everything.
     const auto count = db->query_row("SELECT COUNT(*) FROM videos", [](const Statement& row) { return row.int64(0); });
     const auto videos = static_cast<std::size_t>(std::max<std::int64_t>(count.value_or(0), 0));
-    TagLinks links;
-    links.tags_of_video.reserve(videos);
-    if (auto tagged = read_tag_links(*db, links); !tagged) {
+    TagLinks links(videos);
+    if (auto tagged = links.read(*db); !tagged) {
         // The listing's own failure is the one to answer when both fail.
         if (auto listed = db->for_each_row(kListVideos, [](const Statement& row) -> DbResult<void> {
                 auto video = read_video(row);
@@ -110,16 +187,15 @@ std::expected<JsonText, std::string> get_videos(ProgramState& state) {
     }
 
     JsonWriter out;
-    out.reserve(videos * kReservedPerVideo + links.json_bytes);
+    out.reserve(videos * kReservedPerVideo + links.json_bytes());
     out.begin_array();
     std::size_t listed_count = 0;
     Video video;  // one record, refilled row by row
     auto listed = db->for_each_row(kListVideos, [&](const Statement& row) -> DbResult<void> {
         if (auto read = read_video_into(row, video); !read) return read;
-        if (auto carried = links.tags_of_video.find(video.id); carried != links.tags_of_video.end()) {
-            video.tags.resize(carried->second.size());
-            for (std::size_t i = 0; i < carried->second.size(); ++i) video.tags[i] = links.tags[carried->second[i]];
-        }
+        const auto carried = links.tags_of(video.id);
+        video.tags.resize(carried.size());
+        for (std::size_t i = 0; i < carried.size(); ++i) video.tags[i] = links.tags()[carried[i]];
         out.prefault(kReservedPerVideo);
         write_json(out, video);
         ++listed_count;
