@@ -58,6 +58,9 @@ constexpr SchemaStatement kSchema[] = {
     {"CREATE INDEX IF NOT EXISTS idx_video_tags_video_id ON video_tags(video_id)", OnFailure::ignore},
     {"CREATE INDEX IF NOT EXISTS idx_video_tags_tag_id ON video_tags(tag_id)", OnFailure::ignore},
     {"CREATE INDEX IF NOT EXISTS idx_videos_created_at ON videos(created_at DESC)", OnFailure::ignore},
+    // Deleting a record removes its playlist entries, and a record's
+    // playlists are looked up, by video_id alone.
+    {"CREATE INDEX IF NOT EXISTS idx_playlist_videos_video_id ON playlist_videos(video_id)", OnFailure::ignore},
     {"CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL)",
      OnFailure::stop},
 };

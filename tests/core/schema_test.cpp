@@ -62,8 +62,8 @@ TEST(InitDb, NewFolderGetsTheWholeSchemaAndOneVersionRow) {
               (std::vector<std::string>{"folder_thumbnails", "playlist_videos", "playlists", "schema_version", "tags",
                                         "video_tags", "videos"}));
     EXPECT_EQ(schema_objects(opened->db, "index"),
-              (std::vector<std::string>{"idx_video_tags_tag_id", "idx_video_tags_video_id", "idx_video_url",
-                                        "idx_videos_created_at"}));
+              (std::vector<std::string>{"idx_playlist_videos_video_id", "idx_video_tags_tag_id",
+                                        "idx_video_tags_video_id", "idx_video_url", "idx_videos_created_at"}));
     EXPECT_EQ(column_names(opened->db, "videos"),
               (std::vector<std::string>{"id", "title", "duration", "thumbnail_url", "video_url", "created_at", "rating",
                                         "resolution", "file_size", "media_type", "artist", "album", "last_position",
