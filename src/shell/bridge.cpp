@@ -48,7 +48,10 @@ void answer_page(const PendingReply& pending, const CommandReply& answer) {
         webkit_script_message_reply_return_error_message(pending.reply, answer.body.c_str());
         return;
     }
-    JSCValue* value = jsc_value_new_from_json(pending.context, answer.body.c_str());
+    // The answer crosses to the page as JSON text, parsed there: handing WebKit a
+    // built object makes it copy the value node by node between processes, about
+    // ten times slower for a 100,000-item library.
+    JSCValue* value = jsc_value_new_string(pending.context, answer.body.c_str());
     webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
 }

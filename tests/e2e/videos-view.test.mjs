@@ -147,12 +147,15 @@ describe('playlist order', () => {
     const dataHome = seededLibrary();
     let app = await startApp({ dataHome });
     try {
-      await reloadWith(app, { rkp_thumbnailSize: 'detail' });
+      await byCss(app, "header button[title='リスト表示']").then((button) => button.click());
+      // The playlists group starts closed.
+      await byXpath(app, "//aside//button[contains(., 'Playlists')]").click();
       await waitUntil(app, 'the sidebar playlist', () =>
         [...document.querySelectorAll('aside *, nav *')].some((el) => el.textContent === 'Road'),
       );
       await byXpath(app, "//*[text()='Road']").click();
       await waitUntil(app, 'playlist rows', () => document.querySelectorAll('[data-list-item]').length === 4);
+      await sleep(300); // let the list settle: the drag measures the rows where they stand when it starts
       await dragOnto(app, await byCss(app, '#video-container-c [data-video-drop]'), await byCss(app, '#video-container-a [data-video-drop]'));
       await waitUntil(app, 'the stored order', async () => {
         const ids = await window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p1' });

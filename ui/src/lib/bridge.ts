@@ -4,7 +4,8 @@
 type EventHandler = (payload: unknown) => void;
 
 interface ShellMessageHandler {
-  postMessage(message: { cmd: string; args: object }): Promise<unknown>;
+  /** Resolves with the answer as JSON text. */
+  postMessage(message: { cmd: string; args: object }): Promise<string>;
 }
 
 interface BridgeGlobals {
@@ -28,11 +29,13 @@ export async function invoke<T>(command: string, args: object = {}): Promise<T> 
     throw `Command ${command} cannot be sent: the page is not running inside the Reelkeep window`;
   }
   commandObserver?.(command);
+  let answer: string;
   try {
-    return (await handler.postMessage({ cmd: command, args })) as T;
+    answer = await handler.postMessage({ cmd: command, args });
   } catch (error) {
     throw messageOf(error);
   }
+  return JSON.parse(answer) as T;
 }
 
 /** WebKit wraps the shell's rejection in an Error; callers only ever see the message text. */
