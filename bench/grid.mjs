@@ -1,5 +1,6 @@
 // The Videos view on a 100,000-item library: time to the grid's first screen (library answer
-// included) and the most item elements in the document while the grid scrolls.
+// included), the library answer's own round trip measured in the same run, and the most item
+// elements in the document while the grid scrolls.
 import { freshDataHome, startApp } from '../tests/e2e/harness.mjs';
 import { seedManyItems } from '../tests/e2e/library-seed.mjs';
 
@@ -23,8 +24,15 @@ try {
     }
     return { most };
   });
+  const answer = await app.inPage(async () => {
+    const started = performance.now();
+    await window.reelkeepTest.invoke('get_videos', {});
+    return Math.round(performance.now() - started);
+  });
   console.log(`grid, ${count} items:`);
   console.log(`  first screen ${firstScreen} ms after the page became ready`);
+  console.log(`  the library answer alone (get_videos through the bridge): ${answer} ms`);
+  console.log(`  so the first screen stands about ${Math.max(0, firstScreen - answer)} ms after the answer`);
   console.log(`  most item elements while scrolling: ${figures.most}`);
 } finally {
   await app.close();

@@ -8,6 +8,7 @@ import { describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Key } from 'selenium-webdriver';
 import { appId, freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
+import { waitUntil } from './page-helpers.mjs';
 
 const startupOrder = [
   'set_window_theme',
@@ -76,15 +77,6 @@ function seededLibrary({ refuseDeleting } = {}) {
   return { dataHome, alpha, beta, travel, summer, playlist };
 }
 
-async function waitUntil(app, what, body, ...args) {
-  let last;
-  for (let tries = 0; tries < 100; tries++) {
-    last = await app.inPage(body, ...args);
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
-}
 
 /** Waits until the library has loaded and the answers that follow the start-up commands have gone out. */
 const startupDone = (app) =>

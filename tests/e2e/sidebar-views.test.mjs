@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from './harness.mjs';
+import { waitUntil, reloadWith } from './page-helpers.mjs';
 import { seedLibrary } from './library-seed.mjs';
 
 const tags = [
@@ -36,23 +37,7 @@ function seededLibrary() {
   return { dataHome, concerts, walks, gone };
 }
 
-async function waitUntil(app, what, body, ...args) {
-  for (let tries = 0; tries < 100; tries++) {
-    const value = await app.inPage(body, ...args);
-    if (value) return value;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
-async function reloadWith(app, settings) {
-  await app.inPage((entries) => {
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-    setTimeout(() => location.reload(), 0);
-  }, settings);
-  await sleep(500);
-  await waitUntil(app, 'the page after reload', () => Boolean(window.reelkeepTest) && document.readyState === 'complete');
-}
 
 const sidebarGroups = (app) =>
   app.inPage(() => [...document.querySelectorAll('aside span.text-sm.font-semibold')].map((el) => el.textContent));

@@ -5,6 +5,7 @@ import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Origin } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
+import { waitUntil, reloadWith } from './page-helpers.mjs';
 import { seedLibrary, seedManyItems } from './library-seed.mjs';
 
 const tags = [
@@ -34,14 +35,6 @@ function seededLibrary() {
   return dataHome;
 }
 
-async function waitUntil(app, what, body, ...args) {
-  for (let tries = 0; tries < 100; tries++) {
-    const value = await app.inPage(body, ...args);
-    if (value) return value;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 /** Texts of each item container, keyed by item id. */
 const itemTexts = (app) =>
@@ -51,14 +44,6 @@ const itemTexts = (app) =>
     ),
   );
 
-async function reloadWith(app, settings) {
-  await app.inPage((entries) => {
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-    setTimeout(() => location.reload(), 0);
-  }, settings);
-  await sleep(500);
-  await waitUntil(app, 'the page after reload', () => Boolean(window.reelkeepTest) && document.readyState === 'complete');
-}
 
 /** Presses at the centre of `from`, moves in steps (so the 5 px threshold is passed) and releases over `to`. */
 async function dragOnto(app, from, to) {

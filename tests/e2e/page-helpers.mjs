@@ -1,0 +1,24 @@
+// Waiting on the page and reloading it with stored settings, shared by the
+// end-to-end tests of the page.
+import { setTimeout as sleep } from 'node:timers/promises';
+
+/** Polls `body` in the page (for up to 10 s) until it gives a truthy value, and returns that value. */
+export async function waitUntil(app, what, body, ...args) {
+  let last;
+  for (let tries = 0; tries < 100; tries++) {
+    last = await app.inPage(body, ...args);
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+}
+
+/** Stores `settings` in the page's local storage and reloads the page. */
+export async function reloadWith(app, settings) {
+  await app.inPage((entries) => {
+    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    setTimeout(() => location.reload(), 0);
+  }, settings);
+  await sleep(500);
+  await waitUntil(app, 'the page after reload', () => Boolean(window.reelkeepTest) && document.readyState === 'complete');
+}
