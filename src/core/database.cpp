@@ -186,6 +186,10 @@ DbResult<Database> Database::open(const std::filesystem::path& file, OpenMode mo
     if (mode == OpenMode::library) {
         // Debian's SQLite leaves foreign keys off; the library relies on them.
         if (auto on = db.execute_batch("PRAGMA foreign_keys = ON"); !on) return std::unexpected(on.error());
+        // Reads through a memory map instead of a system call per page: listing a
+        // 100,000-item library steps through well over 100 MB of pages. Changes
+        // nothing of what the database holds or how it is written.
+        (void)db.execute_batch("PRAGMA mmap_size = 1073741824");
     }
     return db;
 }

@@ -12,6 +12,12 @@ void write_json(JsonWriter& out, const Tag& tag) {
 }
 
 void write_json(JsonWriter& out, const Video& video) {
+    write_json(out, video, [&](JsonWriter& tags) {
+        for (const auto& tag : video.tags) write_json(tags, tag);
+    });
+}
+
+void write_json(JsonWriter& out, const Video& video, const std::function<void(JsonWriter&)>& write_tags) {
     out.begin_object()
         .key("id").value(video.id)
         .key("title").value(video.title)
@@ -19,7 +25,7 @@ void write_json(JsonWriter& out, const Video& video) {
         .key("thumbnailUrl").value(video.thumbnail_url)
         .key("videoUrl").value(video.video_url)
         .key("tags").begin_array();
-    for (const auto& tag : video.tags) write_json(out, tag);
+    write_tags(out);
     out.end_array()
         .key("rating").value(video.rating)
         .key("createdAt").value(video.created_at)

@@ -2,6 +2,7 @@
 // The records that carry the library to the page, their JSON form and how
 // each is read from its database row.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct DuplicateCandidate {
 
 void write_json(JsonWriter& out, const Tag& tag);
 void write_json(JsonWriter& out, const Video& video);
+// The same form with the `tags` array's elements written by `write_tags`
+// (listings write each tag's JSON once and repeat the text).
+void write_json(JsonWriter& out, const Video& video, const std::function<void(JsonWriter&)>& write_tags);
 void write_json(JsonWriter& out, const Playlist& playlist);
 void write_json(JsonWriter& out, const DuplicateCandidate& candidate);
 

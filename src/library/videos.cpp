@@ -63,7 +63,8 @@ public:
         const Record& record = records_[*slot - 1];
         return {link_tags_.data() + record.first, record.count};
     }
-    const std::vector<Tag>& tags() const { return tags_; }
+    // A tag's JSON object, written once for every record that carries it.
+    const std::string& tag_json(std::uint32_t tag) const { return tag_json_[tag]; }
     std::size_t json_bytes() const { return json_bytes_; }
 
 private:
@@ -110,9 +111,8 @@ private:
         }
     }
 
-    std::vector<Tag> tags_;
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> tag_index_;
-    std::vector<std::size_t> tag_json_bytes_;
+    std::vector<std::string> tag_json_;
     std::string ids_;
     std::vector<Record> records_;
     std::vector<std::uint32_t> table_;  // record position + 1; 0 is empty
@@ -140,12 +140,11 @@ DbResult<void> TagLinks::read(Database& db) {
             if (!tag) return std::unexpected(tag.error());
             JsonWriter json;
             write_json(json, *tag);
-            tag_json_bytes_.push_back(json.str().size() + 1);
-            known = tag_index_.emplace(tag->id, static_cast<std::uint32_t>(tags_.size())).first;
-            tags_.push_back(std::move(*tag));
+            known = tag_index_.emplace(tag->id, static_cast<std::uint32_t>(tag_json_.size())).first;
+            tag_json_.push_back(std::move(json).str());
         }
         links.emplace_back(record_of(*video_id), known->second);
-        json_bytes_ += tag_json_bytes_[known->second];
+        json_bytes_ += tag_json_[known->second].size() + 1;
         return {};
     });
     if (!walked) return walked;
@@ -194,10 +193,10 @@ std::expected<JsonText, std::string> get_videos(ProgramState& state) {
     auto listed = db->for_each_row(kListVideos, [&](const Statement& row) -> DbResult<void> {
         if (auto read = read_video_into(row, video); !read) return read;
         const auto carried = links.tags_of(video.id);
-        video.tags.resize(carried.size());
-        for (std::size_t i = 0; i < carried.size(); ++i) video.tags[i] = links.tags()[carried[i]];
         out.prefault(kReservedPerVideo);
-        write_json(out, video);
+        write_json(out, video, [&](JsonWriter& tags) {
+            for (const std::uint32_t tag : carried) tags.raw(links.tag_json(tag));
+        });
         ++listed_count;
         return {};
     });
