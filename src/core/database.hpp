@@ -59,6 +59,17 @@ public:
     // Steps once: true when a row is ready, false when done.
     DbResult<bool> step();
 
+    // Binds `args` and runs a statement that must not give rows; answers the
+    // changed-row count. The statement can run again with other arguments.
+    template <class... Args>
+    DbResult<std::size_t> execute(const Args&... args) {
+        if (auto bound = bind_all(args...); !bound) return std::unexpected(bound.error());
+        auto row = step();
+        if (!row) return std::unexpected(row.error());
+        if (*row) return std::unexpected(DbError{"Execute returned results - did you mean to call query?"});
+        return static_cast<std::size_t>(sqlite3_changes64(db_));
+    }
+
     // Column readers, strict: a value of another storage class (NULL
     // included) is an error.
     DbResult<std::string> text(int column) const;
@@ -122,11 +133,7 @@ public:
     DbResult<std::size_t> execute(std::string_view sql, const Args&... args) {
         auto stmt = prepare(sql);
         if (!stmt) return std::unexpected(stmt.error());
-        if (auto bound = stmt->bind_all(args...); !bound) return std::unexpected(bound.error());
-        auto row = stmt->step();
-        if (!row) return std::unexpected(row.error());
-        if (*row) return std::unexpected(DbError{"Execute returned results - did you mean to call query?"});
-        return static_cast<std::size_t>(sqlite3_changes64(db_));
+        return stmt->execute(args...);
     }
 
     // Runs a query that must give a row and reads the first one with `read`

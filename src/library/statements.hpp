@@ -27,11 +27,7 @@ public:
             if (!prepared) return std::unexpected(prepared.error());
             stmt_.emplace(std::move(*prepared));
         }
-        if (auto bound = stmt_->bind_all(args...); !bound) return std::unexpected(bound.error());
-        auto row = stmt_->step();
-        if (!row) return std::unexpected(row.error());
-        if (*row) return std::unexpected(DbError{"Execute returned results - did you mean to call query?"});
-        return static_cast<std::size_t>(sqlite3_changes64(db_.handle()));
+        return stmt_->execute(args...);
     }
 
     // Finishes the statement (before COMMIT, or to free it early).
