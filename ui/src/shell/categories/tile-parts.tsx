@@ -1,7 +1,7 @@
 // Pieces shared by the tag tiles and the folder tiles.
 
 import { ImagePlus, Trash2, X } from 'lucide-react';
-import { useEffect, type MouseEvent, type ReactNode } from 'react';
+import { useEffect, useState, type MouseEvent, type ReactNode } from 'react';
 import type { ThumbnailSize } from '../../lib/settings';
 
 // The card grids of the Videos view for small, large and xlarge; medium is a denser grid of its own.
@@ -37,14 +37,17 @@ export function TileImage({
   children?: ReactNode;
 }) {
   const box = row ? 'h-12 w-20 shrink-0 rounded' : 'aspect-video w-full rounded-lg';
+  // An image whose file is gone shows the fallback, not a broken picture; a new address tries again.
+  const [failedUrl, setFailedUrl] = useState<string | null>(null);
   return (
     <div className={`group/image relative overflow-hidden bg-black ${box}`}>
-      {url ? (
+      {url && url !== failedUrl ? (
         <img
           src={url}
           alt=""
           loading="lazy"
           draggable={false}
+          onError={() => setFailedUrl(url)}
           className="h-full w-full object-cover opacity-80 transition-opacity group-hover:opacity-100"
         />
       ) : (
