@@ -62,6 +62,10 @@ struct JsonText {
 // ".0" and non-finite values are written as null.
 std::string format_json_double(double number);
 
+// The same JSON text with every non-ASCII character written as a \u escape
+// (a pair of them beyond U+FFFF); `json` must be valid UTF-8.
+std::string ascii_only_json(std::string_view json);
+
 // A JSON string literal for `text` (quotes included).
 std::string json_quote(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/json_writer.hpp"
 #include "shell/window.hpp"
 
 namespace rk::shell {
@@ -51,7 +52,9 @@ void answer_page(const PendingReply& pending, const CommandReply& answer) {
     // The answer crosses to the page as JSON text, parsed there: handing WebKit a
     // built object makes it copy the value node by node between processes, about
     // ten times slower for a 100,000-item library.
-    JSCValue* value = jsc_value_new_string(pending.context, answer.body.c_str());
+    // All ASCII: the page's engine then holds it as one byte per character,
+    // where a single wider character would make the whole answer two.
+    JSCValue* value = jsc_value_new_string(pending.context, ascii_only_json(answer.body).c_str());
     webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
 }

@@ -21,5 +21,14 @@ TEST(JsonWriter, StringsReadBackWhateverTheyHold) {
     EXPECT_EQ(json_quote(""), R"("")");
 }
 
+TEST(JsonWriter, AsciiOnlyTextReadsBackTheSame) {
+    const std::string text = "a é 名 😀 \"q\" \\ end";
+    const std::string json = json_quote(text);
+    const std::string ascii = ascii_only_json(json);
+    EXPECT_EQ(ascii, R"("a \u00e9 \u540d \ud83d\ude00 \"q\" \\ end")");
+    EXPECT_EQ(nlohmann::json::parse(ascii).get<std::string>(), text);
+    EXPECT_EQ(ascii_only_json(R"({"k":[1,2.5,null]})"), R"({"k":[1,2.5,null]})");
+}
+
 }  // namespace
 }  // namespace rk
