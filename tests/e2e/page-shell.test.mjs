@@ -398,13 +398,12 @@ describe('start-up warnings', () => {
       const shown = await app.inPage(() => ({
         text: document.querySelector('[data-testid="startup-warnings"]').innerText,
         warnings: [...document.querySelectorAll('[data-testid="startup-warning"]')].map((p) => p.innerText),
-        focused: document.activeElement?.textContent,
       }));
       assert.match(shown.text, /起動時の警告/);
       assert.match(shown.text, /アプリは起動していますが、注意事項があります。/);
       assert.equal(shown.warnings.length, 1);
       assert.match(shown.warnings[0], /^データベースのバックアップ作成に失敗しました。\nディスクの空き容量が不足している可能性があります。\n/);
-      assert.equal(shown.focused, '了解');
+      await waitUntil(app, 'the focus on 了解', () => document.activeElement?.textContent === '了解');
       await app.driver.findElement({ xpath: '//button[text()="了解"]' }).click();
       await waitUntil(app, 'the dialog gone', () => !document.querySelector('[data-testid="startup-warnings"]'));
 
