@@ -49,7 +49,9 @@ const itemTexts = (app) =>
 async function dragOnto(app, from, to) {
   const actions = app.driver.actions({ async: true });
   await actions.move({ origin: from }).press().move({ origin: from, x: 8, y: 8, duration: 100 }).perform();
-  await actions.move({ origin: to, x: 2, y: 2, duration: 300 }).move({ origin: to, duration: 100 }).release().perform();
+  // Pauses let the drag measure its drop targets after it starts, and see the pointer over one before the
+  // release, however busy the machine is.
+  await actions.pause(250).move({ origin: to, x: 2, y: 2, duration: 300 }).move({ origin: to, duration: 100 }).pause(250).release().perform();
   await actions.clear();
 }
 
