@@ -6,8 +6,12 @@ import { setTimeout as sleep } from 'node:timers/promises';
 export async function waitUntil(app, what, body, ...args) {
   let last;
   for (let tries = 0; tries < 100; tries++) {
-    last = await app.inPage(body, ...args);
-    if (last) return last;
+    try {
+      last = await app.inPage(body, ...args);
+      if (last) return last;
+    } catch (error) {
+      last = `page unavailable: ${error.message}`; // between two loads of the page; ask again
+    }
     await sleep(100);
   }
   throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
@@ -17,8 +21,14 @@ export async function waitUntil(app, what, body, ...args) {
 export async function reloadWith(app, settings) {
   await app.inPage((entries) => {
     for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    // Marks this page, so that the wait below cannot mistake it for the reloaded one on a busy machine.
+    window.reelkeepBeforeReload = true;
     setTimeout(() => location.reload(), 0);
   }, settings);
-  await sleep(500);
-  await waitUntil(app, 'the page after reload', () => Boolean(window.reelkeepTest) && document.readyState === 'complete');
+  await sleep(200);
+  await waitUntil(
+    app,
+    'the page after reload',
+    () => !window.reelkeepBeforeReload && Boolean(window.reelkeepTest) && document.readyState === 'complete',
+  );
 }

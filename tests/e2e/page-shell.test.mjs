@@ -8,7 +8,7 @@ import { describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Key } from 'selenium-webdriver';
 import { appId, freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
-import { waitUntil } from './page-helpers.mjs';
+import { reloadWith, waitUntil } from './page-helpers.mjs';
 
 const startupOrder = [
   'set_window_theme',
@@ -408,9 +408,7 @@ describe('start-up warnings', () => {
       await waitUntil(app, 'the dialog gone', () => !document.querySelector('[data-testid="startup-warnings"]'));
 
       // The core hands the warnings out once: a reloaded page shows none.
-      await app.inPage(() => void setTimeout(() => location.reload(), 0));
-      await sleep(500);
-      await waitUntil(app, 'the reloaded page', () => Boolean(window.reelkeepTest) && document.readyState === 'complete');
+      await reloadWith(app, {});
       await startupDone(app);
       await sleep(300);
       assert.equal(await app.inPage(() => Boolean(document.querySelector('[data-testid="startup-warnings"]'))), false);

@@ -51,7 +51,7 @@ async function dragOnto(app, from, to) {
   await actions.move({ origin: from }).press().move({ origin: from, x: 8, y: 8, duration: 100 }).perform();
   // Pauses let the drag measure its drop targets after it starts, and see the pointer over one before the
   // release, however busy the machine is.
-  await actions.pause(250).move({ origin: to, x: 2, y: 2, duration: 300 }).move({ origin: to, duration: 100 }).pause(250).release().perform();
+  await actions.pause(500).move({ origin: to, x: 2, y: 2, duration: 400 }).move({ origin: to, duration: 200 }).pause(500).release().perform();
   await actions.clear();
 }
 
