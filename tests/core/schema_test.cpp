@@ -40,10 +40,15 @@ std::vector<std::string> schema_objects(Database& db, const char* type) {
     return names;
 }
 
-void make_database(const fs::path& file, const char* sql) {
+// A library whose only recorded schema version is 0: it is backed up at start.
+constexpr const char* kVersionZero =
+    "CREATE TABLE schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL);"
+    "INSERT INTO schema_version VALUES (0, 'then');";
+
+void make_database(const fs::path& file, const std::string& sql) {
     auto db = Database::open(file, OpenMode::library);
     ASSERT_TRUE(db.has_value());
-    ASSERT_TRUE(db->execute_batch(sql).has_value());
+    ASSERT_TRUE(db->execute_batch(sql.c_str()).has_value());
 }
 
 std::vector<std::string> backups_in(const fs::path& folder) {
@@ -116,8 +121,7 @@ TEST(InitDb, OldVideosTableGainsMissingColumnsWithDefaults) {
 TEST(InitDb, VersionZeroIsBackedUpOnceBeforeTheUpgrade) {
     TempDir dir;
     make_database(dir.path() / kDatabaseFileName,
-                  "CREATE TABLE schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL);"
-                  "INSERT INTO schema_version VALUES (0, 'then');");
+                  kVersionZero);
     auto opened = init_db(dir.path());
     ASSERT_TRUE(opened.has_value());
     EXPECT_TRUE(opened->warnings.empty());
@@ -149,8 +153,7 @@ TEST(InitDb, RotationKeepsTheThreeNewestBackupsAndNothingElseIsTouched) {
     }
     std::ofstream(backups / "notes.txt") << "keep me";
     make_database(dir.path() / kDatabaseFileName,
-                  "CREATE TABLE schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL);"
-                  "INSERT INTO schema_version VALUES (0, 'then');");
+                  kVersionZero);
     ASSERT_TRUE(init_db(dir.path()).has_value());
     auto left = backups_in(dir.path());
     ASSERT_EQ(left.size(), 4u);
@@ -164,8 +167,7 @@ TEST(InitDb, FailedBackupWarnsAndStartsAnyway) {
     TempDir dir;
     std::ofstream(dir.path() / "backups") << "a file in the way";
     make_database(dir.path() / kDatabaseFileName,
-                  "CREATE TABLE schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL);"
-                  "INSERT INTO schema_version VALUES (0, 'then');");
+                  kVersionZero);
     testing::internal::CaptureStderr();
     auto opened = init_db(dir.path());
     const std::string err = testing::internal::GetCapturedStderr();
@@ -190,11 +192,10 @@ TEST(InitDb, FailedCopyLeavesNoPartialBackupBehind) {
     std::ofstream(good) << "good";
     // A database of about 1 MB, version 0.
     make_database(dir.path() / kDatabaseFileName,
-                  "CREATE TABLE schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL);"
-                  "INSERT INTO schema_version VALUES (0, 'then');"
-                  "CREATE TABLE filler (b BLOB);"
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) "
-                  "INSERT INTO filler SELECT randomblob(4000) FROM n;");
+                  std::string(kVersionZero) +
+                      "CREATE TABLE filler (b BLOB);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) "
+                      "INSERT INTO filler SELECT randomblob(4000) FROM n;");
     // In a child whose file-size limit stops the copy part of the way through.
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -1,7 +1,8 @@
 import { bench, describe } from 'vitest';
-import { currentList, type ListFilters } from '../src/shell/current-list';
+import { currentList } from '../src/shell/current-list';
 import { folderGroups, mediaTypeItems, sortedFolders } from '../src/shell/library-groups';
 import { TitleOrder } from '../src/shell/title-order';
+import { noFilters } from '../src/shell/library-fixture.test-util';
 import { syntheticLibrary } from './library-fixture';
 
 const count = 100_000;
@@ -10,46 +11,34 @@ const titles = library.map((video) => video.title);
 // Camera and recorder names share long prefixes, which makes each collation step longer.
 const prefixedTitles = titles.map((title, at) => `VID_2024${String(at).padStart(6, '0')} ${title}`);
 
-const defaults: ListFilters = {
-  activePlaylistId: null,
-  playlistVideoIds: [],
-  mediaType: 'video',
-  searchText: '',
-  showNoTags: false,
-  selectedTags: [],
-  selectedFolder: null,
-  ratingFilter: 'all',
-  sortKey: 'title',
-  sortOrder: 'asc',
-};
 
 // Warm the per-library keys once, as the root view does after the library loads.
 for (const sortKey of ['title', 'date', 'rating', 'duration'] as const) {
-  currentList(library, { ...defaults, sortKey });
+  currentList(library, { ...noFilters, sortKey });
 }
 
 describe(`currentList over ${count} items, keys cached`, () => {
   bench('no filter, title ascending', () => {
-    currentList(library, defaults);
+    currentList(library, noFilters);
   });
   bench('search "live", date descending', () => {
-    currentList(library, { ...defaults, searchText: 'live', sortKey: 'date', sortOrder: 'desc' });
+    currentList(library, { ...noFilters, searchText: 'live', sortKey: 'date', sortOrder: 'desc' });
   });
   bench('tag "tag 7" and rating 2, duration ascending', () => {
-    currentList(library, { ...defaults, selectedTags: ['tag 7'], ratingFilter: 2, sortKey: 'duration' });
+    currentList(library, { ...noFilters, selectedTags: ['tag 7'], ratingFilter: 2, sortKey: 'duration' });
   });
   bench('playlist of 5,000 entries', () => {
     const playlistVideoIds = library.slice(0, 5000).map((video) => video.id);
-    currentList(library, { ...defaults, activePlaylistId: 'p', playlistVideoIds });
+    currentList(library, { ...noFilters, activePlaylistId: 'p', playlistVideoIds });
   });
 });
 
 describe(`library reload: new list of ${count} known titles, keys rebuilt`, () => {
   bench('title ascending', () => {
-    currentList([...library], defaults);
+    currentList([...library], noFilters);
   });
   bench('date descending', () => {
-    currentList([...library], { ...defaults, sortKey: 'date', sortOrder: 'desc' });
+    currentList([...library], { ...noFilters, sortKey: 'date', sortOrder: 'desc' });
   });
 });
 

@@ -1,20 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Video } from '../lib/records';
 import { currentList, type ListFilters } from './current-list';
-import { tag, video } from './library-fixture.test-util';
+import { noFilters, tag, video } from './library-fixture.test-util';
 
-const noFilters: ListFilters = {
-  activePlaylistId: null,
-  playlistVideoIds: [],
-  mediaType: 'video',
-  searchText: '',
-  showNoTags: false,
-  selectedTags: [],
-  selectedFolder: null,
-  ratingFilter: 'all',
-  sortKey: 'title',
-  sortOrder: 'asc',
-};
 
 const ids = (list: readonly Video[]) => list.map((v) => v.id);
 const listOf = (all: readonly Video[], filters: Partial<ListFilters>) =>
