@@ -11,8 +11,6 @@
 #include <iostream>
 #include <memory>
 
-#include "core/app_identity.hpp"
-#include "core/paths.hpp"
 #include "platform/platform.hpp"
 
 namespace rk::platform {
@@ -99,10 +97,10 @@ bool same_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::filesystem::path application_data_folder() {
+std::filesystem::path application_data_folder(std::string_view app_id) {
     const char* base = g_get_user_data_dir();
     if (base == nullptr || *base == '\0') return ".";
-    return std::filesystem::path(base) / kAppId;
+    return std::filesystem::path(base) / app_id;
 }
 
 bool path_exists(const std::string& path) {
@@ -151,10 +149,9 @@ void prefault_memory(char* begin, std::size_t bytes) {
 #endif
 }
 
-void show_item_in_file_manager(const std::string& path) {
+void show_item_in_file_manager(const std::string& path, const std::string& folder) {
     auto uri = file_uri(path);
     if (!uri) return;
-    const std::string folder = folder_of_file(path);
     std::string folder_uri;
     if (!folder.empty() && is_directory(folder)) folder_uri = file_uri(folder).value_or("");
     if (ask_file_manager("ShowItems", *uri, folder_uri)) return;

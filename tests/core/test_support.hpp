@@ -25,8 +25,9 @@ private:
     std::filesystem::path path_;
 };
 
-// Records events and theme changes; runs tasks inline so that a test sees
-// the answer when the dispatcher returns.
+// Records events, theme changes and dialogs; runs tasks inline so that a
+// test sees the answer when the dispatcher returns. Dialogs answer
+// `dialog_answer` at once.
 class RecordingHost final : public AppHost {
 public:
     void emit(std::string_view event, std::string json_payload) override {
@@ -37,9 +38,17 @@ public:
         ++tasks_run;
         task();
     }
+    void show_file_dialog(const FileDialog& dialog, std::function<void(DialogAnswer)> answer) override {
+        dialogs.push_back(dialog);
+        answer(dialog_answer);
+    }
+    AutomationHooks* automation() override { return hooks; }
 
     std::vector<std::pair<std::string, std::string>> events;
     std::vector<std::string> themes;
+    std::vector<FileDialog> dialogs;
+    DialogAnswer dialog_answer;
+    AutomationHooks* hooks = nullptr;  // set: a window under --automation
     int tasks_run = 0;
 };
 
