@@ -119,8 +119,6 @@ std::expected<void, std::string> ensure_thumbnails_folder(const fs::path& data_f
     return {};
 }
 
-std::string path_text(const fs::path& path) { return utf8_lossy(path.native()); }
-
 namespace thumbnail_args {
 
 std::vector<std::string> single_frame(const std::string& input, const std::string& output,

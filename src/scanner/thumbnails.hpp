@@ -41,9 +41,6 @@ std::filesystem::path thumbnail_file(const std::filesystem::path& data_folder, s
 // is the system's text alone.
 std::expected<void, std::string> ensure_thumbnails_folder(const std::filesystem::path& data_folder);
 
-// A path as stored text: invalid UTF-8 replaced by U+FFFD.
-std::string path_text(const std::filesystem::path& path);
-
 // Makes the thumbnail of `input` at `output`: one frame at 0 s, or with
 // `use_quad` a 2x2 grid of frames near 20/45/70/90 % (one frame for clips
 // under 4 s). ffmpeg writes a temporary file beside `output`, which replaces
