@@ -136,6 +136,34 @@ std::expected<void, int> rename_no_replace(const std::string& from, const std::s
     return std::unexpected(error);
 }
 
+std::expected<void, int> write_new_file(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(errno);
+    int error = 0;
+    while (!bytes.empty() && error == 0) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno != EINTR) error = errno;
+        if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return {};
+    ::unlink(path.c_str());
+    return std::unexpected(error);
+}
+
+std::expected<void, int> replace_file(const std::string& path, std::string_view bytes) {
+    const fs::path target(path);
+    gchar* unique = g_uuid_string_random();
+    const std::string partial =
+        (target.parent_path() / ("." + target.filename().string() + "." + unique + ".partial")).string();
+    g_free(unique);
+    if (auto written = write_new_file(partial, bytes); !written) return written;
+    if (::rename(partial.c_str(), path.c_str()) == 0) return {};
+    const int error = errno;
+    ::unlink(partial.c_str());
+    return std::unexpected(error);
+}
+
 void prefault_memory(char* begin, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
     static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));

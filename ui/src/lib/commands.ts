@@ -46,10 +46,6 @@ const notYetBuilt: ReadonlySet<string> = new Set([
   'regenerate_thumbnail',
   'save_frame_as_thumbnail',
   'clear_custom_thumbnail',
-  'set_tag_thumbnail',
-  'clear_tag_thumbnail',
-  'set_folder_thumbnail',
-  'clear_folder_thumbnail',
   'relink_video',
   'relink_folder',
   'open_with_external_player',
@@ -299,12 +295,10 @@ export const clearCustomThumbnail = command<[videoId: Id], null>('clear_custom_t
   'videoId',
 ]);
 export const setTagThumbnail = command<[tagId: Id, base64Image: string], Path>(
-  'set_tag_thumbnail',
   ['tagId', 'base64Image'],
 );
 export const clearTagThumbnail = command<[tagId: Id], null>('clear_tag_thumbnail', ['tagId']);
 export const setFolderThumbnail = command<[folderPath: Path, base64Image: string], Path>(
-  'set_folder_thumbnail',
   ['folderPath', 'base64Image'],
 );
 export const clearFolderThumbnail = command<[folderPath: Path], null>('clear_folder_thumbnail', [
