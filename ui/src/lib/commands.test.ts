@@ -26,10 +26,11 @@ describe('the declaration', () => {
   });
 
   it("is the core's command table plus the commands marked not yet built", () => {
-    const built = commandSignatures.filter((c) => !commandsNotYetBuilt.has(c.name));
-    const coreRows = core.commands.map(({ name, keys, automation }) =>
-      automation ? { name, keys, automation } : { name, keys },
-    );
+    const byName = (a: { name: string }, b: { name: string }) => a.name.localeCompare(b.name);
+    const built = commandSignatures.filter((c) => !commandsNotYetBuilt.has(c.name)).sort(byName);
+    const coreRows = core.commands
+      .map(({ name, keys, automation }) => (automation ? { name, keys, automation } : { name, keys }))
+      .sort(byName);
     expect(built).toEqual(coreRows);
     const declared = new Set(commandSignatures.map((c) => c.name));
     for (const name of commandsNotYetBuilt) {

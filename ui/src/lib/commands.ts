@@ -295,10 +295,12 @@ export const clearCustomThumbnail = command<[videoId: Id], null>('clear_custom_t
   'videoId',
 ]);
 export const setTagThumbnail = command<[tagId: Id, base64Image: string], Path>(
+  'set_tag_thumbnail',
   ['tagId', 'base64Image'],
 );
 export const clearTagThumbnail = command<[tagId: Id], null>('clear_tag_thumbnail', ['tagId']);
 export const setFolderThumbnail = command<[folderPath: Path, base64Image: string], Path>(
+  'set_folder_thumbnail',
   ['folderPath', 'base64Image'],
 );
 export const clearFolderThumbnail = command<[folderPath: Path], null>('clear_folder_thumbnail', [
