@@ -12,6 +12,7 @@
 #include "library/card_images.hpp"
 #include "library/playlists.hpp"
 #include "library/tags.hpp"
+#include "library/video_listing.hpp"
 #include "library/videos.hpp"
 
 namespace rk {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <thread>
 
 #include "core/os_error.hpp"
 #include "core/timestamps.hpp"
@@ -111,23 +110,6 @@ void rotate_backups(const fs::path& folder) {
     }
 }
 
-struct BackupHandle {
-    sqlite3_backup* raw;
-    ~BackupHandle() { sqlite3_backup_finish(raw); }
-};
-
-std::expected<void, std::string> copy_database(const Database& source, const Database& target) {
-    BackupHandle backup{sqlite3_backup_init(target.handle(), "main", source.handle(), "main")};
-    if (backup.raw == nullptr) return std::unexpected(std::string("backup new: ") + sqlite3_errmsg(target.handle()));
-    for (;;) {
-        const int rc = sqlite3_backup_step(backup.raw, kPagesPerBackupStep);
-        if (rc == SQLITE_DONE) return {};
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            return std::unexpected("backup run: " + target.last_error(rc).message);
-        std::this_thread::sleep_for(kBackupStepPause);
-    }
-}
-
 // Copies the database into backups/ with the engine's online backup. The copy
 // is written under a hidden working name and renamed only once complete, so a
 // failed copy never stands among (or pushes out) the good backups.
@@ -146,11 +128,9 @@ std::expected<void, std::string> pre_init_backup(const fs::path& data_folder, co
     std::expected<void, std::string> copied;
     {
         auto target = Database::open(partial_path, OpenMode::library);
-        if (!target) {
-            copied = std::unexpected("open dst: " + target.error().message);
-        } else {
-            copied = copy_database(*source, *target);
-        }
+        if (!target) copied = std::unexpected("open dst: " + target.error().message);
+        else if (auto done = source->copy_into(*target, kPagesPerBackupStep, kBackupStepPause); !done)
+            copied = std::unexpected(std::move(done.error().message));
     }
     if (copied) {
         fs::rename(partial_path, final_path, ec);

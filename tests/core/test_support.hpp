@@ -63,6 +63,13 @@ protected:
     Json invoke_ok(const std::string& command, const std::string& args_json = "{}");
     // Runs SQL directly on the library connection.
     void sql(const std::string& statement);
+    // Runs one statement on the library connection, `args` bound to its parameters.
+    template <class... Args>
+    void seed(const std::string& statement, const Args&... args) {
+        auto db = state->db.lock();
+        auto done = db->run(statement, args...);
+        ASSERT_TRUE(done.has_value()) << statement << ": " << done.error().message;
+    }
     std::int64_t count_rows(const std::string& table);
 
     TempDir dir;
