@@ -5,6 +5,7 @@
 #include "core/program_state.hpp"
 #include "library/card_images.hpp"
 #include "library/playlists.hpp"
+#include "library/relinking.hpp"
 #include "library/tags.hpp"
 #include "library/videos.hpp"
 
@@ -51,6 +52,9 @@ const CommandRow kCommands[] = {
     command<&clear_tag_thumbnail, Text<"tagId">, State>("clear_tag_thumbnail"),
     command<&set_folder_thumbnail, Text<"folderPath">, Text<"base64Image">, State>("set_folder_thumbnail"),
     command<&clear_folder_thumbnail, Text<"folderPath">, State>("clear_folder_thumbnail"),
+
+    // Relinking
+    command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
 
     // Playlists
     command<&get_playlists, State>("get_playlists"),
