@@ -4,6 +4,7 @@
 #include "core/file_commands.hpp"
 #include "core/program_state.hpp"
 #include "library/card_images.hpp"
+#include "library/custom_thumbnails.hpp"
 #include "library/playlists.hpp"
 #include "library/relinking.hpp"
 #include "library/tags.hpp"
@@ -52,6 +53,11 @@ const CommandRow kCommands[] = {
     command<&clear_tag_thumbnail, Text<"tagId">, State>("clear_tag_thumbnail"),
     command<&set_folder_thumbnail, Text<"folderPath">, Text<"base64Image">, State>("set_folder_thumbnail"),
     command<&clear_folder_thumbnail, Text<"folderPath">, State>("clear_folder_thumbnail"),
+
+    // Custom thumbnails
+    command<&save_frame_as_thumbnail, Text<"videoId">, Text<"base64Data">, OptFlag<"isCustom">, State>(
+        "save_frame_as_thumbnail"),
+    command<&clear_custom_thumbnail, Text<"videoId">, State>("clear_custom_thumbnail"),
 
     // Relinking
     command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
