@@ -60,6 +60,7 @@ const CommandRow kCommands[] = {
     command<&clear_custom_thumbnail, Text<"videoId">, State>("clear_custom_thumbnail"),
 
     // Relinking
+    command<&relink_video, Text<"videoId">, Text<"newPath">, OptText<"ffmpegPath">, State>("relink_video"),
     command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
 
     // Playlists
