@@ -88,10 +88,11 @@ std::expected<void, std::string> relink_video(const std::string& video_id, const
 std::expected<std::uint32_t, std::string> relink_folder(const std::string& old_path, const std::string& new_path,
                                                         ProgramState& state) {
     // The separator is added even to a path that ends in one, so a folder
-    // given as "/" matches no stored path.
+    // given as "/" matches no stored path. "" is no folder either: its
+    // prefix "/" would take in every path, so its range is left empty.
     const std::string old_prefix = old_path + "/";
     const std::string new_prefix = new_path + "/";
-    const std::string range_end = old_path + "0";
+    const std::string range_end = old_path.empty() ? old_prefix : old_path + "0";
 
     auto db = state.db.lock();
     auto transaction = Transaction::begin(*db);

@@ -137,6 +137,7 @@ TEST_F(Relinking, FolderMovesOnlyPathsThatBeginWithIt) {
         {"/m/a", "/z", "OK 0", "", ""},
         {"/new/", "/z", "OK 0", "", ""},  // the separator is added even after one
         {"/", "/z", "OK 0", "", ""},
+        {"", "/z", "OK 0", "", ""},
         {"/new", "/new", "OK 0", "", ""},
         {"/m/a%b", "/m/a b", "OK 1",
          "/new/a.mp4,/new/sub/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a b/z.mp4,/elsewhere/h.mp4",
