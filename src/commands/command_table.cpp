@@ -10,6 +10,8 @@
 #include "library/relinking.hpp"
 #include "library/tags.hpp"
 #include "library/videos.hpp"
+#include "scanner/probe_commands.hpp"
+#include "scanner/tools.hpp"
 
 namespace rk {
 
@@ -79,6 +81,13 @@ const CommandRow kCommands[] = {
     command<&get_video_playlists, Text<"videoId">, State>("get_video_playlists"),
     command<&get_playlist_counts, State>("get_playlist_counts"),
     command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
+
+    // Media intake
+    command<&validate_ffmpeg_path, Text<"path">>("validate_ffmpeg_path", CommandMode::task),
+    command<&refresh_video_metadata, Text<"videoId">, OptText<"ffmpegPath">, State>("refresh_video_metadata"),
+    command<&probe_file_codec, Text<"path">, OptText<"ffmpegPath">>("probe_file_codec"),
+    command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptText<"ffmpegPath">,
+            OptText<"thumbnailQuality">, State>("regenerate_thumbnail"),
 };
 
 }  // namespace
