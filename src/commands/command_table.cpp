@@ -4,7 +4,10 @@
 #include "core/file_commands.hpp"
 #include "core/program_state.hpp"
 #include "library/card_images.hpp"
+#include "library/custom_thumbnails.hpp"
+#include "library/manual_registration.hpp"
 #include "library/playlists.hpp"
+#include "library/relinking.hpp"
 #include "library/tags.hpp"
 #include "library/videos.hpp"
 #include "scanner/probe_commands.hpp"
@@ -53,6 +56,19 @@ const CommandRow kCommands[] = {
     command<&clear_tag_thumbnail, Text<"tagId">, State>("clear_tag_thumbnail"),
     command<&set_folder_thumbnail, Text<"folderPath">, Text<"base64Image">, State>("set_folder_thumbnail"),
     command<&clear_folder_thumbnail, Text<"folderPath">, State>("clear_folder_thumbnail"),
+
+    // Registration of files the page measured
+    command<&register_video_manually, Text<"path">, Int64<"duration">, Text<"resolution">, Text<"base64Thumb">,
+            OptFlag<"needsExternalPlayer">, State>("register_video_manually"),
+
+    // Custom thumbnails
+    command<&save_frame_as_thumbnail, Text<"videoId">, Text<"base64Data">, OptFlag<"isCustom">, State>(
+        "save_frame_as_thumbnail"),
+    command<&clear_custom_thumbnail, Text<"videoId">, State>("clear_custom_thumbnail"),
+
+    // Relinking
+    command<&relink_video, Text<"videoId">, Text<"newPath">, OptText<"ffmpegPath">, State>("relink_video"),
+    command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
 
     // Playlists
     command<&get_playlists, State>("get_playlists"),
