@@ -10,6 +10,7 @@ import type { BulkRegenerateProgress } from '../videos/ViewToolbar';
 export type Intake = ReturnType<typeof useIntake>;
 
 const noCounts: Readonly<Record<string, number>> = {};
+const noProgress: BulkRegenerateProgress | null = null;
 
 export function useIntake() {
   const [scanProgress, setScanProgress] = useState<ScanProgress | null>(null);
@@ -41,7 +42,7 @@ export function useIntake() {
     addRunning: false,
     unregisteredScanRunning: false,
     unregisteredCounts: noCounts,
-    bulkRegenerateProgress: null as BulkRegenerateProgress | null,
+    bulkRegenerateProgress: noProgress,
     standIn,
     openStandIn,
     closeStandIn,
