@@ -41,7 +41,6 @@ public:
     void emit(std::string_view, std::string) override {}
     void set_window_theme(std::string_view) override {}
     void run_task(std::function<void()> task) override { task(); }
-    void show_file_dialog(const rk::FileDialog&, std::function<void(rk::DialogAnswer)> answer) override { answer({}); }
 };
 
 void must(const rk::DbResult<void>& done) {

@@ -44,8 +44,12 @@ public:
     // Runs `task` on a worker thread; nothing waits for it.
     virtual void run_task(std::function<void()> task) = 0;
     // Shows `dialog` over the window and returns at once; `answer` is called
-    // once, on the main thread, when the dialog closes.
-    virtual void show_file_dialog(const FileDialog& dialog, std::function<void(DialogAnswer)> answer) = 0;
+    // once, on the main thread, when the dialog closes. A host without a
+    // window answers as if the dialog were cancelled.
+    virtual void show_file_dialog(const FileDialog& dialog, std::function<void(DialogAnswer)> answer) {
+        (void)dialog;
+        answer({});
+    }
     // The test hooks of a window driven by WebDriver (--automation); null
     // otherwise, and then the commands that need them do not exist.
     virtual AutomationHooks* automation() { return nullptr; }

@@ -79,6 +79,10 @@ public:
     // True when the column of the current row holds NULL.
     bool is_null(int column) const;
 
+    // Lets go of the current row: a read statement left on one would keep
+    // the rows written after it uncommitted.
+    void reset();
+
     // Column readers, strict: a value of another storage class (NULL
     // included) is an error.
     DbResult<std::string> text(int column) const;
@@ -98,7 +102,6 @@ public:
 
 private:
     int parameter_count() const;
-    void reset();
     std::size_t changes() const;
     DbResult<void> bind(int index, std::string_view text);
     DbResult<void> bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }

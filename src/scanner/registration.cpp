@@ -5,8 +5,8 @@
 
 #include <iostream>
 
+#include "core/events.hpp"
 #include "core/ids.hpp"
-#include "core/json_writer.hpp"
 #include "core/paths.hpp"
 #include "core/timestamps.hpp"
 #include "library/statements.hpp"
@@ -32,7 +32,7 @@ struct Progress {
     // Posted to the page without waiting for it: the main thread may itself
     // be waiting for the library lock this batch holds.
     void emit(std::uint64_t current, std::string_view title, std::string_view stage) const {
-        host.emit(kScanProgressEvent, scan_progress_json(current, total, title, stage));
+        ScanProgressEvent::emit(host, current, total, title, stage);
     }
 };
 
@@ -69,7 +69,7 @@ public:
         const bool found = lookup_->step().value_or(false);
         // A statement left on a row would hold the rows inserted after it
         // uncommitted.
-        sqlite3_reset(lookup_->handle());
+        lookup_->reset();
         return found;
     }
 
@@ -87,14 +87,6 @@ private:
 };
 
 }  // namespace
-
-std::string scan_progress_json(std::uint64_t current, std::uint64_t total, std::string_view file,
-                               std::string_view stage) {
-    JsonWriter out;
-    out.begin_object().key("current").value(current).key("total").value(total);
-    out.key("file").value(file).key("stage").value(stage).end_object();
-    return std::move(out).str();
-}
 
 std::expected<AddVideoFilesResult, std::string> add_video_files(
     const std::vector<std::string>& paths, bool use_quad, const std::optional<std::string>& ffmpeg_path,
@@ -125,7 +117,7 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
             continue;
         }
         auto registered = statements.is_registered(path);
-        if (!registered) return db_failure(registered.error());
+        if (!registered) return std::unexpected(registered.error());
         if (*registered) {
             duplicates.push_back(title);
             continue;
@@ -159,7 +151,7 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
         auto inserted = statements.insert(id, title, duration, thumbnail_url, path, created_at_of(path), std::int32_t{0},
                                           resolution, size, *kind, tags.artist, tags.album,
                                           std::int32_t{needs_player ? 1 : 0});
-        if (!inserted) return db_failure(inserted.error());
+        if (!inserted) return std::unexpected(inserted.error());
         added.push_back(id);
     }
     return AddVideoFilesResult{std::move(added), std::move(duplicates), std::move(unsupported), std::move(hevc),
@@ -192,7 +184,7 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
         const auto& [file, kind] = found[i];
         const std::uint64_t current = i + 1;
         auto registered = statements.is_registered(file);
-        if (!registered) return db_failure(registered.error());
+        if (!registered) return std::unexpected(registered.error());
         const std::string title = title_of(file);
         progress.emit(current, title, kAdding);
         if (*registered) {
@@ -233,7 +225,7 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
         std::cout << std::flush;
         auto inserted = statements.insert(id, title, duration, thumbnail_url, file, created_at_of(file), resolution,
                                           size, kind, tags.artist, tags.album);
-        if (!inserted) return db_failure(inserted.error());
+        if (!inserted) return std::unexpected(inserted.error());
         added.push_back(id);
     }
     return ScanDirectoryResult{std::move(added), std::move(duplicates), {}, std::move(hevc)};

@@ -28,9 +28,6 @@ public:
         std::lock_guard lock(mutex_);
         workers_.emplace_back(std::move(task));
     }
-    void show_file_dialog(const rk::FileDialog&, std::function<void(rk::DialogAnswer)> answer) override {
-        answer({});
-    }
     void await_tasks() {
         for (auto& worker : workers_) worker.join();
     }

@@ -33,12 +33,6 @@ import type {
  * "Command {name} not available yet" at once and send nothing. Delete a name here when its row lands.
  */
 const notYetBuilt: ReadonlySet<string> = new Set([
-  'scan_directory',
-  'add_video_files',
-  'get_unprocessed_files',
-  'expand_dropped_paths',
-  'list_folder_media_files',
-  'count_unregistered_per_folder',
   'open_with_external_player',
   'validate_external_player_path',
   'export_library',
