@@ -9,4 +9,15 @@ std::string folder_of_file(std::string_view path) {
     return std::string(path.substr(0, slash));
 }
 
+std::error_code create_folders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+    if (ec != std::errc::no_such_file_or_directory) return ec;
+    const auto parent = folder.parent_path();
+    if (parent.empty() || parent == folder) return ec;
+    if (const auto failed = create_folders(parent)) return failed;
+    std::filesystem::create_directory(folder, ec);
+    return ec;
+}
+
 }  // namespace rk
