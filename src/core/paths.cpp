@@ -1,5 +1,7 @@
 #include "core/paths.hpp"
 
+#include <glib.h>
+
 namespace rk {
 
 std::string folder_of_file(std::string_view path) {
@@ -18,6 +20,14 @@ std::error_code create_folders(const std::filesystem::path& folder) {
     if (const auto failed = create_folders(parent)) return failed;
     std::filesystem::create_directory(folder, ec);
     return ec;
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::string& bytes = path.native();
+    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+    std::string text(valid);
+    g_free(valid);
+    return text;
 }
 
 }  // namespace rk

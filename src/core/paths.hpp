@@ -16,4 +16,8 @@ std::string folder_of_file(std::string_view path);
 // ("File exists"), where std::filesystem::create_directories says ENOTDIR.
 std::error_code create_folders(const std::filesystem::path& folder);
 
+// A path as the records store and the page receives it: its bytes as UTF-8,
+// every invalid sequence replaced by U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
 }  // namespace rk
