@@ -46,6 +46,12 @@ const CommandRow kCommands[] = {
     command<&remove_tag_from_video, Text<"videoId">, Text<"tagId">, State>("remove_tag_from_video"),
     command<&bulk_add_tag_to_videos, Text<"tagId">, TextList<"videoIds">, State>("bulk_add_tag_to_videos"),
 
+    // Card images
+    command<&set_tag_thumbnail, Text<"tagId">, Text<"base64Image">, State>("set_tag_thumbnail"),
+    command<&clear_tag_thumbnail, Text<"tagId">, State>("clear_tag_thumbnail"),
+    command<&set_folder_thumbnail, Text<"folderPath">, Text<"base64Image">, State>("set_folder_thumbnail"),
+    command<&clear_folder_thumbnail, Text<"folderPath">, State>("clear_folder_thumbnail"),
+
     // Playlists
     command<&get_playlists, State>("get_playlists"),
     command<&create_playlist, Text<"name">, State>("create_playlist"),
