@@ -7,6 +7,7 @@
 #include "library/playlists.hpp"
 #include "library/tags.hpp"
 #include "library/videos.hpp"
+#include "playback/external_player.hpp"
 
 namespace rk {
 
@@ -63,6 +64,10 @@ const CommandRow kCommands[] = {
     command<&get_video_playlists, Text<"videoId">, State>("get_video_playlists"),
     command<&get_playlist_counts, State>("get_playlist_counts"),
     command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
+
+    // Playback and external player
+    command<&open_with_external_player, Text<"playerExe">, Text<"videoPath">>("open_with_external_player"),
+    command<&validate_external_player_path, Text<"path">>("validate_external_player_path"),
 };
 
 }  // namespace
