@@ -126,6 +126,34 @@ describe('video player', () => {
     await app.inPage(() => document.getElementById('typing-test').remove());
   });
 
+  it('copies the frame to the clipboard at the picture’s own size from its menu', async () => {
+    // The player of the last test is open and paused.
+    await app.driver.actions({ async: true }).contextClick(await byCss(app, '[data-testid="player-media"]')).perform();
+    await waitUntil(app, 'the frame menu', () => document.querySelector('[data-testid="frame-menu"]'));
+    await app.driver.findElement({ xpath: "//button[contains(., '現在のフレームをクリップボードにコピー')]" }).click();
+    // Reading the clipboard needs a click of its own.
+    await app.inPage(() => {
+      const button = document.createElement('button');
+      button.id = 'read-clipboard';
+      button.style.cssText = 'position:fixed;top:0;left:0;z-index:9999';
+      button.textContent = 'read';
+      button.onclick = async () => {
+        try {
+          const [item] = await navigator.clipboard.read();
+          const picture = await createImageBitmap(await item.getType('image/png'));
+          window.clipboardPicture = { types: item.types, size: [picture.width, picture.height] };
+        } catch (error) {
+          window.clipboardPicture = { error: String(error) };
+        }
+      };
+      document.body.append(button);
+    });
+    await byCss(app, '#read-clipboard').click();
+    const picture = await waitUntil(app, 'the clipboard read', () => window.clipboardPicture);
+    await app.inPage(() => document.getElementById('read-clipboard').remove());
+    assert.deepEqual(picture, { types: ['image/png'], size: [320, 180] });
+  });
+
   it('saves the item it leaves before the next one opens, and nothing of it under the next', async () => {
     // b follows a in the title order.
     await byCss(app, '[data-testid="video-player"] header button').click();
