@@ -4,10 +4,15 @@
 #include "core/file_commands.hpp"
 #include "core/program_state.hpp"
 #include "library/card_images.hpp"
+#include "library/custom_thumbnails.hpp"
+#include "library/manual_registration.hpp"
 #include "library/playlists.hpp"
+#include "library/relinking.hpp"
 #include "library/tags.hpp"
 #include "library/videos.hpp"
 #include "playback/external_player.hpp"
+#include "scanner/probe_commands.hpp"
+#include "scanner/tools.hpp"
 
 namespace rk {
 
@@ -53,6 +58,19 @@ const CommandRow kCommands[] = {
     command<&set_folder_thumbnail, Text<"folderPath">, Text<"base64Image">, State>("set_folder_thumbnail"),
     command<&clear_folder_thumbnail, Text<"folderPath">, State>("clear_folder_thumbnail"),
 
+    // Registration of files the page measured
+    command<&register_video_manually, Text<"path">, Int64<"duration">, Text<"resolution">, Text<"base64Thumb">,
+            OptFlag<"needsExternalPlayer">, State>("register_video_manually"),
+
+    // Custom thumbnails
+    command<&save_frame_as_thumbnail, Text<"videoId">, Text<"base64Data">, OptFlag<"isCustom">, State>(
+        "save_frame_as_thumbnail"),
+    command<&clear_custom_thumbnail, Text<"videoId">, State>("clear_custom_thumbnail"),
+
+    // Relinking
+    command<&relink_video, Text<"videoId">, Text<"newPath">, OptText<"ffmpegPath">, State>("relink_video"),
+    command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
+
     // Playlists
     command<&get_playlists, State>("get_playlists"),
     command<&create_playlist, Text<"name">, State>("create_playlist"),
@@ -64,6 +82,13 @@ const CommandRow kCommands[] = {
     command<&get_video_playlists, Text<"videoId">, State>("get_video_playlists"),
     command<&get_playlist_counts, State>("get_playlist_counts"),
     command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
+
+    // Media intake
+    command<&validate_ffmpeg_path, Text<"path">>("validate_ffmpeg_path", CommandMode::task),
+    command<&refresh_video_metadata, Text<"videoId">, OptText<"ffmpegPath">, State>("refresh_video_metadata"),
+    command<&probe_file_codec, Text<"path">, OptText<"ffmpegPath">>("probe_file_codec"),
+    command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptText<"ffmpegPath">,
+            OptText<"thumbnailQuality">, State>("regenerate_thumbnail"),
 
     // Playback and external player
     command<&open_with_external_player, Text<"playerExe">, Text<"videoPath">>("open_with_external_player"),

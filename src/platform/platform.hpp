@@ -1,8 +1,10 @@
 #pragma once
 // The few operating-system services the core needs.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,10 @@ std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder
 // there is EEXIST. A `to` that is another spelling of the same file (a
 // case-insensitive volume) is renamed. The error is the errno.
 std::expected<void, int> rename_no_replace(const std::string& from, const std::string& to);
+
+// When the file at `path` (links followed) was made: its birth time (statx).
+// None where the file system keeps no birth time or the file cannot be read.
+std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> file_creation_time(const std::string& path);
 
 // Writes `bytes` to a new file at `path`. An entry already there, a link
 // included, is EEXIST and stays untouched; a failed write removes what it had

@@ -139,6 +139,14 @@ std::expected<void, int> rename_no_replace(const std::string& from, const std::s
     return std::unexpected(error);
 }
 
+std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> file_creation_time(const std::string& path) {
+    struct statx info{};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0 || (info.stx_mask & STATX_BTIME) == 0)
+        return std::nullopt;
+    return std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::seconds(info.stx_btime.tv_sec) +
+                                                           std::chrono::nanoseconds(info.stx_btime.tv_nsec));
+}
+
 std::expected<void, int> write_new_file(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return std::unexpected(errno);

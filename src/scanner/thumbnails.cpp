@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <system_error>
@@ -53,6 +54,17 @@ fs::path temporary_output(const fs::path& output) {
            fmt::format(".{}.{:08x}{:04x}.partial.webp", output.filename().string(), salt, counter++ & 0xFFFF);
 }
 
+// ffmpeg 5.1 can end a run with code 0 and leave a few bytes that are no
+// image (a seek past the end): a thumbnail must at least carry a RIFF WebP
+// header and one chunk header.
+bool holds_webp_image(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    char header[20];
+    if (!file.read(header, sizeof header)) return false;
+    const std::string_view start(header, sizeof header);
+    return start.starts_with("RIFF") && start.substr(8, 4) == "WEBP";
+}
+
 // Runs ffmpeg with `args` whose last element is the temporary file, and
 // moves a non-empty result over `output`.
 std::expected<void, std::string> run_ffmpeg_into(const std::optional<std::string>& ffmpeg_path,
@@ -68,8 +80,7 @@ std::expected<void, std::string> run_ffmpeg_into(const std::optional<std::string
         fs::remove(temporary, ec);
         return std::unexpected("FFmpeg error: " + run->err);
     }
-    const auto size = fs::file_size(temporary, ec);
-    if (ec || size == 0) {
+    if (!holds_webp_image(temporary)) {
         fs::remove(temporary, ec);
         return std::unexpected("FFmpeg error: no image was written\n" + run->err);
     }

@@ -44,7 +44,7 @@ std::expected<void, std::string> ensure_thumbnails_folder(const std::filesystem:
 // Makes the thumbnail of `input` at `output`: one frame at 0 s, or with
 // `use_quad` a 2x2 grid of frames near 20/45/70/90 % (one frame for clips
 // under 4 s). ffmpeg writes a temporary file beside `output`, which replaces
-// `output` only when the run succeeded and wrote an image: a failed run
+// `output` only when the run succeeded and wrote a WebP image: a failed run
 // leaves the previous image as it was. Without an ffmpeg path nothing runs
 // and the answer is success. Prints one diagnostic line on standard output.
 std::expected<void, std::string> generate_thumbnail_with_mode(const std::string& input, const std::string& output,
