@@ -72,10 +72,12 @@ describe('player screens', () => {
     assert.ok(sent.includes('path_exists') && !sent.includes('probe_file_codec'), sent.join());
     await backToLibrary(app);
 
-    await reloadWith(app, { rkp_externalPlayerPath: join(dataHome, 'player.sh') });
+    // With ffmpeg usable the screen names the codec that ffprobe finds.
+    await reloadWith(app, { rkp_externalPlayerPath: join(dataHome, 'player.sh'), rkp_ffmpegPath: '/usr/bin/ffmpeg' });
     await waitUntil(app, 'three cards', () => document.querySelectorAll('[id^="video-container-"]').length === 3);
+    await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
     await openItem(app, 'blocked');
-    await screenText(app, 'codec-screen');
+    await waitUntil(app, 'the detected codec', () => document.querySelector('[data-testid="codec-screen"]')?.textContent.includes('検出コーデック: h264'));
     await byXpath(app, "//button[contains(., '外部プレーヤーで開く')]").click();
     for (let tries = 0; tries < 100 && !existsSync(argvLog()); tries++) await sleep(100);
     assert.equal(readFileSync(argvLog(), 'utf8'), `${blocked}\n`, 'the path, spaces and all, as the one argument');
