@@ -25,7 +25,7 @@ export function SeekBar({ duration, currentTime, bufferedEnd, previewUrl, onSeek
   const bar = useRef<HTMLDivElement>(null);
   const preview = useRef<HTMLVideoElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
-  const [hover, setHover] = useState<{ x: number; time: number } | null>(null);
+  const [hover, setHover] = useState<{ x: number; time: number; barWidth: number } | null>(null);
   const [hovered, setHovered] = useState(false);
   const latest = useRef({ duration, onSeek, onStep });
   latest.current = { duration, onSeek, onStep };
@@ -39,7 +39,7 @@ export function SeekBar({ duration, currentTime, bufferedEnd, previewUrl, onSeek
     const rect = bar.current?.getBoundingClientRect();
     if (!rect || duration === 0) return;
     const time = timeAtPointer(event.clientX, rect.left, rect.width, duration);
-    setHover({ x: event.clientX - rect.left, time });
+    setHover({ x: event.clientX - rect.left, time, barWidth: rect.width });
     const element = preview.current;
     const target = canvas.current;
     if (!element || !target) return;
@@ -80,7 +80,6 @@ export function SeekBar({ duration, currentTime, bufferedEnd, previewUrl, onSeek
   }, []);
 
   const shownDuration = duration === 0 ? 1 : duration;
-  const barWidth = bar.current?.getBoundingClientRect().width ?? 0;
   return (
     <div
       ref={bar}
@@ -110,7 +109,7 @@ export function SeekBar({ duration, currentTime, bufferedEnd, previewUrl, onSeek
       )}
       <div
         className={`pointer-events-none absolute bottom-8 z-10 -translate-x-1/2 flex-col items-center ${hover ? 'flex' : 'hidden'}`}
-        style={{ left: hover ? previewTipX(hover.x, barWidth) : 0 }}
+        style={{ left: hover ? previewTipX(hover.x, hover.barWidth) : 0 }}
       >
         <div className="overflow-hidden rounded border border-white/20 bg-black shadow-lg">
           <canvas ref={canvas} width={previewWidth} height={previewHeight} className="block h-[90px] w-[160px]" />

@@ -203,20 +203,17 @@ export function VideoPlayer(props: VideoPlayerProps) {
   }, []);
   useEffect(() => () => clearTimeout(hideTimer.current), []);
 
-  const openNext = useCallback(async () => {
+  // The item being left is saved before another opens.
+  const openNext = async () => {
     continuation.cancelCountdown();
     const next = continuation.nextItem;
     await memory.save(true);
     if (next) selectVideo(next);
-  }, [continuation, memory, selectVideo]);
-
-  const openRelated = useCallback(
-    async (item: Video) => {
-      await memory.save(true);
-      selectVideo(item);
-    },
-    [memory, selectVideo],
-  );
+  };
+  const openRelated = async (item: Video) => {
+    await memory.save(true);
+    selectVideo(item);
+  };
 
   // ---- Keyboard ----
   const runKey = (action: PlayerKeyAction, element: HTMLVideoElement) => {
