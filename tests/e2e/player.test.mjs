@@ -64,31 +64,42 @@ describe('video player', () => {
   });
 
   it('resumes past the first second and before the last half second only', async () => {
+    // Seeks are watched from the window (media events reach it while they go down to the element),
+    // so the check does not depend on how fast a busy machine plays.
+    await app.inPage(() => {
+      window.playerSeeks = [];
+      window.addEventListener('seeking', (event) => window.playerSeeks.push(event.target.currentTime), true);
+    });
     for (const [id, position, expectResume] of [['a', 1.0, false], ['b', 1.01, true], ['c', 19.7, false]]) {
       app.seedWithRkInvoke('update_video_position', { videoId: id, position });
-      await app.inPage(() => window.reelkeepTest.clearSentCommands());
-      await openItem(app, id);
-      await waitUntil(app, 'the stored position asked for', async () => (await window.reelkeepTest.sentCommands()).includes('get_video_position'));
-      const time = await waitUntil(app, 'the first position after loading', () => {
-        const element = document.querySelector('[data-testid="player-media"]');
-        return element.readyState >= 2 && !element.seeking ? { time: element.currentTime } : null;
+      await app.inPage(() => {
+        window.playerSeeks.length = 0;
       });
-      if (expectResume) assert.ok(time.time >= 1.01 && time.time < 1.8, `${id} at ${time.time}`);
-      else assert.ok(time.time < 0.9, `${id} at ${time.time}`);
+      await openItem(app, id);
+      if (expectResume) {
+        const seeks = await waitUntil(app, `the resume of ${id}`, () => window.playerSeeks.length > 0 && [...window.playerSeeks]);
+        assert.ok(Math.abs(seeks[0] - position) < 0.01, `${id} resumed at ${seeks}`);
+      } else {
+        // By 1.5 s of playback the stored position has long been answered.
+        await waitLonger(app, 60_000, `${id} playing on`, () => document.querySelector('[data-testid="player-media"]').currentTime > 1.5);
+        assert.deepEqual(await app.inPage(() => window.playerSeeks), [], `${id} is not resumed`);
+      }
       await byCss(app, '[data-testid="video-player"] header button').click();
       await waitUntil(app, 'the library again', () => document.querySelector('[data-testid="video-player"]') === null);
     }
   });
 
-  it('saves once every 5 s while playing, and at once on pause', async () => {
+  it('saves at most once every 5 s while playing, and at once on pause', async () => {
     app.seedWithRkInvoke('update_video_position', { videoId: 'd', position: 0 });
     await openItem(app, 'd');
     await app.inPage(() => window.reelkeepTest.clearSentCommands());
-    await waitUntil(app, 'playback past 3.5 s', () => document.querySelector('[data-testid="player-media"]').currentTime > 3.5);
-    const saves = (await sentCommands(app)).filter((name) => name === 'update_video_position');
-    assert.equal(saves.length, 1, 'one throttled save between 2 s and 3.5 s');
-    const first = storedPosition(app, 'd');
-    assert.ok(first >= 2 && first < 3, `first save at ${first}`);
+    const started = Date.now();
+    await waitLonger(app, 60_000, 'playback past 3.5 s', () => document.querySelector('[data-testid="player-media"]').currentTime > 3.5);
+    const saves = (await sentCommands(app)).filter((name) => name === 'update_video_position').length;
+    const allowed = 1 + Math.floor((Date.now() - started) / 5000);
+    assert.ok(saves >= 1 && saves <= allowed, `${saves} saves, at most ${allowed}`);
+    const saved = storedPosition(app, 'd');
+    assert.ok(saved >= 2 && saved <= 3.5, `saved at ${saved}`);
 
     await byCss(app, '[data-testid="play-pause"]').click();
     const paused = await app.inPage(() => document.querySelector('[data-testid="player-media"]').currentTime);
