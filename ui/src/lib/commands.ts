@@ -33,8 +33,6 @@ import type {
  * "Command {name} not available yet" at once and send nothing. Delete a name here when its row lands.
  */
 const notYetBuilt: ReadonlySet<string> = new Set([
-  'open_with_external_player',
-  'validate_external_player_path',
   'export_library',
   'preview_library_import',
   'import_library',
