@@ -10,6 +10,7 @@
 #include "library/relinking.hpp"
 #include "library/tags.hpp"
 #include "library/videos.hpp"
+#include "playback/external_player.hpp"
 #include "scanner/folder_commands.hpp"
 #include "scanner/probe_commands.hpp"
 #include "scanner/registration.hpp"
@@ -99,6 +100,10 @@ const CommandRow kCommands[] = {
     command<&probe_file_codec, Text<"path">, OptText<"ffmpegPath">>("probe_file_codec"),
     command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptText<"ffmpegPath">,
             OptText<"thumbnailQuality">, State>("regenerate_thumbnail"),
+
+    // Playback and external player
+    command<&open_with_external_player, Text<"playerExe">, Text<"videoPath">>("open_with_external_player"),
+    command<&validate_external_player_path, Text<"path">>("validate_external_player_path"),
 };
 
 }  // namespace
