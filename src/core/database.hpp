@@ -88,6 +88,8 @@ public:
     DbResult<std::string> text(int column) const;
     // The same reading without a copy; the view lives until the next step.
     DbResult<std::string_view> text_view(int column) const;
+    // The bytes of a text value as stored, not checked for UTF-8.
+    DbResult<std::string_view> text_bytes(int column) const;
     DbResult<std::optional<std::string>> optional_text(int column) const;
     DbResult<std::int64_t> int64(int column) const;
     DbResult<std::int32_t> int32(int column) const;

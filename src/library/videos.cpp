@@ -330,17 +330,20 @@ DbResult<MissingPaths> check_missing_paths(ProgramState& state) {
         auto stmt = db->prepare("SELECT id, video_url FROM videos");
         if (!stmt) return std::unexpected(stmt.error());
         std::unordered_map<std::string, std::size_t> group_of;
+        std::string replaced_id, replaced_path;
         for (;;) {
             auto row = stmt->step();
             if (!row || !*row) break;  // a failed step ends the reading; what was read is tested
-            auto id = stmt->text(0);
-            auto path = stmt->text(1);
+            // Read as the listing shows them: a path that is not UTF-8 names
+            // no file the page can reach, and is reported missing.
+            auto id = display_text(*stmt, 0, replaced_id);
+            auto path = display_text(*stmt, 1, replaced_path);
             if (!id || !path) continue;
             std::string folder = folder_of_file(*path);
             if (folder.empty()) continue;  // a path without a folder is never reported
             auto [it, added] = group_of.try_emplace(folder, groups.size());
             if (added) groups.push_back(Group{std::move(folder), {}});
-            groups[it->second].records.emplace_back(std::move(*id), std::move(*path));
+            groups[it->second].records.emplace_back(std::string(*id), std::string(*path));
         }
     }
 
