@@ -33,3 +33,8 @@ export function withoutExtension(name: string): string {
   const dot = name.lastIndexOf('.');
   return dot === -1 ? name : name.slice(0, dot);
 }
+
+/** Image files, which a drop sets as a picture rather than registers. */
+export function isImagePath(path: string): boolean {
+  return /\.(png|jpe?g|gif|webp|bmp)$/i.test(path);
+}

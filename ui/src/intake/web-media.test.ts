@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { coverAndContain } from './canvas-images';
 import { decodesContentType, probeCodecSupport, type CodecQueries } from './codec-support';
-import { frameTimes, wholeSeconds } from './web-media';
+import { frameTimes, measuredDuration, wholeSeconds } from './web-media';
 
 describe('codec support', () => {
   const queries = (decodes: CodecQueries['decodes'], canPlay: string): CodecQueries => ({
@@ -67,5 +67,58 @@ describe('thumbnails drawn in the web view', () => {
     [-3, 0],
   ])('a reported duration of %d counts as %i whole seconds', (reported, seconds) => {
     expect(wholeSeconds(reported)).toBe(seconds);
+  });
+});
+
+describe('a duration the header does not give', () => {
+  /** Just enough of a media element: a duration, and a seek that the test answers. */
+  class FakeMedia extends EventTarget {
+    duration: number;
+    seeks: number[] = [];
+    constructor(
+      duration: number,
+      private readonly onSeek: (media: FakeMedia, time: number) => void,
+    ) {
+      super();
+      this.duration = duration;
+    }
+    get currentTime() {
+      return this.seeks.at(-1) ?? 0;
+    }
+    set currentTime(time: number) {
+      this.seeks.push(time);
+      this.onSeek(this, time);
+    }
+  }
+  const measure = (media: FakeMedia, rewind = false) => measuredDuration(media as unknown as HTMLMediaElement, rewind);
+
+  it('takes a finite duration as it stands, without seeking', async () => {
+    const media = new FakeMedia(12.7, () => {});
+    expect(await measure(media)).toBe(12);
+    expect(media.seeks).toEqual([]);
+  });
+
+  it('seeks past the end and takes the first finite duration the element reports', async () => {
+    const media = new FakeMedia(Number.POSITIVE_INFINITY, (m, time) => {
+      if (time <= 1) return;
+      m.duration = 7.5;
+      m.dispatchEvent(new Event('durationchange'));
+    });
+    expect(await measure(media)).toBe(7);
+  });
+
+  it('after the far seek ends, takes what the element reports and rewinds when asked', async () => {
+    const media = new FakeMedia(Number.POSITIVE_INFINITY, (m, time) => {
+      if (time > 1) m.dispatchEvent(new Event('seeked'));
+    });
+    expect(await measure(media, true)).toBe(0);
+    expect(media.seeks).toEqual([10_000_000_000, 0]);
+  });
+
+  it('counts a refused seek as no duration', async () => {
+    const media = new FakeMedia(Number.NaN, () => {
+      throw new Error('InvalidStateError');
+    });
+    expect(await measure(media)).toBe(0);
   });
 });

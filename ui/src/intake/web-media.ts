@@ -129,7 +129,8 @@ function durationFromEnd(media: HTMLMediaElement, rewind: boolean): Promise<numb
   });
 }
 
-async function measuredDuration(media: HTMLMediaElement, rewind: boolean): Promise<number> {
+/** Whole seconds of the loaded media, measured from its end when its header gives no length. */
+export async function measuredDuration(media: HTMLMediaElement, rewind: boolean): Promise<number> {
   if (Number.isFinite(media.duration)) return wholeSeconds(media.duration);
   return wholeSeconds(await durationFromEnd(media, rewind));
 }
