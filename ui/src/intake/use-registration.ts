@@ -21,6 +21,7 @@ import {
   onlyThumbnailFailures,
   type ImportResults,
 } from './registration-results';
+import { isImagePath } from './media-kinds';
 import { extractBrowserMetadata, probePlayable } from './web-media';
 
 /** The disk-space question while the run waits for the user's answer. */
@@ -97,6 +98,19 @@ export function useRegistration({ reloadLibrary }: { reloadLibrary: () => Promis
   );
 
   // The warning closes before the waiting run hears the answer.
+  // Until drops can land on tiles, cards and the settings' fields, every drop of files on the window
+  // registers them; images alone are left for those targets.
+  useEffect(() => {
+    const stops = [
+      commands.onDropEnter(({ paths }) => {
+        if (paths.some((path) => !isImagePath(path))) setDragging(true);
+      }),
+      commands.onDropLeave(() => setDragging(false)),
+      commands.onDrop(({ paths }) => void addDroppedPaths(env, paths.filter((path) => !isImagePath(path)))),
+    ];
+    return () => stops.forEach((stop) => stop());
+  }, [env]);
+
   const answerDiskSpace = useCallback(
     (goOn: boolean) => {
       setDiskSpaceRequest(null);
