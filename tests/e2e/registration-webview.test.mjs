@@ -27,9 +27,11 @@ test('"Add" without ffmpeg measures and draws in the web view, and gives an unde
   await app.queueDialogAnswers([paths]);
   await app.inPage(() => document.querySelector('button[title="ファイルを参照して登録"]').click());
 
-  const notice = await waitUntil(app, 'the results notice', () => {
+  // The notice opens with the first list and grows until the run ends.
+  const notice = await waitUntil(app, 'the run to end with its notice', () => {
     const element = document.querySelector('[data-testid="import-results-notice"]');
-    return element && [...element.querySelectorAll('section')].map((s) => [s.dataset.section, s.textContent]);
+    const running = document.querySelector('[data-testid="progress-overlay"]');
+    return !running && element && [...element.querySelectorAll('section')].map((s) => [s.dataset.section, s.textContent]);
   });
   const sections = Object.fromEntries(notice);
   assert.match(sections.imported, /clip/);

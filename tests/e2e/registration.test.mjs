@@ -21,7 +21,8 @@ before(async () => {
   makeMp3(join(media, 'tree', 'tone.mp3'));
   mkdirSync(join(media, 'empty', 'sub'), { recursive: true });
   writeFileSync(join(media, 'empty', 'sub', 'readme.txt'), 'nothing to register');
-  makeH264Clip(join(media, 'dropped', 'drop.mp4'), 2);
+  // Clips of one length are the same bytes, which the duplicate check rightly reports: lengths differ.
+  makeH264Clip(join(media, 'dropped', 'drop.mp4'), 4);
   await reloadWith(app, { rkp_ffmpegPath: '/usr/bin/ffmpeg' });
   await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
 });
@@ -43,9 +44,10 @@ function recordProgress() {
 
 /** The results notice's sections, each with its rows' texts. */
 function readNotice() {
-  return waitUntil(app, 'the results notice', () => {
+  // The notice opens with the first list and grows until the run ends.
+  return waitUntil(app, 'the run to end with its notice', () => {
     const notice = document.querySelector('[data-testid="import-results-notice"]');
-    if (!notice) return null;
+    if (!notice || document.querySelector('[data-testid="progress-overlay"]')) return null;
     const sections = {};
     for (const section of notice.querySelectorAll('section')) {
       sections[section.dataset.section] = [...section.querySelectorAll('li[title], [data-testid="external-only-entry"]')]
