@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { isWebpBytes, makeH264Clip, makeWebmWithoutDuration, makeWmv2Clip } from './media-fixtures.mjs';
-import { waitUntil } from './page-helpers.mjs';
+import { clickHeaderButton, libraryByTitle, readResultsNotice } from './registration-helpers.mjs';
 
 let app;
 let media;
@@ -25,21 +25,14 @@ after(async () => {
 test('"Add" without ffmpeg measures and draws in the web view, and gives an undecodable file a placeholder', async () => {
   const paths = ['clip.mp4', 'live.webm', 'old codec.wmv'].map((name) => join(media, name));
   await app.queueDialogAnswers([paths]);
-  await app.inPage(() => document.querySelector('button[title="ファイルを参照して登録"]').click());
+  await clickHeaderButton(app, 'ファイルを参照して登録');
 
-  // The notice opens with the first list and grows until the run ends.
-  const notice = await waitUntil(app, 'the run to end with its notice', () => {
-    const element = document.querySelector('[data-testid="import-results-notice"]');
-    const running = document.querySelector('[data-testid="progress-overlay"]');
-    return !running && element && [...element.querySelectorAll('section')].map((s) => [s.dataset.section, s.textContent]);
-  });
-  const sections = Object.fromEntries(notice);
-  assert.match(sections.imported, /clip/);
-  assert.match(sections.imported, /live/);
-  assert.match(sections['external-only'], /old codec\.wmv/);
-  assert.match(sections['external-only'], /外部プレーヤー: 未設定/);
+  const { sections, texts } = await readResultsNotice(app);
+  assert.deepEqual(sections.imported.sort(), ['clip', 'live']);
+  assert.deepEqual(sections['external-only'], ['old codec.wmv']);
+  assert.match(texts['external-only'], /外部プレーヤー: 未設定/);
 
-  const videos = Object.fromEntries((await app.invoke('get_videos')).map((video) => [video.title, video]));
+  const videos = await libraryByTitle(app);
   assert.equal(videos.clip.duration, 3);
   assert.equal(videos.clip.resolution, '320x240');
   assert.equal(videos.live.resolution, '320x240');
