@@ -1,4 +1,5 @@
 import { invoke, listen, observeCommands } from './bridge';
+import { commandsNotYetBuilt } from './commands';
 import { mediaUrl } from './media-url';
 import { encodeWebp } from './webp';
 
@@ -14,6 +15,8 @@ interface AutomationGlobals {
     clearSentCommands: () => void;
     /** When (performance.now()) the last answer to `command` arrived, before the page read it. */
     answeredAt: (command: string) => number | undefined;
+    /** Commands the page declares but does not send yet: the core has no row for them. */
+    commandsNotYetBuilt: () => string[];
   };
 }
 
@@ -47,5 +50,6 @@ export function installAutomationHooks(): void {
       sent.length = 0;
     },
     answeredAt: (command) => answered.get(command),
+    commandsNotYetBuilt: () => [...commandsNotYetBuilt],
   };
 }
