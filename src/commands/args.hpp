@@ -20,18 +20,6 @@ namespace rk {
 
 using Json = nlohmann::json;
 
-struct PathMapping {
-    std::string from;
-    std::string to;
-};
-
-struct BookmarkRow {
-    std::string video_id;
-    std::string bookmark_id;
-    double time = 0.0;
-    std::string thumbnail;
-};
-
 // What a reader sees of the call: the arguments object, the command's name
 // and the context parameters.
 struct Call {
@@ -57,8 +45,6 @@ ArgResult<std::int32_t> read_int32(const Json& value);
 ArgResult<std::int64_t> read_int64(const Json& value);
 ArgResult<double> read_double(const Json& value);
 ArgResult<std::vector<std::string>> read_text_list(const Json& value);
-ArgResult<std::vector<PathMapping>> read_mapping_list(const Json& value);
-ArgResult<std::vector<BookmarkRow>> read_bookmark_list(const Json& value);
 
 template <std::size_t N>
 struct Key {
@@ -109,8 +95,6 @@ template <Key K> using Int32 = Required<K, std::int32_t, read_int32>;
 template <Key K> using Int64 = Required<K, std::int64_t, read_int64>;
 template <Key K> using Double = Required<K, double, read_double>;
 template <Key K> using TextList = Required<K, std::vector<std::string>, read_text_list>;
-template <Key K> using MappingList = Required<K, std::vector<PathMapping>, read_mapping_list>;
-template <Key K> using OptBookmarkList = Optional<K, std::vector<BookmarkRow>, read_bookmark_list>;
 
 // Context parameter: the program state, looked up, never read from the args.
 struct State {

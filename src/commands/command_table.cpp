@@ -3,6 +3,10 @@
 #include "commands/dispatcher.hpp"
 #include "core/file_commands.hpp"
 #include "core/program_state.hpp"
+#include "exchange/library_export.hpp"
+#include "exchange/library_import.hpp"
+#include "exchange/record_args.hpp"
+#include "exchange/tag_csv.hpp"
 #include "library/card_images.hpp"
 #include "library/playlists.hpp"
 #include "library/tags.hpp"
@@ -57,6 +61,15 @@ const CommandRow kCommands[] = {
     command<&get_video_playlists, Text<"videoId">, State>("get_video_playlists"),
     command<&get_playlist_counts, State>("get_playlist_counts"),
     command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
+
+    // Library exchange
+    command<&export_library, Text<"outputPath">, Flag<"includeThumbnails">,
+            Optional<"bookmarks", std::vector<BookmarkRow>, read_bookmark_rows>, State>("export_library"),
+    command<&preview_library_import, Text<"inputPath">>("preview_library_import"),
+    command<&import_library, Text<"inputPath">, Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>,
+            State>("import_library"),
+    command<&export_tags_csv, Text<"filePath">, State>("export_tags_csv"),
+    command<&import_tags_csv, Text<"filePath">, State>("import_tags_csv"),
 };
 
 }  // namespace
