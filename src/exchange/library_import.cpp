@@ -128,11 +128,11 @@ private:
 
 // Whether an entry name's part after its image folder may become a file:
 // nothing that is empty, climbs out (".."), starts at a root or names a
-// drive or stream (":").
+// drive or stream (":"). A NUL never gets here: libzip hands names over
+// with every NUL turned into a space, so no name can be cut short.
 bool is_safe_rest(std::string_view rest) {
     return !rest.empty() && rest.find("..") == std::string_view::npos && rest.front() != '/' &&
-           rest.front() != '\\' && rest.find(':') == std::string_view::npos &&
-           rest.find('\0') == std::string_view::npos;
+           rest.front() != '\\' && rest.find(':') == std::string_view::npos;
 }
 
 class ImageExtractor {

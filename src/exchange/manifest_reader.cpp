@@ -78,19 +78,19 @@ private:
     bool refill() {
         if (ended_) return false;
         drop_unneeded();
-        const std::size_t old_size = window_.size();
-        window_.resize(old_size + kChunkBytes);
-        auto got = source_.read(window_.data() + old_size, kChunkBytes);
-        const std::size_t added = got ? *got : 0;
-        window_.resize(old_size + added);
+        auto got = source_.read(chunk_.get(), kChunkBytes);
         if (!got) return stop(std::move(got.error()));
+        const std::size_t added = *got;
         if (added == 0) return stop(unchecked_ == 0 ? std::nullopt : std::optional<std::string>(kNotUtf8Message));
         total_ += added;
         if (total_ > limit_) return stop(fmt::format("the manifest is larger than {} bytes", limit_));
-        const std::size_t from = window_.size() - added - unchecked_;
-        const std::string_view fresh = std::string_view(window_).substr(from);
+        window_.append(chunk_.get(), added);
+        const std::string_view fresh = std::string_view(window_).substr(window_.size() - added - unchecked_);
         const Utf8Scan scan = scan_utf8(fresh);
-        if (scan.valid_up_to < fresh.size() && !scan.truncated) return stop(std::string(kNotUtf8Message));
+        if (scan.valid_up_to < fresh.size() && !scan.truncated) {
+            window_.resize(window_.size() - added);  // the parser never sees bytes that are not UTF-8
+            return stop(std::string(kNotUtf8Message));
+        }
         unchecked_ = fresh.size() - scan.valid_up_to;
         return true;
     }
@@ -102,7 +102,8 @@ private:
     }
 
     void drop_unneeded() {
-        const std::size_t drop = std::min(keep_, base_ + pos_) - base_;
+        // Never the unfinished character at the end: it is checked with the next chunk.
+        const std::size_t drop = std::min(std::min(keep_, base_ + pos_) - base_, window_.size() - unchecked_);
         if (drop < kChunkBytes) return;
         const std::string_view dropped(window_.data(), drop);
         lines_before_ += static_cast<std::size_t>(std::count(dropped.begin(), dropped.end(), '\n'));
@@ -115,6 +116,7 @@ private:
 
     ByteSource& source_;
     const std::uint64_t limit_;
+    std::unique_ptr<char[]> chunk_ = std::make_unique<char[]>(kChunkBytes);
     std::string window_;
     std::size_t base_ = 0;  // absolute offset of window_[0]
     std::size_t pos_ = 0;
