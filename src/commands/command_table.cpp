@@ -8,9 +8,14 @@
 #include "exchange/record_args.hpp"
 #include "exchange/tag_csv.hpp"
 #include "library/card_images.hpp"
+#include "library/custom_thumbnails.hpp"
+#include "library/manual_registration.hpp"
 #include "library/playlists.hpp"
+#include "library/relinking.hpp"
 #include "library/tags.hpp"
 #include "library/videos.hpp"
+#include "scanner/probe_commands.hpp"
+#include "scanner/tools.hpp"
 
 namespace rk {
 
@@ -50,6 +55,25 @@ const CommandRow kCommands[] = {
     command<&remove_tag_from_video, Text<"videoId">, Text<"tagId">, State>("remove_tag_from_video"),
     command<&bulk_add_tag_to_videos, Text<"tagId">, TextList<"videoIds">, State>("bulk_add_tag_to_videos"),
 
+    // Card images
+    command<&set_tag_thumbnail, Text<"tagId">, Text<"base64Image">, State>("set_tag_thumbnail"),
+    command<&clear_tag_thumbnail, Text<"tagId">, State>("clear_tag_thumbnail"),
+    command<&set_folder_thumbnail, Text<"folderPath">, Text<"base64Image">, State>("set_folder_thumbnail"),
+    command<&clear_folder_thumbnail, Text<"folderPath">, State>("clear_folder_thumbnail"),
+
+    // Registration of files the page measured
+    command<&register_video_manually, Text<"path">, Int64<"duration">, Text<"resolution">, Text<"base64Thumb">,
+            OptFlag<"needsExternalPlayer">, State>("register_video_manually"),
+
+    // Custom thumbnails
+    command<&save_frame_as_thumbnail, Text<"videoId">, Text<"base64Data">, OptFlag<"isCustom">, State>(
+        "save_frame_as_thumbnail"),
+    command<&clear_custom_thumbnail, Text<"videoId">, State>("clear_custom_thumbnail"),
+
+    // Relinking
+    command<&relink_video, Text<"videoId">, Text<"newPath">, OptText<"ffmpegPath">, State>("relink_video"),
+    command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
+
     // Playlists
     command<&get_playlists, State>("get_playlists"),
     command<&create_playlist, Text<"name">, State>("create_playlist"),
@@ -61,6 +85,13 @@ const CommandRow kCommands[] = {
     command<&get_video_playlists, Text<"videoId">, State>("get_video_playlists"),
     command<&get_playlist_counts, State>("get_playlist_counts"),
     command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
+
+    // Media intake
+    command<&validate_ffmpeg_path, Text<"path">>("validate_ffmpeg_path", CommandMode::task),
+    command<&refresh_video_metadata, Text<"videoId">, OptText<"ffmpegPath">, State>("refresh_video_metadata"),
+    command<&probe_file_codec, Text<"path">, OptText<"ffmpegPath">>("probe_file_codec"),
+    command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptText<"ffmpegPath">,
+            OptText<"thumbnailQuality">, State>("regenerate_thumbnail"),
 
     // Library exchange
     command<&export_library, Text<"outputPath">, Flag<"includeThumbnails">,

@@ -1,5 +1,7 @@
 #include "core/paths.hpp"
 
+#include <glib.h>
+
 namespace rk {
 
 std::string folder_of_file(std::string_view path) {
@@ -7,6 +9,14 @@ std::string folder_of_file(std::string_view path) {
     if (slash == std::string_view::npos) return {};
     if (slash == 0) return "/";
     return std::string(path.substr(0, slash));
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::string& bytes = path.native();
+    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+    std::string text(valid);
+    g_free(valid);
+    return text;
 }
 
 }  // namespace rk

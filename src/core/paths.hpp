@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -8,5 +9,9 @@ namespace rk {
 // its last "/", and "/" for a file at the root. A path without "/" has no
 // folder and gives "".
 std::string folder_of_file(std::string_view path);
+
+// A path as the records store and the page receives it: its bytes as UTF-8,
+// every invalid sequence replaced by U+FFFD.
+std::string path_text(const std::filesystem::path& path);
 
 }  // namespace rk

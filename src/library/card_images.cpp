@@ -2,6 +2,11 @@
 
 #include <unistd.h>
 
+#include "core/base64.hpp"
+#include "core/ids.hpp"
+#include "core/os_error.hpp"
+#include "core/paths.hpp"
+#include "library/statements.hpp"
 #include "platform/platform.hpp"
 
 namespace rk {
@@ -32,7 +37,85 @@ void remove_file_inside(std::string_view stored_path, const fs::path& folder) {
     ::unlink(file.c_str());
 }
 
+// The record that names a card image: its key's current image, and the
+// statements that name a new one (?1 key, ?2 path) or none (?1 key).
+struct CardRecord {
+    const char* read;
+    const char* set;
+    const char* clear;
+};
+
+constexpr CardRecord kTagCard{
+    "SELECT representative_thumbnail FROM tags WHERE id = ?1",
+    "UPDATE tags SET representative_thumbnail = ?2 WHERE id = ?1",
+    "UPDATE tags SET representative_thumbnail = NULL WHERE id = ?1",
+};
+
+constexpr CardRecord kFolderCard{
+    "SELECT thumbnail_path FROM folder_thumbnails WHERE folder_path = ?1",
+    "INSERT INTO folder_thumbnails (folder_path, thumbnail_path) VALUES (?1, ?2) "
+    "ON CONFLICT(folder_path) DO UPDATE SET thumbnail_path = excluded.thumbnail_path",
+    "DELETE FROM folder_thumbnails WHERE folder_path = ?1",
+};
+
+// The image the record names now, read under its own short lock span; none
+// (a missing row, NULL, a failed read) gives "", and so nothing to remove.
+std::string current_card(ProgramState& state, const CardRecord& record, const std::string& key) {
+    auto db = state.db.lock();
+    auto card = db->query_row(record.read, [](const Statement& row) { return row.text(0); }, key);
+    return card.value_or("");
+}
+
+std::expected<std::string, std::string> set_card(ProgramState& state, const CardRecord& record,
+                                                 const std::string& key, std::string_view base64_image) {
+    const std::string previous = current_card(state, record, key);
+    auto saved = save_card_image(state.data_folder, base64_image);
+    if (!saved) return saved;
+    if (auto named = state.db.lock()->execute(record.set, key, *saved); !named) return db_failure(named.error());
+    remove_card_image(previous, state.data_folder);
+    return saved;
+}
+
+std::expected<void, std::string> clear_card(ProgramState& state, const CardRecord& record, const std::string& key) {
+    const std::string previous = current_card(state, record, key);
+    if (auto cleared = state.db.lock()->execute(record.clear, key); !cleared) return db_failure(cleared.error());
+    remove_card_image(previous, state.data_folder);
+    return {};
+}
+
 }  // namespace
+
+std::expected<std::string, std::string> save_card_image(const fs::path& data_folder, std::string_view base64_image) {
+    const fs::path folder = data_folder / kCardImageFolder;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return std::unexpected(os_error_text(ec));
+    auto bytes = decode_base64(base64_image);
+    if (!bytes) return std::unexpected("Invalid base64 image data: " + bytes.error());
+    if (bytes->empty()) return std::unexpected(std::string("Empty image data"));
+    const fs::path file = folder / (new_uuid_v4() + ".webp");
+    if (auto written = platform::write_new_file(file.string(), *bytes); !written)
+        return std::unexpected("Failed to write thumbnail: " + os_error_text(written.error()));
+    return path_text(file);
+}
+
+std::expected<std::string, std::string> set_tag_thumbnail(const std::string& tag_id, const std::string& base64_image,
+                                                          ProgramState& state) {
+    return set_card(state, kTagCard, tag_id, base64_image);
+}
+
+std::expected<void, std::string> clear_tag_thumbnail(const std::string& tag_id, ProgramState& state) {
+    return clear_card(state, kTagCard, tag_id);
+}
+
+std::expected<std::string, std::string> set_folder_thumbnail(const std::string& folder_path,
+                                                             const std::string& base64_image, ProgramState& state) {
+    return set_card(state, kFolderCard, folder_path, base64_image);
+}
+
+std::expected<void, std::string> clear_folder_thumbnail(const std::string& folder_path, ProgramState& state) {
+    return clear_card(state, kFolderCard, folder_path);
+}
 
 void remove_card_image(std::string_view card_path, const fs::path& data_folder) {
     remove_file_inside(card_path, data_folder / kCardImageFolder);

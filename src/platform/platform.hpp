@@ -1,9 +1,12 @@
 #pragma once
 // The few operating-system services the core needs.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace rk::platform {
 
@@ -23,6 +26,21 @@ std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder
 // there is EEXIST. A `to` that is another spelling of the same file (a
 // case-insensitive volume) is renamed. The error is the errno.
 std::expected<void, int> rename_no_replace(const std::string& from, const std::string& to);
+
+// When the file at `path` (links followed) was made: its birth time (statx).
+// None where the file system keeps no birth time or the file cannot be read.
+std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> file_creation_time(const std::string& path);
+
+// Writes `bytes` to a new file at `path`. An entry already there, a link
+// included, is EEXIST and stays untouched; a failed write removes what it had
+// written. The error is the errno.
+std::expected<void, int> write_new_file(const std::string& path, std::string_view bytes);
+
+// Gives the file at `path` the content `bytes` in one step: written to a new
+// file beside it, then renamed over it. A failed write leaves what was at
+// `path` as it was; a link there is replaced, never written through. The
+// error is the errno.
+std::expected<void, int> replace_file(const std::string& path, std::string_view bytes);
 
 // Maps the pages of [begin, begin + bytes) of the process's own memory
 // writable in one call, ahead of writing them (MADV_POPULATE_WRITE). Only

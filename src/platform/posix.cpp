@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/app_identity.hpp"
+#include "core/ids.hpp"
 #include "core/paths.hpp"
 #include "platform/platform.hpp"
 
@@ -135,6 +136,40 @@ std::expected<void, int> rename_no_replace(const std::string& from, const std::s
         if (::rename(from.c_str(), to.c_str()) == 0) return {};
         error = errno;
     }
+    return std::unexpected(error);
+}
+
+std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> file_creation_time(const std::string& path) {
+    struct statx info{};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0 || (info.stx_mask & STATX_BTIME) == 0)
+        return std::nullopt;
+    return std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::seconds(info.stx_btime.tv_sec) +
+                                                           std::chrono::nanoseconds(info.stx_btime.tv_nsec));
+}
+
+std::expected<void, int> write_new_file(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(errno);
+    int error = 0;
+    while (!bytes.empty() && error == 0) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno != EINTR) error = errno;
+        if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return {};
+    ::unlink(path.c_str());
+    return std::unexpected(error);
+}
+
+std::expected<void, int> replace_file(const std::string& path, std::string_view bytes) {
+    const fs::path target(path);
+    const std::string partial = (target.parent_path() / ("." + target.filename().string() + "." + new_uuid_v4() +
+                                                         ".partial")).string();
+    if (auto written = write_new_file(partial, bytes); !written) return written;
+    if (::rename(partial.c_str(), path.c_str()) == 0) return {};
+    const int error = errno;
+    ::unlink(partial.c_str());
     return std::unexpected(error);
 }
 

@@ -2,8 +2,13 @@
 // Rows and files for the library command tests: records written straight
 // into the database, files under the data folder and elsewhere, and small
 // readers of what is left.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "library/card_images.hpp"
@@ -12,6 +17,28 @@
 namespace rk::test {
 
 namespace fs = std::filesystem;
+
+// While it lives, a write that would make a file larger than `bytes` fails
+// with "File too large", for root too, who writes into read-only folders.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, SIG_DFL);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
 
 class LibraryTest : public LibraryFixture {
 protected:
@@ -31,6 +58,18 @@ protected:
     static void write_file(const fs::path& path, const std::string& content = "x") {
         fs::create_directories(path.parent_path());
         std::ofstream(path) << content;
+    }
+    static std::string read_file(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The names in `folder`, sorted and joined by ",".
+    static std::string names_in(const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        std::string joined;
+        for (const auto& name : names) joined += (joined.empty() ? "" : ",") + name;
+        return joined;
     }
 
     // A record; `created_at` orders the listing.

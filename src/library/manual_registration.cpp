@@ -1,0 +1,84 @@
+#include "library/manual_registration.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/base64.hpp"
+#include "core/ids.hpp"
+#include "core/os_error.hpp"
+#include "core/paths.hpp"
+#include "core/timestamps.hpp"
+#include "library/statements.hpp"
+#include "platform/platform.hpp"
+#include "scanner/media_kinds.hpp"
+#include "scanner/thumbnails.hpp"
+
+namespace rk {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The stored path reaches ffprobe, ffmpeg and the media server later: only
+// an absolute path of a regular file is taken.
+std::expected<std::int64_t, std::string> registrable_file_size(const std::string& path) {
+    if (!path.starts_with('/')) return std::unexpected("Not an absolute path: " + path);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::unexpected("Not a regular file: " + path);
+    const auto size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+bool is_registered(Database& db, const std::string& path) {
+    // A failed lookup counts as none; the unique index still refuses a second row.
+    auto found = db.query_row("SELECT id FROM videos WHERE video_url = ?1",
+                              [](const Statement& row) { return row.text(0); }, path);
+    return found.has_value();
+}
+
+// Writes the page's thumbnail for the new record; answers its stored path.
+std::expected<std::string, std::string> write_thumbnail(const fs::path& data_folder, const std::string& video_id,
+                                                        const std::string& base64_thumb) {
+    auto bytes = decode_base64(base64_thumb);
+    if (!bytes) return std::unexpected(bytes.error());
+    const fs::path file = thumbnail_file(data_folder, video_id);
+    if (auto written = platform::write_new_file(file.string(), *bytes); !written)
+        return std::unexpected(os_error_text(written.error()));
+    return path_text(file);
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> register_video_manually(const std::string& path, std::int64_t duration,
+                                                                const std::string& resolution,
+                                                                const std::string& base64_thumb,
+                                                                const std::optional<bool>& needs_external_player,
+                                                                ProgramState& state) {
+    auto file_size = registrable_file_size(path);
+    if (!file_size) return std::unexpected(file_size.error());
+
+    // Held to the answer, so nothing gets in between the lookup and the insert.
+    auto db = state.db.lock();
+    if (is_registered(*db, path)) return std::string();
+    if (auto folder = ensure_thumbnails_folder(state.data_folder); !folder) return std::unexpected(folder.error());
+
+    const std::string id = new_uuid_v4();
+    const std::string_view media_type = media_type_of_path(path).value_or(kVideoKind);
+    std::string thumbnail_url;
+    if (media_type != kAudioKind && !base64_thumb.empty()) {
+        auto written = write_thumbnail(state.data_folder, id, base64_thumb);
+        if (!written) return std::unexpected(written.error());
+        thumbnail_url = std::move(*written);
+    }
+    const auto born = platform::file_creation_time(path);
+    const std::string created_at = born ? format_timestamp(*born) : now_timestamp();
+    const std::int32_t external = needs_external_player.value_or(false) ? 1 : 0;
+    auto inserted = db->execute(
+        "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, resolution, file_size, "
+        "media_type, needs_external_player) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+        id, title_of(path), duration, thumbnail_url, path, created_at, resolution, *file_size, media_type, external);
+    if (!inserted) return db_failure(inserted.error());
+    return id;
+}
+
+}  // namespace rk

@@ -1,0 +1,23 @@
+#pragma once
+// Registration of a file that the page has measured itself (no ffmpeg):
+// its duration, resolution and thumbnail come with the call.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "core/program_state.hpp"
+
+namespace rk {
+
+// Adds one record for the regular file at the absolute `path` with the
+// values given, and its thumbnail (base64 of WebP bytes, "" for none; an
+// audio file's is ignored). Answers the new id, or "" when a record already
+// has this path.
+std::expected<std::string, std::string> register_video_manually(const std::string& path, std::int64_t duration,
+                                                                const std::string& resolution,
+                                                                const std::string& base64_thumb,
+                                                                const std::optional<bool>& needs_external_player,
+                                                                ProgramState& state);
+
+}  // namespace rk

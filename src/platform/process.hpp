@@ -1,0 +1,46 @@
+#pragma once
+// The one way the core starts other programs: an argv vector handed to
+// posix_spawn, never a shell. Used for ffprobe / ffmpeg runs, the ffmpeg
+// check and the external player.
+#include <chrono>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rk::platform {
+
+// What a finished run left: its exit status and everything it wrote.
+struct ProcessOutput {
+    // The exit code; -1 when the child ended by a signal or was stopped.
+    int exit_code = -1;
+    // True when the run outlived its time limit and was killed.
+    bool timed_out = false;
+    std::string out;  // standard output, raw bytes
+    std::string err;  // standard error, raw bytes
+
+    bool succeeded() const { return !timed_out && exit_code == 0; }
+};
+
+// Runs `program` with `args` and waits for it:
+// - a `program` holding "/" is started as that path; a bare name is looked
+//   up on PATH;
+// - standard input is /dev/null, standard output and error are read
+//   together through pipes (reading one to its end first would stall a child
+//   that fills the other), every other descriptor is closed in the child;
+// - with a `time_limit`, a child still running (or still holding its pipes
+//   open) when it runs out is killed with its process group and reaped, and
+//   the output says `timed_out`.
+// The error is the start failure: "{strerror} (os error N)", "program not
+// found" for a bare name that is not on PATH, "program path has no file
+// name" for an empty path or one ending in "/".
+std::expected<ProcessOutput, std::string> run_process(const std::string& program,
+                                                      const std::vector<std::string>& args,
+                                                      std::optional<std::chrono::milliseconds> time_limit);
+
+// Starts `program` with `args` and leaves it running (an external player):
+// the same start rules and errors, standard streams on /dev/null. The child
+// is reaped by a waiting thread when it ends, so it never lingers as a zombie.
+std::expected<void, std::string> start_detached(const std::string& program, const std::vector<std::string>& args);
+
+}  // namespace rk::platform

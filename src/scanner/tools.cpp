@@ -1,0 +1,66 @@
+#include "scanner/tools.hpp"
+
+#include <fmt/format.h>
+
+#include "platform/process.hpp"
+#include "scanner/media_kinds.hpp"
+#include "scanner/text_encoding.hpp"
+
+namespace rk {
+
+namespace {
+
+// The folder part of a configured path, as path components see it: none
+// for "" and for the root, "" for a bare name.
+std::optional<std::string_view> parent_of(std::string_view path) {
+    std::size_t end = path.size();
+    while (end > 0 && path[end - 1] == '/') --end;
+    if (end == 0) return std::nullopt;  // "" or only separators: the root
+    const auto slash = path.rfind('/', end - 1);
+    if (slash == std::string_view::npos) return std::string_view();
+    std::size_t parent_end = slash;
+    while (parent_end > 0 && path[parent_end - 1] == '/') --parent_end;
+    if (parent_end == 0) return path.substr(0, 1);  // "/ffmpeg": the root
+    return path.substr(0, parent_end);
+}
+
+std::string stopped_note(const std::string& program, std::chrono::seconds limit) {
+    return fmt::format("{} did not finish within {} s and was stopped", file_name_of(program), limit.count());
+}
+
+}  // namespace
+
+std::string resolve_tool_path(std::string_view tool_name, const std::optional<std::string>& ffmpeg_path) {
+    const std::string_view executable = tool_name == kFfmpeg ? kFfmpeg : kFfprobe;
+    const auto parent = ffmpeg_path ? parent_of(*ffmpeg_path) : std::nullopt;
+    if (!parent) return std::string(tool_name);
+    if (parent->empty()) return std::string(executable);
+    if (parent->back() == '/') return fmt::format("{}{}", *parent, executable);
+    return fmt::format("{}/{}", *parent, executable);
+}
+
+bool is_tool_safe_path(std::string_view path) { return path.starts_with('/') && is_valid_utf8(path); }
+
+std::expected<ToolRun, std::string> run_tool(const std::string& program, const std::vector<std::string>& args,
+                                             std::chrono::seconds time_limit) {
+    auto output = platform::run_process(program, args, time_limit);
+    if (!output) return std::unexpected(output.error());
+    ToolRun run{output->succeeded(), utf8_lossy(output->out), utf8_lossy(output->err)};
+    if (output->timed_out) run.err += stopped_note(program, time_limit) + "\n";
+    return run;
+}
+
+std::expected<std::string, std::string> validate_ffmpeg_path(const std::string& path) {
+    auto output = platform::run_process(path, {"-version"}, kProbeTimeLimit);
+    if (!output) return std::unexpected(output.error());
+    // Any program that starts and ends validates; one that hangs does not.
+    if (output->timed_out) return std::unexpected(stopped_note(path, kProbeTimeLimit));
+    std::string text = utf8_lossy(output->out);
+    const auto newline = text.find('\n');
+    if (newline == std::string::npos) return text;
+    text.resize(newline);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+}
+
+}  // namespace rk

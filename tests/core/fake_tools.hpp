@@ -1,0 +1,96 @@
+#pragma once
+// A folder with stand-in `ffprobe` and `ffmpeg` scripts: each run logs its
+// arguments and answers what the test put under answers/. ffprobe picks the
+// answer by what is asked (codec, duration, resolution, keyframes), ffmpeg
+// by "ffmpeg"; an answer named after the input file's name comes first
+// ("clip.mp4.codec.out" before "codec.out"). Files: <kind>.out (standard
+// output), <kind>.err (standard error), <kind>.code (exit code). ffmpeg
+// writes a small image (or the bytes of answers/ffmpeg.image) to its last
+// argument when it exits with 0, unless answers/ffmpeg.no-image exists.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace rk::test {
+
+class FakeTools {
+public:
+    FakeTools() {
+        std::filesystem::create_directories(dir_.path() / "answers");
+        for (const char* tool : {"ffprobe", "ffmpeg"}) {
+            const auto path = dir_.path() / tool;
+            std::ofstream(path) << kScript;
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        }
+    }
+
+    // What the commands receive as `ffmpegPath`.
+    std::string ffmpeg_path() const { return (dir_.path() / "ffmpeg").string(); }
+
+    void answer(const std::string& name, const std::string& content) {
+        std::ofstream(dir_.path() / "answers" / name, std::ios::binary) << content;
+    }
+
+    // Each run of `tool`, as its argument list.
+    std::vector<std::vector<std::string>> runs(const std::string& tool) const {
+        std::ifstream log(dir_.path() / (tool + ".log"), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        std::vector<std::vector<std::string>> runs;
+        std::vector<std::string> args;
+        std::string arg;
+        for (char c : text) {
+            if (c == '\x1f') {
+                args.push_back(std::move(arg));
+                arg.clear();
+            } else if (c == '\x1e') {
+                runs.push_back(std::move(args));
+                args.clear();
+            } else {
+                arg += c;
+            }
+        }
+        return runs;
+    }
+
+private:
+    static constexpr const char* kScript = R"(#!/bin/sh
+dir=${0%/*}
+tool=${0##*/}
+input=
+previous=
+for arg do
+  printf '%s\037' "$arg" >> "$dir/$tool.log"
+  [ "$previous" = "-i" ] && [ -z "$input" ] && input=$arg
+  previous=$arg
+done
+printf '\036' >> "$dir/$tool.log"
+last=$arg
+case "$tool:$*" in
+  ffmpeg:*) kind=ffmpeg; name=${input##*/} ;;
+  *stream=codec_name*) kind=codec; name=${last##*/} ;;
+  *format=duration*) kind=duration; name=${last##*/} ;;
+  *stream=width,height*) kind=resolution; name=${last##*/} ;;
+  *packet=pts_time,flags*) kind=keyframes; name=${last##*/} ;;
+  *) kind=other; name= ;;
+esac
+answer() {
+  if [ -f "$dir/answers/$name.$kind.$1" ]; then cat "$dir/answers/$name.$kind.$1"
+  elif [ -f "$dir/answers/$kind.$1" ]; then cat "$dir/answers/$kind.$1"; fi
+}
+answer out
+answer err >&2
+code=$(answer code)
+if [ "$kind" = ffmpeg ] && [ "${code:-0}" = 0 ] && [ ! -f "$dir/answers/ffmpeg.no-image" ]; then
+  if [ -f "$dir/answers/ffmpeg.image" ]; then cat "$dir/answers/ffmpeg.image" > "$last"
+  else printf 'RIFF....WEBPVP8 fake' > "$last"; fi
+fi
+exit "${code:-0}"
+)";
+
+    TempDir dir_;
+};
+
+}  // namespace rk::test
