@@ -29,7 +29,7 @@ std::string quoted_for_message(std::string_view text) {
     std::string out = "\"";
     while (!text.empty()) {
         char32_t code = 0;
-        const int width = decode_utf8(text, code);
+        const int width = decode_utf8_char(text, code);
         if (width == 0) {
             out += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[0]));
             text.remove_prefix(1);

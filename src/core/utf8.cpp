@@ -49,7 +49,7 @@ Utf8Scan scan_utf8(std::string_view bytes) {
     return {n, false};
 }
 
-int decode_utf8(std::string_view bytes, char32_t& code) {
+int decode_utf8_char(std::string_view bytes, char32_t& code) {
     if (bytes.empty()) return 0;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     unsigned char lo, hi;

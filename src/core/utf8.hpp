@@ -14,6 +14,6 @@ Utf8Scan scan_utf8(std::string_view bytes);
 
 // The character at the start of `bytes`: its length (1 to 4) and code point,
 // or 0 when the bytes there are not a well-formed character.
-int decode_utf8(std::string_view bytes, char32_t& code);
+int decode_utf8_char(std::string_view bytes, char32_t& code);
 
 }  // namespace rk

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/os_error.hpp"
+#include "core/paths.hpp"
 #include "core/quoted_text.hpp"
 #include "core/timestamps.hpp"
 #include "exchange/archive.hpp"
@@ -162,7 +163,7 @@ private:
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             if (ec) break;
             const fs::path& path = it->path();
-            const std::string name = entry_prefix + "/" + path.filename().string();
+            const std::string name = entry_prefix + "/" + path_text(path.filename());
             std::error_code kind_ec;
             if (it->is_directory(kind_ec) && !it->is_symlink(kind_ec)) {
                 if (auto done = walk(path, name); !done) return done;
@@ -226,7 +227,7 @@ std::expected<ExportResult, std::string> write_archive(const std::string& output
     if (auto read = read_tables(*db, document); !read) return std::unexpected(read.error());
     if (bookmarks) document.bookmarks = std::move(*bookmarks);
     document.exported_at = now_timestamp();
-    document.source_app_data_dir = state.data_folder.string();
+    document.source_app_data_dir = path_text(state.data_folder);
     ExportResult result{static_cast<std::uint32_t>(document.videos.size()),
                         static_cast<std::uint32_t>(document.tags.size()),
                         static_cast<std::uint32_t>(document.playlists.size()),

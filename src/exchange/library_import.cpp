@@ -12,6 +12,7 @@
 
 #include "core/ids.hpp"
 #include "core/os_error.hpp"
+#include "core/paths.hpp"
 #include "core/quoted_text.hpp"
 #include "core/schema.hpp"
 #include "exchange/archive.hpp"
@@ -291,9 +292,7 @@ PathRemapper::PathRemapper(const std::vector<PathMapping>& mappings, const std::
     // Only an absolute folder: "." (the fallback data folder) or "" would
     // rewrite every path.
     if (!fs::path(source_app_data_dir).is_absolute()) return;
-    const auto under = [](const std::string& folder, std::string_view name) {
-        return (fs::path(folder) / name).string();
-    };
+    const auto under = [](const std::string& folder, std::string_view name) { return path_text(fs::path(folder) / name); };
     steps_.push_back({under(source_app_data_dir, kCardImageFolder), under(data_folder, kCardImageFolder)});
     steps_.push_back({under(source_app_data_dir, kThumbnailFolder), under(data_folder, kThumbnailFolder)});
     steps_.push_back({source_app_data_dir, data_folder});
@@ -359,7 +358,7 @@ std::expected<ImportResult, std::string> import_library(const std::string& input
         result.thumbnails_copied = images.extracted();
     }
     LibraryExport& manifest = opened->manifest;
-    const PathRemapper remap(path_mappings, manifest.source_app_data_dir, state.data_folder.string());
+    const PathRemapper remap(path_mappings, manifest.source_app_data_dir, path_text(state.data_folder));
 
     auto db = state.db.lock();
     // The import dialog promises a backup of the library it replaces.

@@ -65,7 +65,9 @@ TEST_F(LibraryExportTest, ArchiveHoldsTheManifestThenBothImageFolders) {
     EXPECT_EQ(thumbnails, (std::set<std::string>{"thumbnails/v1.webp", "thumbnails/sub/s.webp"}));
     EXPECT_EQ(directory.entries[3].name, "card_thumbnails/c.webp");
     for (const auto& entry : directory.entries) {
-        if (entry.name != "rkp_export.json") EXPECT_EQ(entry.method, 0u) << entry.name;
+        if (entry.name != "rkp_export.json") {
+            EXPECT_EQ(entry.method, 0u) << entry.name;
+        }
         EXPECT_EQ(entry.dos_date, 0x0021u);
         EXPECT_EQ(entry.dos_time, 0u);
         EXPECT_EQ(entry.made_by >> 8, 3u);
