@@ -11,7 +11,7 @@ debian_packages=(
   libgtest-dev libgmock-dev
   ffmpeg gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   xvfb xauth dbus-x11 webkit2gtk-driver fonts-noto-cjk
-  nginx-light curl
+  nginx-light curl zip unzip
 )
 # Node.js comes with the machine image; Debian's own is taken only where none is.
 command -v npm >/dev/null 2>&1 || debian_packages+=(nodejs npm)

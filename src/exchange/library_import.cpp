@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +18,7 @@
 #include "core/quoted_text.hpp"
 #include "core/schema.hpp"
 #include "exchange/archive.hpp"
+#include "exchange/row_tape.hpp"
 #include "library/card_images.hpp"
 #include "library/statements.hpp"
 #include "platform/platform.hpp"
@@ -31,25 +34,34 @@ constexpr std::uint64_t kManifestLimit = std::uint64_t{1} << 30;
 // No thumbnail or card image comes near this; a larger entry is refused.
 constexpr std::uint64_t kImageLimit = std::uint64_t{64} << 20;
 
-struct OpenedArchive {
-    ArchiveReader archive;
-    LibraryExport manifest;
-};
-
-std::expected<OpenedArchive, std::string> open_library_archive(const std::string& input_path) {
-    auto archive = ArchiveReader::open(input_path);
-    if (!archive) return std::unexpected(archive.error());
-    const std::string not_found = std::string(kManifestEntryName) + " not found in zip: ";
-    auto index = archive->locate(std::string(kManifestEntryName));
-    if (!index) return std::unexpected(not_found + index.error());
-    auto entry = archive->open_entry(*index);
-    if (!entry) return std::unexpected(not_found + entry.error());
-    auto manifest = read_manifest(*entry, kManifestLimit);
-    if (!manifest) {
-        const bool reading = manifest.error().stage == ManifestFailure::Stage::reading;
-        return std::unexpected((reading ? "read json from zip: " : "parse json: ") + manifest.error().message);
+std::string manifest_failure(const ManifestFailure& failure) {
+    switch (failure.stage) {
+    case ManifestFailure::Stage::reading: return "read json from zip: " + failure.message;
+    case ManifestFailure::Stage::parsing: return "parse json: " + failure.message;
+    case ManifestFailure::Stage::rows: break;
     }
-    return OpenedArchive{std::move(*archive), std::move(*manifest)};
+    return failure.message;
+}
+
+std::string not_found(const std::string& error) {
+    return std::string(kManifestEntryName) + " not found in zip: " + error;
+}
+
+std::expected<std::uint64_t, std::string> locate_manifest(const ArchiveReader& archive) {
+    auto index = archive.locate(std::string(kManifestEntryName));
+    if (!index) return std::unexpected(not_found(index.error()));
+    return index;
+}
+
+// Reads the manifest entry: its lists' rows go to `rows`, the rest is the
+// answer.
+std::expected<LibraryExport, std::string> read_manifest_entry(const ArchiveReader& archive, std::uint64_t index,
+                                                              ManifestRows& rows) {
+    auto entry = archive.open_entry(index);
+    if (!entry) return std::unexpected(not_found(entry.error()));
+    auto header = read_manifest(*entry, kManifestLimit, rows);
+    if (!header) return std::unexpected(manifest_failure(header.error()));
+    return std::move(*header);
 }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
@@ -138,11 +150,13 @@ bool is_safe_rest(std::string_view rest) {
 
 class ImageExtractor {
 public:
-    ImageExtractor(const Staging& staging, std::uint64_t free_bytes) : staging_(staging), free_bytes_(free_bytes) {}
+    // Stops early, without a message, once `give_up` is set.
+    ImageExtractor(const Staging& staging, std::uint64_t free_bytes, const std::atomic<bool>& give_up)
+        : staging_(staging), free_bytes_(free_bytes), give_up_(give_up) {}
 
     std::expected<void, std::string> extract_all(const ArchiveReader& archive) {
         const std::uint64_t count = archive.entry_count();
-        for (std::uint64_t i = 0; i < count; ++i) {
+        for (std::uint64_t i = 0; i < count && !give_up_; ++i) {
             auto entry = archive.open_entry(i);
             if (!entry) return std::unexpected(fmt::format("zip entry {}: {}", i, entry.error()));
             if (auto done = extract(archive.name(i), *entry); !done) return done;
@@ -207,6 +221,7 @@ private:
 
     const Staging& staging_;
     const std::uint64_t free_bytes_;
+    const std::atomic<bool>& give_up_;
     std::uint64_t written_ = 0;
     std::uint32_t extracted_ = 0;
     char buffer_[65536];
@@ -214,71 +229,126 @@ private:
 
 // ---- Replacing the tables ---------------------------------------------------------------
 
-std::expected<void, std::string> replace_tables(Database& db, LibraryExport& manifest, const PathRemapper& remap,
+// What the preview shows of the rows: their numbers and one video path per
+// path root.
+class PreviewRows final : public ManifestRows {
+public:
+    explicit PreviewRows(ImportPreview& preview) : preview_(preview) {}
+    std::optional<std::string> take(VideoRow& row) override {
+        ++preview_.videos;
+        if (roots_.insert(path_root(row.video_url)).second) preview_.sample_video_paths.push_back(row.video_url);
+        return std::nullopt;
+    }
+    std::optional<std::string> take(TagRow&) override {
+        ++preview_.tags;
+        return std::nullopt;
+    }
+    std::optional<std::string> take(PlaylistRow&) override {
+        ++preview_.playlists;
+        return std::nullopt;
+    }
+
+private:
+    ImportPreview& preview_;
+    std::unordered_set<std::string> roots_;
+};
+
+// Inserts each row, one statement run per row, paths rewritten; the
+// bookmarks go to the answer.
+class DatabaseRows final : public ManifestRows {
+public:
+    DatabaseRows(Database& db, const PathRemapper& remap, ImportResult& result)
+        : remap_(remap),
+          result_(result),
+          videos_(db,
+                  "INSERT OR IGNORE INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, "
+                  "resolution, file_size, media_type, artist, album, needs_external_player, custom_thumbnail) VALUES "
+                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
+          tags_(db, "INSERT OR IGNORE INTO tags (id, name, category, representative_thumbnail) VALUES (?1, ?2, ?3, ?4)"),
+          video_tags_(db, "INSERT OR IGNORE INTO video_tags (video_id, tag_id) VALUES (?1, ?2)"),
+          playlists_(db, "INSERT OR IGNORE INTO playlists (id, name, created_at) VALUES (?1, ?2, ?3)"),
+          playlist_videos_(db,
+                           "INSERT OR IGNORE INTO playlist_videos (playlist_id, video_id, position) VALUES (?1, ?2, ?3)"),
+          folder_thumbnails_(db,
+                             "INSERT INTO folder_thumbnails (folder_path, thumbnail_path) VALUES (?1, ?2)\n"
+                             "             ON CONFLICT(folder_path) DO UPDATE SET thumbnail_path = excluded.thumbnail_path") {}
+
+    std::optional<std::string> take(VideoRow& v) override {
+        return counted(videos_.execute(v.id, v.title, v.duration, remap_(std::move(v.thumbnail_url)),
+                                       remap_(std::move(v.video_url)), v.created_at, v.rating, v.resolution, v.file_size,
+                                       v.media_type, v.artist, v.album, flag(v.needs_external_player),
+                                       flag(v.custom_thumbnail)),
+                       &result_.videos_added, &result_.videos_skipped);
+    }
+    std::optional<std::string> take(TagRow& t) override {
+        std::optional<std::string> card;
+        if (t.representative_thumbnail) card = remap_(std::move(*t.representative_thumbnail));
+        return counted(tags_.execute(t.id, t.name, t.category, card), &result_.tags_added, &result_.tags_skipped);
+    }
+    std::optional<std::string> take(VideoTagPair& p) override { return counted(video_tags_.execute(p.video_id, p.tag_id)); }
+    std::optional<std::string> take(PlaylistRow& p) override {
+        return counted(playlists_.execute(p.id, p.name, p.created_at), &result_.playlists_added);
+    }
+    std::optional<std::string> take(PlaylistVideoRow& e) override {
+        return counted(playlist_videos_.execute(e.playlist_id, e.video_id, e.position));
+    }
+    std::optional<std::string> take(FolderThumbRow& f) override {
+        return counted(folder_thumbnails_.execute(remap_(std::move(f.folder_path)), remap_(std::move(f.thumbnail_path))));
+    }
+    std::optional<std::string> take(BookmarkRow& b) override {
+        result_.bookmarks.push_back(std::move(b));
+        return std::nullopt;
+    }
+
+private:
+    static std::int64_t flag(bool value) { return value ? 1 : 0; }
+
+    static std::optional<std::string> counted(const DbResult<std::size_t>& changed, std::uint32_t* added = nullptr,
+                                              std::uint32_t* skipped = nullptr) {
+        if (!changed) return sql_error_to_string(changed.error());
+        std::uint32_t* count = *changed > 0 ? added : skipped;
+        if (count != nullptr) ++*count;
+        return std::nullopt;
+    }
+
+    const PathRemapper& remap_;
+    ImportResult& result_;
+    ReusedStatement videos_, tags_, video_tags_, playlists_, playlist_videos_, folder_thumbnails_;
+};
+
+// Sets one of the connection's settings for the import and puts the old
+// value back after it. `name` is one of our own pragma names.
+class ScopedPragma {
+public:
+    ScopedPragma(Database& db, const char* name, std::int64_t value) : db_(db), name_(name) {
+        auto old = db.query_row(fmt::format("PRAGMA {}", name), [](const Statement& row) { return row.int64(0); });
+        if (old && db.execute_batch(fmt::format("PRAGMA {} = {}", name, value).c_str())) old_ = *old;
+    }
+    ~ScopedPragma() {
+        if (old_) (void)db_.execute_batch(fmt::format("PRAGMA {} = {}", name_, *old_).c_str());
+    }
+    ScopedPragma(const ScopedPragma&) = delete;
+    ScopedPragma& operator=(const ScopedPragma&) = delete;
+
+private:
+    Database& db_;
+    const char* name_;
+    std::optional<std::int64_t> old_;
+};
+
+// Empties the six tables and fills them from the tape, inside the caller's
+// transaction.
+std::expected<void, std::string> replace_tables(Database& db, const RowTape& tape, const PathRemapper& remap,
                                                 ImportResult& result) {
+    // A manifest may list its tables in any order: links are checked at the
+    // commit, against the whole import.
+    if (auto deferred = db.execute_batch("PRAGMA defer_foreign_keys = ON"); !deferred) return db_failure(deferred.error());
     for (const char* sql : {"DELETE FROM video_tags", "DELETE FROM playlist_videos", "DELETE FROM folder_thumbnails",
                             "DELETE FROM videos", "DELETE FROM tags", "DELETE FROM playlists"})
         if (auto done = db.execute(sql); !done) return db_failure(done.error());
-
-    // Each statement is prepared once and run once per row.
-    const auto insert_all = [&](const char* sql, auto& rows, auto run) -> std::expected<void, std::string> {
-        auto statement = db.prepare(sql);
-        if (!statement) return db_failure(statement.error());
-        for (auto& row : rows) {
-            auto changed = run(*statement, row);
-            if (!changed) return db_failure(changed.error());
-        }
-        return {};
-    };
-    const auto count = [](std::size_t changed, std::uint32_t& added, std::uint32_t* skipped) {
-        if (changed > 0) ++added;
-        else if (skipped != nullptr) ++*skipped;
-    };
-    const auto flag = [](bool value) { return std::int64_t{value ? 1 : 0}; };
-
-    std::expected<void, std::string> done = insert_all(
-        "INSERT OR IGNORE INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, "
-        "file_size, media_type, artist, album, needs_external_player, custom_thumbnail) VALUES (?1, ?2, ?3, ?4, ?5, "
-        "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
-        manifest.videos, [&](Statement& insert, VideoRow& v) {
-            auto changed = insert.execute(v.id, v.title, v.duration, remap(std::move(v.thumbnail_url)),
-                                          remap(std::move(v.video_url)), v.created_at, v.rating, v.resolution,
-                                          v.file_size, v.media_type, v.artist, v.album, flag(v.needs_external_player),
-                                          flag(v.custom_thumbnail));
-            if (changed) count(*changed, result.videos_added, &result.videos_skipped);
-            return changed;
-        });
-    if (done)
-        done = insert_all("INSERT OR IGNORE INTO tags (id, name, category, representative_thumbnail) VALUES (?1, ?2, ?3, ?4)",
-                          manifest.tags, [&](Statement& insert, TagRow& t) {
-                              std::optional<std::string> card;
-                              if (t.representative_thumbnail) card = remap(std::move(*t.representative_thumbnail));
-                              auto changed = insert.execute(t.id, t.name, t.category, card);
-                              if (changed) count(*changed, result.tags_added, &result.tags_skipped);
-                              return changed;
-                          });
-    if (done)
-        done = insert_all("INSERT OR IGNORE INTO video_tags (video_id, tag_id) VALUES (?1, ?2)", manifest.video_tags,
-                          [](Statement& insert, VideoTagPair& p) { return insert.execute(p.video_id, p.tag_id); });
-    if (done)
-        done = insert_all("INSERT OR IGNORE INTO playlists (id, name, created_at) VALUES (?1, ?2, ?3)",
-                          manifest.playlists, [&](Statement& insert, PlaylistRow& p) {
-                              auto changed = insert.execute(p.id, p.name, p.created_at);
-                              if (changed) count(*changed, result.playlists_added, nullptr);
-                              return changed;
-                          });
-    if (done)
-        done = insert_all(
-            "INSERT OR IGNORE INTO playlist_videos (playlist_id, video_id, position) VALUES (?1, ?2, ?3)",
-            manifest.playlist_videos,
-            [](Statement& insert, PlaylistVideoRow& e) { return insert.execute(e.playlist_id, e.video_id, e.position); });
-    if (done)
-        done = insert_all("INSERT INTO folder_thumbnails (folder_path, thumbnail_path) VALUES (?1, ?2)\n"
-                          "             ON CONFLICT(folder_path) DO UPDATE SET thumbnail_path = excluded.thumbnail_path",
-                          manifest.folder_thumbnails, [&](Statement& insert, FolderThumbRow& f) {
-                              return insert.execute(remap(std::move(f.folder_path)), remap(std::move(f.thumbnail_path)));
-                          });
-    return done;
+    DatabaseRows rows(db, remap, result);
+    if (auto refusal = tape.replay(rows)) return std::unexpected(std::move(*refusal));
+    return {};
 }
 
 }  // namespace
@@ -327,55 +397,76 @@ std::string path_root(std::string_view path) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 std::expected<ImportPreview, std::string> preview_library_import(const std::string& input_path) {
-    auto opened = open_library_archive(input_path);
-    if (!opened) return std::unexpected(opened.error());
-    const LibraryExport& manifest = opened->manifest;
-    ImportPreview preview{manifest.version,
-                          manifest.exported_at,
-                          manifest.source_app_data_dir,
-                          static_cast<std::uint32_t>(manifest.videos.size()),
-                          static_cast<std::uint32_t>(manifest.tags.size()),
-                          static_cast<std::uint32_t>(manifest.playlists.size()),
-                          {}};
-    std::unordered_set<std::string> roots;
-    for (const auto& video : manifest.videos)
-        if (roots.insert(path_root(video.video_url)).second) preview.sample_video_paths.push_back(video.video_url);
+    auto archive = ArchiveReader::open(input_path);
+    if (!archive) return std::unexpected(archive.error());
+    auto index = locate_manifest(*archive);
+    if (!index) return std::unexpected(index.error());
+    ImportPreview preview;
+    PreviewRows rows(preview);
+    auto header = read_manifest_entry(*archive, *index, rows);
+    if (!header) return std::unexpected(header.error());
+    preview.version = header->version;
+    preview.exported_at = std::move(header->exported_at);
+    preview.source_app_data_dir = std::move(header->source_app_data_dir);
     return preview;
 }
 
+// The archive's file work runs before the lock: the manifest is read into a
+// compact tape while a second reader extracts the images into fresh folders.
+// Only then, under the lock, is the database backed up and its tables
+// replaced from the tape in one transaction; the image folders are swapped
+// in after the commit.
 std::expected<ImportResult, std::string> import_library(const std::string& input_path,
                                                         const std::vector<PathMapping>& path_mappings,
                                                         ProgramState& state) {
-    auto opened = open_library_archive(input_path);
-    if (!opened) return std::unexpected(opened.error());
+    auto archive = ArchiveReader::open(input_path);
+    if (!archive) return std::unexpected(archive.error());
+    auto manifest_index = locate_manifest(*archive);
+    if (!manifest_index) return std::unexpected(manifest_index.error());
     auto staging = Staging::create(state.data_folder);
-    if (!staging) return std::unexpected(staging.error());
-    const std::uint64_t free_bytes = platform::free_space(state.data_folder).value_or(UINT64_MAX);
+
     ImportResult result;
-    {
-        ImageExtractor images(*staging, free_bytes);
-        if (auto extracted = images.extract_all(opened->archive); !extracted) return std::unexpected(extracted.error());
-        result.thumbnails_copied = images.extracted();
+    std::atomic<bool> give_up = false;
+    std::future<std::expected<std::uint32_t, std::string>> images;
+    if (staging) {
+        images = std::async(std::launch::async, [&]() -> std::expected<std::uint32_t, std::string> {
+            auto own_reader = ArchiveReader::open(input_path);
+            if (!own_reader) return std::unexpected(own_reader.error());
+            ImageExtractor extractor(*staging, platform::free_space(state.data_folder).value_or(UINT64_MAX), give_up);
+            if (auto extracted = extractor.extract_all(*own_reader); !extracted)
+                return std::unexpected(extracted.error());
+            return extractor.extracted();
+        });
     }
-    LibraryExport& manifest = opened->manifest;
-    const PathRemapper remap(path_mappings, manifest.source_app_data_dir, path_text(state.data_folder));
+    RowTape tape;
+    auto header = read_manifest_entry(*archive, *manifest_index, tape);
+    give_up = !header.has_value();
+    auto extracted = images.valid() ? images.get() : std::unexpected(staging.error());
+    // The manifest's faults come first, as if it had been read before the images.
+    if (!header) return std::unexpected(header.error());
+    if (!extracted) return std::unexpected(extracted.error());
+    result.thumbnails_copied = *extracted;
+    const PathRemapper remap(path_mappings, header->source_app_data_dir, path_text(state.data_folder));
 
     auto db = state.db.lock();
+    // The import reads and writes every page of the old and the new library:
+    // through the memory map each would count as this process's memory, and
+    // the default cache of 2 MB would write and read most pages many times.
+    const ScopedPragma no_map(*db, "mmap_size", 0);
+    const ScopedPragma cache_of_16_mib(*db, "cache_size", -16384);
     // The import dialog promises a backup of the library it replaces.
     if (auto saved = backup_library(state.data_folder, *db, BackupPace::at_once); !saved)
         return std::unexpected("backup before import: " + saved.error());
     {
         auto transaction = Transaction::begin(*db);
         if (!transaction) return db_failure(transaction.error());
-        if (auto replaced = replace_tables(*db, manifest, remap, result); !replaced)
-            return std::unexpected(replaced.error());
+        if (auto replaced = replace_tables(*db, tape, remap, result); !replaced) return std::unexpected(replaced.error());
         if (auto committed = transaction->commit(); !committed) return db_failure(committed.error());
     }
     // Still under the lock: no registration can write into the old folders meanwhile.
     if (auto swapped = staging->swap_into(state.data_folder); !swapped)
         return std::unexpected("the library was imported, but its images could not be put in place: " +
                                swapped.error());
-    result.bookmarks = std::move(manifest.bookmarks);
     return result;
 }
 

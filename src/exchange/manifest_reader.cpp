@@ -167,6 +167,9 @@ public:
     // refusal.
     virtual std::expected<std::unique_ptr<Frame>, std::string> open(bool array) = 0;
     virtual std::optional<std::string> close() { return std::nullopt; }
+    // The container this frame opened has been read whole; a refusal here is
+    // the row consumer's, not a fault of the text.
+    virtual std::optional<std::string> child_done() { return std::nullopt; }
 };
 
 template <class Row>
@@ -175,7 +178,8 @@ class ListFrame;
 template <class R>
 class RecordFrame final : public Frame {
 public:
-    RecordFrame(R& record, bool array_form) : record_(record), array_form_(array_form) {}
+    RecordFrame(R& record, bool array_form, ManifestRows& rows)
+        : record_(record), array_form_(array_form), rows_(rows) {}
 
     std::optional<std::string> key(const std::string& name) override {
         slot_ = field_index<R>(name);
@@ -212,7 +216,7 @@ public:
             using T = typename std::remove_cvref_t<decltype(f)>::type;
             if constexpr (is_list<T>::value) {
                 if (!array) return std::unexpected(wrong_container(false, "a sequence"));
-                return std::make_unique<ListFrame<typename T::value_type>>(record_.*(f.member));
+                return std::make_unique<ListFrame<typename T::value_type>>(rows_);
             } else {
                 return std::unexpected(wrong_container(array, FieldValue<T>::expected));
             }
@@ -239,40 +243,72 @@ private:
 
     R& record_;
     const bool array_form_;
+    ManifestRows& rows_;  // where the rows of R's lists go
     int slot_ = -1;           // object form: the field of the last key, -1 for a key not ours
     std::uint32_t seen_ = 0;  // object form: keys met
     std::size_t count_ = 0;   // array form: values met
 };
 
+// Reads a list's rows one by one into the same buffer (so its strings keep
+// their memory) and hands each to the consumer when it is whole.
 template <class Row>
 class ListFrame final : public Frame {
 public:
-    explicit ListFrame(std::vector<Row>& rows) : rows_(rows) {}
+    explicit ListFrame(ManifestRows& rows) : rows_(rows) {}
 
     std::optional<std::string> scalar(Scalar& value) override { return wrong_kind(value, struct_text<Row>()); }
 
     std::expected<std::unique_ptr<Frame>, std::string> open(bool array) override {
-        rows_.emplace_back();
-        return std::make_unique<RecordFrame<Row>>(rows_.back(), array);
+        for_each_field<Row>([&](const auto& f) {
+            using T = typename std::remove_cvref_t<decltype(f)>::type;
+            if constexpr (std::is_same_v<T, std::string>) (row_.*(f.member)).clear();
+            else row_.*(f.member) = T{};
+        });
+        return std::make_unique<RecordFrame<Row>>(row_, array, rows_);
     }
 
+    std::optional<std::string> child_done() override { return rows_.take(row_); }
+
 private:
-    std::vector<Row>& rows_;
+    ManifestRows& rows_;
+    Row row_;
 };
 
 // Where the document itself stands.
 class DocumentFrame final : public Frame {
 public:
-    explicit DocumentFrame(LibraryExport& document) : document_(document) {}
+    DocumentFrame(LibraryExport& document, ManifestRows& rows) : document_(document), rows_(rows) {}
 
     std::optional<std::string> scalar(Scalar& value) override {
         return wrong_kind(value, struct_text<LibraryExport>());
     }
     std::expected<std::unique_ptr<Frame>, std::string> open(bool array) override {
-        return std::make_unique<RecordFrame<LibraryExport>>(document_, array);
+        return std::make_unique<RecordFrame<LibraryExport>>(document_, array, rows_);
     }
 
 private:
+    LibraryExport& document_;
+    ManifestRows& rows_;
+};
+
+// Gathers the rows into the document's own lists.
+class CollectedRows final : public ManifestRows {
+public:
+    explicit CollectedRows(LibraryExport& document) : document_(document) {}
+    std::optional<std::string> take(VideoRow& row) override { return add(document_.videos, row); }
+    std::optional<std::string> take(TagRow& row) override { return add(document_.tags, row); }
+    std::optional<std::string> take(VideoTagPair& row) override { return add(document_.video_tags, row); }
+    std::optional<std::string> take(PlaylistRow& row) override { return add(document_.playlists, row); }
+    std::optional<std::string> take(PlaylistVideoRow& row) override { return add(document_.playlist_videos, row); }
+    std::optional<std::string> take(FolderThumbRow& row) override { return add(document_.folder_thumbnails, row); }
+    std::optional<std::string> take(BookmarkRow& row) override { return add(document_.bookmarks, row); }
+
+private:
+    template <class Row>
+    static std::optional<std::string> add(std::vector<Row>& rows, Row& row) {
+        rows.push_back(std::move(row));
+        return std::nullopt;
+    }
     LibraryExport& document_;
 };
 
@@ -280,7 +316,8 @@ private:
 
 struct Fault {
     std::string message;
-    std::size_t index;  // reading stopped after this many bytes
+    std::size_t index;         // reading stopped after this many bytes
+    bool in_text = true;       // false: the row consumer refused
 };
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -409,7 +446,8 @@ private:
 
 class ManifestHandler {
 public:
-    ManifestHandler(ManifestInput& input, LibraryExport& document) : in_(input), document_frame_(document) {}
+    ManifestHandler(ManifestInput& input, LibraryExport& document, ManifestRows& rows)
+        : in_(input), document_frame_(document, rows) {}
 
     bool null() {
         Scalar value{.kind = Scalar::Kind::null};
@@ -566,6 +604,11 @@ private:
         open_.pop_back();
         if (closing.frame)
             if (auto refusal = closing.frame->close()) return fail(std::move(*refusal), end);
+        if (Frame* parent = consumer())
+            if (auto refusal = parent->child_done()) {
+                fault_ = Fault{std::move(*refusal), end, false};
+                return false;
+            }
         value_done(end);
         return true;
     }
@@ -622,7 +665,8 @@ private:
 
 }  // namespace
 
-std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, std::uint64_t size_limit) {
+std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, std::uint64_t size_limit,
+                                                             ManifestRows& rows) {
     ManifestInput input(source, size_limit);
     LibraryExport document;
     std::optional<Fault> fault;
@@ -630,10 +674,12 @@ std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, 
     if (input.byte_at(0) == 0xEF && input.byte_at(1) == 0xBB && input.byte_at(2) == 0xBF) {
         fault = Fault{"expected value", 1};
     } else {
-        ManifestHandler handler(input, document);
+        ManifestHandler handler(input, document, rows);
         nlohmann::json::sax_parse(InputIterator{&input}, InputIterator{}, &handler);
         fault = std::move(handler.fault());
     }
+    if (fault && !fault->in_text)
+        return std::unexpected(ManifestFailure{ManifestFailure::Stage::rows, std::move(fault->message)});
     std::string where;
     if (fault) where = input.position(fault->index);
     input.drain();
@@ -641,6 +687,21 @@ std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, 
     if (fault)
         return std::unexpected(ManifestFailure{ManifestFailure::Stage::parsing, fault->message + " at " + where});
     return document;
+}
+
+std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, std::uint64_t size_limit) {
+    LibraryExport document;
+    CollectedRows rows(document);
+    auto read = read_manifest(source, size_limit, rows);
+    if (!read) return std::unexpected(std::move(read.error()));
+    read->videos = std::move(document.videos);
+    read->tags = std::move(document.tags);
+    read->video_tags = std::move(document.video_tags);
+    read->playlists = std::move(document.playlists);
+    read->playlist_videos = std::move(document.playlist_videos);
+    read->folder_thumbnails = std::move(document.folder_thumbnails);
+    read->bookmarks = std::move(document.bookmarks);
+    return read;
 }
 
 namespace {

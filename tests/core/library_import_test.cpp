@@ -122,6 +122,10 @@ TEST_F(LibraryImportTest, ExportedLibraryComesBackInAnotherDataFolderWithPathsRe
     ASSERT_TRUE(exported.ok) << exported.body;
 
     add_current_library();
+    const auto setting = [&](const char* pragma) {
+        return state->db.lock()->query_row(pragma, [](const Statement& row) { return row.int64(0); }).value_or(-1);
+    };
+    const std::int64_t map = setting("PRAGMA mmap_size"), cache = setting("PRAGMA cache_size");
     EXPECT_EQ(import_from(archive, R"([{"from":"/old/media","to":"/new/media"},{"from":"","to":"x"}])"),
               R"(OK {"videos_added":2,"videos_skipped":0,"tags_added":2,"tags_skipped":0,"playlists_added":1,)"
               R"("thumbnails_copied":3,"bookmarks":[{"video_id":"v1","bookmark_id":"bm_1","time":12.0,"thumbnail":"data:a"},)"
@@ -136,6 +140,9 @@ TEST_F(LibraryImportTest, ExportedLibraryComesBackInAnotherDataFolderWithPathsRe
                      "needs_external_player || custom_thumbnail FROM videos WHERE id = 'v1'"),
               "-21920x10801234video-al10");
     EXPECT_FALSE(staging_left());
+    // The connection's own settings are back.
+    EXPECT_EQ(setting("PRAGMA mmap_size"), map);
+    EXPECT_EQ(setting("PRAGMA cache_size"), cache);
     // The replaced library was backed up first.
     std::vector<fs::path> backups;
     for (const auto& entry : fs::directory_iterator(dir.path() / "backups")) backups.push_back(entry.path());
