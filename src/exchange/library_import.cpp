@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <cerrno>
 #include <filesystem>
-#include <iostream>
+#include <future>
 #include <unordered_set>
 
+#include "core/ascii.hpp"
 #include "core/ids.hpp"
 #include "core/os_error.hpp"
 #include "core/paths.hpp"
@@ -62,13 +62,6 @@ std::expected<LibraryExport, std::string> read_manifest_entry(const ArchiveReade
     auto header = read_manifest(*entry, kManifestLimit, rows);
     if (!header) return std::unexpected(manifest_failure(header.error()));
     return std::move(*header);
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {

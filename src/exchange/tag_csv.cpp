@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/ascii.hpp"
 #include "core/file_io.hpp"
 #include "core/ids.hpp"
 #include "exchange/csv.hpp"
@@ -16,16 +17,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The first header field equal to `name`, ASCII letters compared without case.
 std::optional<std::size_t> find_column(const std::vector<std::string>& header, std::string_view name) {
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        const std::string& field = header[i];
-        if (field.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k) {
-            const char c = field[k] >= 'A' && field[k] <= 'Z' ? static_cast<char>(field[k] + 32) : field[k];
-            same = c == name[k];
-        }
-        if (same) return i;
-    }
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (equals_ignoring_ascii_case(header[i], name)) return i;
     return std::nullopt;
 }
 
