@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { installFakeShell, removeFakeShell } from './lib/fake-shell.test-util';
 import { tag, video } from './shell/library-fixture.test-util';
-import type { SidebarProps, VideosViewProps } from './shell/view-props';
+import type { SidebarProps } from './shell/sidebar/Sidebar';
+import type { VideosViewProps } from './shell/videos/VideosView';
 
 // The real views need layout (virtual lists, drag sensors) that jsdom lacks; these stand-ins
 // offer the same callbacks, so the root view's navigation can be driven here.

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { atMediaTime, mediaUrl, withCacheStamp } from './media-url';
+import { atMediaTime, mediaUrl, playableMediaUrl, withCacheStamp } from './media-url';
 
 const base = 'http://127.0.0.1:41234/0123456789abcdef0123456789abcdef/';
 
@@ -23,6 +23,22 @@ describe('mediaUrl', () => {
   it('builds on the base the shell injected', () => {
     (globalThis as { __reelkeepMediaBase?: string }).__reelkeepMediaBase = base;
     expect(mediaUrl('/a.mp4')).toBe(`${base}%2Fa.mp4`);
+  });
+});
+
+describe('playableMediaUrl', () => {
+  it.each([
+    ['/m/a.mp4', `${base}%2Fm%2Fa.mp4`],
+    [`${base}%2Fm%2Fa.mp4`, `${base}%2Fm%2Fa.mp4`],
+    ['http://example.invalid/a.mp4', null],
+    ['https://example.invalid/a.mp4', null],
+    ['http://127.0.0.1:41234/ffffffffffffffffffffffffffffffff/%2Fa.mp4', null],
+  ])('%s', (path, url) => {
+    expect(playableMediaUrl(path, base)).toBe(url);
+  });
+
+  it('plays no web address while the shell has given no base', () => {
+    expect(playableMediaUrl('http://example.invalid/a.mp4', '')).toBeNull();
   });
 });
 

@@ -15,6 +15,16 @@ export function mediaUrl(path: string, base: string = mediaBase()): string {
   return base + encodeURIComponent(path);
 }
 
+/**
+ * URL the players load an item from, or null when the stored value is a web address outside the
+ * app's own media server: an imported library must never make the app fetch from the network, so
+ * such an item counts as a missing file.
+ */
+export function playableMediaUrl(path: string, base: string = mediaBase()): string | null {
+  if (path.startsWith('http')) return base !== '' && path.startsWith(base) ? path : null;
+  return mediaUrl(path, base);
+}
+
 /** Appends "t=<stamp>" so that a changed thumbnail is fetched again instead of taken from the cache. */
 export function withCacheStamp(url: string, stamp: number): string {
   return `${url}${url.includes('?') ? '&' : '?'}t=${stamp}`;

@@ -1,0 +1,35 @@
+import { Camera } from 'lucide-react';
+import { frameMenuPlacement } from './controls';
+
+interface FrameMenuProps {
+  at: { x: number; y: number };
+  onClose: () => void;
+  onCopyFrame: () => void;
+}
+
+/** The picture's context menu, over a transparent layer that closes it on any click. */
+export function FrameMenu({ at, onClose, onCopyFrame }: FrameMenuProps) {
+  const { left, top } = frameMenuPlacement(at.x, at.y, window.innerWidth, window.innerHeight);
+  return (
+    <div
+      className="fixed inset-0 z-50"
+      onClick={onClose}
+      onContextMenu={(event) => {
+        event.preventDefault();
+        onClose();
+      }}
+    >
+      <div
+        className="absolute min-w-[260px] overflow-hidden rounded-lg border border-surface-hover bg-surface py-1 text-sm shadow-xl"
+        style={{ left, top }}
+        onClick={(event) => event.stopPropagation()}
+        data-testid="frame-menu"
+      >
+        <button type="button" className="flex w-full items-center gap-2 px-3 py-2 text-left hover:bg-surface-hover" onClick={onCopyFrame}>
+          <Camera size={16} />
+          現在のフレームをクリップボードにコピー
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,151 @@
+// @vitest-environment jsdom
+import { act, createElement } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
+import type { Video } from '../lib/records';
+import { video } from '../shell/library-fixture.test-util';
+import { VideoPlayer, type VideoPlayerProps } from './VideoPlayer';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+// jsdom has no media playback: the element's errors and metadata are played out by hand here.
+function props(item: Video, overrides: Partial<VideoPlayerProps> = {}): VideoPlayerProps {
+  const noop = () => {};
+  return {
+    video: item,
+    allVideos: [item],
+    queue: [item],
+    onBack: noop,
+    onSelectVideo: noop,
+    onRemoveTag: noop,
+    onUpdateRating: noop,
+    autoPlayNext: true,
+    autoPlayMode: 'sequential',
+    onCyclePlaybackMode: noop,
+    onRename: noop,
+    onRelink: noop,
+    onRegenerateThumbnail: noop,
+    playlists: [],
+    onAddToPlaylist: noop,
+    onRemoveFromPlaylist: noop,
+    onOpenSettings: noop,
+    onOpenTagEditor: noop,
+    onMetadataRefreshed: noop,
+    ...overrides,
+  };
+}
+
+const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+
+describe('VideoPlayer', () => {
+  let root: Root;
+  let container: HTMLDivElement;
+  let answers: Record<string, (args: Record<string, unknown>) => unknown>;
+  let post: ReturnType<typeof installFakeShell>;
+  beforeEach(() => {
+    localStorage.clear();
+    sessionStorage.clear();
+    vi.spyOn(window.HTMLMediaElement.prototype, 'play').mockResolvedValue(undefined);
+    vi.spyOn(window.HTMLMediaElement.prototype, 'pause').mockImplementation(() => {});
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    answers = {
+      get_video_position: () => 0,
+      path_exists: () => true,
+      probe_file_codec: () => 'HEVC',
+      refresh_video_metadata: () => [60, null],
+    };
+    post = installFakeShell(async ({ cmd, args }) => answers[cmd]?.(args as Record<string, unknown>) ?? null);
+    container = document.createElement('div');
+    document.body.append(container);
+    root = createRoot(container);
+  });
+  afterEach(() => {
+    act(() => root.unmount());
+    container.remove();
+    removeFakeShell();
+    vi.restoreAllMocks();
+  });
+
+  const draw = (p: VideoPlayerProps) => act(() => root.render(createElement(VideoPlayer, p)));
+  const sent = (name: string) => post.mock.calls.map(([message]) => message).filter((message) => message.cmd === name);
+  const media = () => container.querySelector<HTMLVideoElement>('[data-testid="player-media"]');
+  const fail = async (code: number) => {
+    const element = media() as HTMLVideoElement;
+    Object.defineProperty(element, 'error', { value: { code, message: '' } });
+    act(() => element.dispatchEvent(new Event('error')));
+    await settle();
+  };
+  const screen = () => container.querySelector('[data-testid$="-screen"]')?.getAttribute('data-testid') ?? null;
+
+  it.each([
+    [2, true, 'load-error-screen', 0],
+    [4, false, 'missing-file-screen', 1],
+    [3, true, 'codec-screen', 1],
+  ])('a media error %i with the file there: %s gives the %s', async (code, exists, expected, fileChecks) => {
+    answers.path_exists = () => exists;
+    draw(props(video({ id: 'a' })));
+    await settle();
+    await fail(code);
+    expect([screen(), sent('path_exists').length, media()]).toEqual([expected, fileChecks, null]);
+  });
+
+  it.each([
+    ['video', 'codec-screen'],
+    ['audio', null],
+  ])('metadata without a picture on a %s item gives the %s', async (mediaType, expected) => {
+    draw(props(video({ id: 'a', mediaType })));
+    await settle();
+    act(() => media()?.dispatchEvent(new Event('loadedmetadata')));
+    await settle();
+    expect(screen()).toBe(expected);
+  });
+
+  it('probes the codec once with the trimmed ffmpeg path and names an HEVC file as such', async () => {
+    localStorage.setItem('rkp_ffmpegPath', ' /opt/ffmpeg/ffmpeg ');
+    sessionStorage.setItem('rkp_ffmpegValid', '1');
+    draw(props(video({ id: 'a', videoUrl: '/m/a.mkv' })));
+    await settle();
+    await fail(4);
+    expect(sent('probe_file_codec').map((message) => message.args)).toEqual([{ path: '/m/a.mkv', ffmpegPath: '/opt/ffmpeg/ffmpeg' }]);
+    expect(container.textContent).toContain('HEVC (H.265) — お使いの環境で未対応のコーデックです');
+  });
+
+  it('refreshes an incomplete item once on opening, and reloads the library only on a change', async () => {
+    localStorage.setItem('rkp_ffmpegPath', '/opt/ffmpeg/ffmpeg');
+    sessionStorage.setItem('rkp_ffmpegValid', '1');
+    const onMetadataRefreshed = vi.fn();
+    answers.refresh_video_metadata = () => [20, '320x180'];
+    const same = video({ id: 'a', duration: 0, resolution: null });
+    draw(props(same, { onMetadataRefreshed }));
+    await settle();
+    answers.refresh_video_metadata = () => [0, null];
+    draw(props({ ...same, title: 'renamed' }, { onMetadataRefreshed }));
+    await settle();
+    expect(onMetadataRefreshed).toHaveBeenCalledTimes(1);
+    draw(props(video({ id: 'b', duration: 0, resolution: null }), { onMetadataRefreshed }));
+    await settle();
+    expect(sent('refresh_video_metadata').map((message) => message.args)).toEqual([
+      { videoId: 'a', ffmpegPath: '/opt/ffmpeg/ffmpeg' },
+      { videoId: 'b', ffmpegPath: '/opt/ffmpeg/ffmpeg' },
+    ]);
+    expect(onMetadataRefreshed).toHaveBeenCalledTimes(1);
+  });
+
+  it('resumes with the answer that arrives after the metadata', async () => {
+    let answer: (position: number) => void = () => {};
+    answers.get_video_position = () => new Promise((resolve) => (answer = resolve));
+    draw(props(video({ id: 'a', lastPosition: 3 })));
+    await settle();
+    const element = media() as HTMLVideoElement;
+    for (const [name, value] of [['duration', 60], ['videoWidth', 320], ['videoHeight', 180]] as const) {
+      Object.defineProperty(element, name, { value });
+    }
+    act(() => element.dispatchEvent(new Event('loadedmetadata')));
+    expect(element.currentTime).toBe(3);
+    answer(42);
+    await settle();
+    expect(element.currentTime).toBe(42);
+  });
+});
