@@ -94,11 +94,46 @@ ArgResult<std::vector<std::string>> read_text_list(const Json& value) {
     return read_list<std::string>(value, read_text);
 }
 
+ArgResult<std::vector<FileFilter>> read_file_filter_list(const Json& value) {
+    static constexpr std::string_view expected = "a sequence of {name, extensions}";
+    if (!value.is_array()) return std::unexpected(wrong_kind(value, expected));
+    return read_list<FileFilter>(value, [](const Json& element) -> ArgResult<FileFilter> {
+        const Json* name = find_member(element, "name");
+        const Json* extensions = find_member(element, "extensions");
+        if (name == nullptr || extensions == nullptr) return std::unexpected(wrong_kind(element, expected));
+        auto text = read_text(*name);
+        if (!text) return std::unexpected(text.error());
+        auto list = read_text_list(*extensions);
+        if (!list) return std::unexpected(list.error());
+        return FileFilter{std::move(*text), std::move(*list)};
+    });
+}
+
+ArgResult<std::vector<DialogAnswer>> read_dialog_answer_list(const Json& value) {
+    return read_list<DialogAnswer>(value, [](const Json& element) -> ArgResult<DialogAnswer> {
+        if (element.is_null()) return DialogAnswer{};
+        if (element.is_string()) return DialogAnswer{element.get<std::string>()};
+        if (element.is_array()) {
+            auto paths = read_text_list(element);
+            if (!paths) return std::unexpected(paths.error());
+            return DialogAnswer{std::move(*paths)};
+        }
+        return std::unexpected(wrong_kind(element, "a path, a list of paths or null"));
+    });
+}
+
 ArgResult<State::type> State::read(const Call& call) {
     if (call.state == nullptr)
         return std::unexpected(
             fmt::format("state not managed for field `state` on command `{}`", call.command));
     return std::ref(*call.state);
+}
+
+ArgResult<Automation::type> Automation::read(const Call& call) {
+    AutomationHooks* hooks = call.host.automation();
+    if (hooks == nullptr)
+        return std::unexpected(fmt::format("command `{}` is only served in a window driven by WebDriver", call.command));
+    return std::ref(*hooks);
 }
 
 }  // namespace rk

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <thread>
 
 #include "core/os_error.hpp"
+#include "core/paths.hpp"
 #include "core/timestamps.hpp"
 
 namespace rk {
@@ -111,24 +111,6 @@ void rotate_backups(const fs::path& folder) {
     }
 }
 
-struct BackupHandle {
-    sqlite3_backup* raw;
-    ~BackupHandle() { sqlite3_backup_finish(raw); }
-};
-
-std::expected<void, std::string> copy_database(const Database& source, const Database& target, BackupPace pace) {
-    BackupHandle backup{sqlite3_backup_init(target.handle(), "main", source.handle(), "main")};
-    if (backup.raw == nullptr) return std::unexpected(std::string("backup new: ") + sqlite3_errmsg(target.handle()));
-    const int pages = pace == BackupPace::paced ? kPagesPerBackupStep : -1;
-    for (;;) {
-        const int rc = sqlite3_backup_step(backup.raw, pages);
-        if (rc == SQLITE_DONE) return {};
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            return std::unexpected("backup run: " + target.last_error(rc).message);
-        std::this_thread::sleep_for(kBackupStepPause);
-    }
-}
-
 std::expected<void, std::string> pre_init_backup(const fs::path& data_folder, const fs::path& db_path) {
     auto source = Database::open(db_path, OpenMode::read_only);
     if (!source) return std::unexpected("open src: " + source.error().message);
@@ -157,9 +139,8 @@ void record_schema_version(Database& db) {
 // backups.
 std::expected<void, std::string> backup_library(const fs::path& data_folder, const Database& source, BackupPace pace) {
     const fs::path folder = data_folder / "backups";
+    if (const auto failed = create_folders(folder)) return std::unexpected(os_error_text(failed));
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return std::unexpected(os_error_text(ec));
     const std::string name = kBackupPrefix + local_compact_time(std::chrono::system_clock::now());
     const fs::path final_path = folder / name;
     const fs::path partial_path = folder / ("." + name + ".partial");
@@ -167,11 +148,10 @@ std::expected<void, std::string> backup_library(const fs::path& data_folder, con
     std::expected<void, std::string> copied;
     {
         auto target = Database::open(partial_path, OpenMode::library);
-        if (!target) {
-            copied = std::unexpected("open dst: " + target.error().message);
-        } else {
-            copied = copy_database(source, *target, pace);
-        }
+        const int pages = pace == BackupPace::paced ? kPagesPerBackupStep : -1;
+        if (!target) copied = std::unexpected("open dst: " + target.error().message);
+        else if (auto done = source.copy_into(*target, pages, kBackupStepPause); !done)
+            copied = std::unexpected(std::move(done.error().message));
     }
     if (copied) {
         fs::rename(partial_path, final_path, ec);

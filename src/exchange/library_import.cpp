@@ -335,10 +335,10 @@ std::expected<void, std::string> replace_tables(Database& db, const RowTape& tap
                                                 ImportResult& result) {
     // A manifest may list its tables in any order: links are checked at the
     // commit, against the whole import.
-    if (auto deferred = db.execute_batch("PRAGMA defer_foreign_keys = ON"); !deferred) return db_failure(deferred.error());
+    if (auto deferred = db.execute_batch("PRAGMA defer_foreign_keys = ON"); !deferred) return std::unexpected(deferred.error());
     for (const char* sql : {"DELETE FROM video_tags", "DELETE FROM playlist_videos", "DELETE FROM folder_thumbnails",
                             "DELETE FROM videos", "DELETE FROM tags", "DELETE FROM playlists"})
-        if (auto done = db.execute(sql); !done) return db_failure(done.error());
+        if (auto done = db.execute(sql); !done) return std::unexpected(done.error());
     DatabaseRows rows(db, remap, result);
     if (auto refusal = tape.replay(rows)) return std::unexpected(std::move(*refusal));
     return {};
@@ -452,9 +452,9 @@ std::expected<ImportResult, std::string> import_library(const std::string& input
         return std::unexpected("backup before import: " + saved.error());
     {
         auto transaction = Transaction::begin(*db);
-        if (!transaction) return db_failure(transaction.error());
+        if (!transaction) return std::unexpected(transaction.error());
         if (auto replaced = replace_tables(*db, tape, remap, result); !replaced) return std::unexpected(replaced.error());
-        if (auto committed = transaction->commit(); !committed) return db_failure(committed.error());
+        if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
     }
     // Still under the lock: no registration can write into the old folders meanwhile.
     if (auto swapped = staging->swap_into(state.data_folder); !swapped)

@@ -7,7 +7,6 @@
 #include "core/ids.hpp"
 #include "exchange/csv.hpp"
 #include "library/names.hpp"
-#include "library/statements.hpp"
 
 namespace rk {
 
@@ -38,18 +37,18 @@ void write_json(JsonWriter& out, const TagCsvImportResult& result) {
 std::expected<std::uint32_t, std::string> export_tags_csv(const std::string& file_path, ProgramState& state) {
     auto db = state.db.lock();
     auto query = db->prepare("SELECT category, name FROM tags ORDER BY category, name");
-    if (!query) return db_failure(query.error());
+    if (!query) return std::unexpected(query.error());
     std::string file(kByteOrderMark);
     file += "category,name\n";
     std::uint32_t written = 0;
     for (;;) {
         auto row = query->step();
-        if (!row) return db_failure(row.error());
+        if (!row) return std::unexpected(row.error());
         if (!*row) break;
         auto category = query->text_view(0);
-        if (!category) return db_failure(category.error());
+        if (!category) return std::unexpected(category.error());
         auto name = query->text_view(1);
-        if (!name) return db_failure(name.error());
+        if (!name) return std::unexpected(name.error());
         append_csv_field(file, *category);
         file.push_back(',');
         append_csv_field(file, *name);
@@ -78,9 +77,9 @@ std::expected<TagCsvImportResult, std::string> import_tags_csv(const std::string
 
     auto db = state.db.lock();
     auto exists = db->prepare("SELECT 1 FROM tags WHERE name = ?1 AND category = ?2 LIMIT 1");
-    if (!exists) return db_failure(exists.error());
+    if (!exists) return std::unexpected(exists.error());
     auto insert = db->prepare("INSERT INTO tags (id, name, category) VALUES (?1, ?2, ?3)");
-    if (!insert) return db_failure(insert.error());
+    if (!insert) return std::unexpected(insert.error());
     // No transaction: each tag is committed as it is added.
     TagCsvImportResult result;
     for (std::size_t number = 1; reader.next(record); ++number) {
@@ -91,14 +90,14 @@ std::expected<TagCsvImportResult, std::string> import_tags_csv(const std::string
             ++result.skipped;
             continue;
         }
-        if (auto bound = exists->bind_all(name, category); !bound) return db_failure(bound.error());
+        if (auto bound = exists->bind_all(name, category); !bound) return std::unexpected(bound.error());
         auto found = exists->step();
-        if (!found) return db_failure(found.error());
+        if (!found) return std::unexpected(found.error());
         if (*found) {
             ++result.skipped;
             continue;
         }
-        if (auto added = insert->execute(new_uuid_v4(), name, category); !added) return db_failure(added.error());
+        if (auto added = insert->execute(new_uuid_v4(), name, category); !added) return std::unexpected(added.error());
         ++result.added;
     }
     return result;

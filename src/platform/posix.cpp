@@ -11,9 +11,6 @@
 #include <iostream>
 #include <memory>
 
-#include "core/app_identity.hpp"
-#include "core/ids.hpp"
-#include "core/paths.hpp"
 #include "platform/platform.hpp"
 
 namespace rk::platform {
@@ -92,18 +89,27 @@ bool ask_file_manager(const char* method, const std::string& uri, std::string fa
     return true;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
+// `to` is `from` spelled otherwise, as on a case-insensitive volume: both
+// names reach one directory entry, and the folder lists no entry spelled
+// exactly as `to`. A symbolic or hard link named `to` is an entry of its own.
+bool another_spelling_of(const std::string& from, const std::string& to) {
     struct stat first{}, second{};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    if (::lstat(from.c_str(), &first) != 0 || ::lstat(to.c_str(), &second) != 0 || first.st_dev != second.st_dev ||
+        first.st_ino != second.st_ino)
+        return false;
+    const fs::path target(to);
+    std::error_code ec;
+    for (fs::directory_iterator entry(target.parent_path(), ec), end; !ec && entry != end; entry.increment(ec))
+        if (entry->path().filename() == target.filename()) return false;
+    return !ec;
 }
 
 }  // namespace
 
-std::filesystem::path application_data_folder() {
+std::filesystem::path application_data_folder(std::string_view app_id) {
     const char* base = g_get_user_data_dir();
     if (base == nullptr || *base == '\0') return ".";
-    return std::filesystem::path(base) / kAppId;
+    return std::filesystem::path(base) / app_id;
 }
 
 bool path_exists(const std::string& path) {
@@ -131,8 +137,7 @@ std::expected<void, int> rename_no_replace(const std::string& from, const std::s
         }
         error = errno;
     }
-    // Another spelling of the same file on a case-insensitive volume.
-    if (error == EEXIST && same_file(from, to)) {
+    if (error == EEXIST && another_spelling_of(from, to)) {
         if (::rename(from.c_str(), to.c_str()) == 0) return {};
         error = errno;
     }
@@ -164,8 +169,10 @@ std::expected<void, int> write_new_file(const std::string& path, std::string_vie
 
 std::expected<void, int> replace_file(const std::string& path, std::string_view bytes) {
     const fs::path target(path);
-    const std::string partial = (target.parent_path() / ("." + target.filename().string() + "." + new_uuid_v4() +
-                                                         ".partial")).string();
+    gchar* unique = g_uuid_string_random();
+    const std::string partial =
+        (target.parent_path() / ("." + target.filename().string() + "." + unique + ".partial")).string();
+    g_free(unique);
     if (auto written = write_new_file(partial, bytes); !written) return written;
     if (::rename(partial.c_str(), path.c_str()) == 0) return {};
     const int error = errno;
@@ -186,10 +193,9 @@ void prefault_memory(char* begin, std::size_t bytes) {
 #endif
 }
 
-void show_item_in_file_manager(const std::string& path) {
+void show_item_in_file_manager(const std::string& path, const std::string& folder) {
     auto uri = file_uri(path);
     if (!uri) return;
-    const std::string folder = folder_of_file(path);
     std::string folder_uri;
     if (!folder.empty() && is_directory(folder)) folder_uri = file_uri(folder).value_or("");
     if (ask_file_manager("ShowItems", *uri, folder_uri)) return;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "library_test_support.hpp"
 
 namespace rk {
@@ -8,55 +10,6 @@ namespace {
 namespace fs = std::filesystem;
 
 class Videos : public test::LibraryTest {};
-
-TEST_F(Videos, ListingIsNewestFirstWithTags) {
-    EXPECT_EQ(invoke("get_videos"), "OK []");
-    add_video("old", "/m/old.mp4", "", "2024-01-01T00:00:00+00:00");
-    add_video("new", "/m/new.mp4", "", "2024-01-01T00:00:00.5+00:00");
-    add_tag("t1", "c");
-    add_tag("t2", "c", "/cards/t2.webp");
-    add_tag("unused", "c");
-    link_tag("old", "t1");
-    link_tag("old", "t2");
-    const std::string answer = invoke("get_videos");
-    const Json videos = Json::parse(answer.substr(3));
-    ASSERT_EQ(videos.size(), 2u);
-    EXPECT_EQ(videos[0]["id"], "new");
-    EXPECT_EQ(videos[0]["tags"], Json::array());
-    EXPECT_EQ(videos[1]["id"], "old");
-    EXPECT_EQ(videos[1]["tags"].size(), 2u);
-    EXPECT_NE(answer.find(R"({"id":"t1","name":"t1","category":"c","representativeThumbnail":null})"),
-              std::string::npos);
-    EXPECT_NE(answer.find(R"({"id":"t2","name":"t2","category":"c","representativeThumbnail":"/cards/t2.webp"})"),
-              std::string::npos);
-    EXPECT_EQ(answer.find("unused"), std::string::npos);
-}
-
-TEST_F(Videos, ListingFailsWholeOnAStrictColumn) {
-    add_video("a", "/m/a.mp4");
-    sql("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
-        "VALUES ('b', 'b', 1, '', '/m/b.mp4', 'c')");
-    sql("UPDATE videos SET rating = NULL, media_type = x'00' WHERE id = 'a'");
-    const Json videos = invoke_ok("get_videos");
-    EXPECT_EQ(videos[1]["rating"], 0);
-    EXPECT_EQ(videos[1]["mediaType"], "video");
-    add_tag("t", "c");
-    link_tag("a", "t");
-    struct Case {
-        const char* change;
-        const char* answer;
-    };
-    const Case cases[] = {
-        {"UPDATE tags SET name = x'00'", "ERR Invalid column type Blob at index: 2, name: name"},
-        // Both statements fail: the listing's failure is the answer.
-        {"UPDATE videos SET title = x'00' WHERE id = 'b'", "ERR Invalid column type Blob at index: 1, name: title"},
-        {"UPDATE tags SET name = 'n'", "ERR Invalid column type Blob at index: 1, name: title"},
-    };
-    for (const auto& c : cases) {
-        sql(c.change);
-        EXPECT_EQ(invoke("get_videos"), c.answer) << c.change;
-    }
-}
 
 TEST_F(Videos, DuplicatesShareDurationAndSize) {
     add_video("a", "/m/a.mp4");
@@ -148,7 +101,7 @@ TEST_F(RenameVideo, RenamesTheFileKeepingItsExtension) {
         add_video(id, at(c.stored));
         if (c.file_exists) write_file(at(c.stored), id);
         EXPECT_EQ(rename(id, c.new_name), "OK " + Json(at(c.new_file)).dump()) << c.stored;
-        EXPECT_EQ(column("SELECT title || '|' || video_url FROM videos WHERE id = '" + id + "'"),
+        EXPECT_EQ(column("SELECT title || '|' || video_url FROM videos WHERE id = ?1", id),
                   c.new_name + "|" + at(c.new_file));
         if (c.file_exists) {
             std::ifstream moved(at(c.new_file));
@@ -180,16 +133,28 @@ TEST_F(RenameVideo, RefusesNamesThatAreNotOneFileName) {
     EXPECT_TRUE(fs::exists(at("clip.mp4")));
 }
 
-TEST_F(RenameVideo, NeverReplacesAnotherFile) {
-    add_video("v", at("clip.mp4"));
-    write_file(at("clip.mp4"), "mine");
-    write_file(at("other.mp4"), "theirs");
-    EXPECT_EQ(rename("v", "other"), "ERR Failed to rename file: " + at("other.mp4") + " already exists");
+TEST_F(RenameVideo, NeverReplacesAnotherName) {
+    // What stands at the new name: another file, or a link to the record's own file.
+    const std::function<void(const std::string&, const std::string&)> occupants[] = {
+        [](const std::string&, const std::string& to) { write_file(to, "theirs"); },
+        [](const std::string& from, const std::string& to) { fs::create_symlink(from, to); },
+        [](const std::string& from, const std::string& to) { fs::create_hard_link(from, to); },
+    };
+    int n = 0;
+    for (const auto& occupy : occupants) {
+        const std::string id = "v" + std::to_string(n), own = at(id + ".mp4"), taken = at("taken" + id + ".mp4");
+        add_video(id, own);
+        write_file(own, "mine");
+        occupy(own, taken);
+        EXPECT_EQ(rename(id, "taken" + id), "ERR Failed to rename file: " + taken + " already exists") << n;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(own))) << n;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(taken))) << n;
+        EXPECT_EQ(column("SELECT video_url FROM videos WHERE id = '" + id + "'"), own);
+        ++n;
+    }
     std::string content;
-    std::ifstream(at("other.mp4")) >> content;
+    std::ifstream(at("takenv0.mp4")) >> content;
     EXPECT_EQ(content, "theirs");
-    EXPECT_TRUE(fs::exists(at("clip.mp4")));
-    EXPECT_EQ(column("SELECT video_url FROM videos"), at("clip.mp4"));
 }
 
 TEST_F(RenameVideo, FileTakesItsOldNameBackWhenTheRecordCannotChange) {

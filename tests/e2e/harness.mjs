@@ -3,6 +3,7 @@
 //   const app = await startApp({ dataHome });   // dataHome: a fresh XDG_DATA_HOME (made when omitted)
 //   await app.invoke('get_videos', {});         // a command through the page's bridge; rejects with the core's message
 //   app.seedWithRkInvoke('create_tag', { name: 'a', category: 'b' });  // straight into the library, no window
+//   await app.queueDialogAnswers(['/m/a.mp4', null, ['/m/b.mp4']]);   // the next native dialogs answer these
 //   await app.screenshot('/tmp/shot.png');
 //   await app.close();                          // closes the window as a user would, then ends the driver
 //
@@ -203,6 +204,14 @@ export class AppSession {
     );
     if (!outcome.ok) throw new Error(outcome.error);
     return outcome.value;
+  }
+
+  /**
+   * Each later native open or save dialog takes the next answer instead of opening a window: a path, a
+   * list of paths, or null for a cancelled dialog. Queue them before pressing the button that opens it.
+   */
+  async queueDialogAnswers(answers) {
+    await this.invoke('automation_queue_dialog_answers', { answers });
   }
 
   /** Runs a command on the app's library with rk-invoke, outside the window. */

@@ -1,4 +1,5 @@
 import { invoke, listen, observeCommands } from './bridge';
+import { commandsNotYetBuilt } from './commands';
 import { mediaUrl } from './media-url';
 import { encodeWebp } from './webp';
 
@@ -12,6 +13,8 @@ interface AutomationGlobals {
     /** Names of the commands the page has sent since it loaded (or since the last clear), in order. */
     sentCommands: () => string[];
     clearSentCommands: () => void;
+    /** Commands the page declares but does not send yet: the core has no row for them. */
+    commandsNotYetBuilt: () => string[];
   };
 }
 
@@ -42,5 +45,6 @@ export function installAutomationHooks(): void {
     clearSentCommands: () => {
       sent.length = 0;
     },
+    commandsNotYetBuilt: () => [...commandsNotYetBuilt],
   };
 }
