@@ -6,9 +6,9 @@
 #include <chrono>
 #include <iostream>
 
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "core/timestamps.hpp"
+#include "platform/os_error.hpp"
 
 namespace rk {
 
