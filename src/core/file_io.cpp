@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "core/os_error.hpp"
+#include "platform/os_error.hpp"
 
 namespace rk {
 

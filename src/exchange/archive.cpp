@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "core/ids.hpp"
-#include "core/os_error.hpp"
+#include "platform/os_error.hpp"
 
 namespace rk {
 

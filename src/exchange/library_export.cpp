@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "core/quoted_text.hpp"
 #include "core/timestamps.hpp"
 #include "exchange/archive.hpp"
 #include "library/card_images.hpp"
+#include "platform/os_error.hpp"
 
 namespace rk {
 

@@ -13,7 +13,6 @@
 
 #include "core/ascii.hpp"
 #include "core/ids.hpp"
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "core/quoted_text.hpp"
 #include "core/schema.hpp"
@@ -21,6 +20,7 @@
 #include "exchange/row_tape.hpp"
 #include "library/card_images.hpp"
 #include "library/statements.hpp"
+#include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 
 namespace rk {
