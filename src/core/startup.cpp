@@ -1,9 +1,9 @@
 #include "core/startup.hpp"
 
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "core/schema.hpp"
 #include "library/videos.hpp"
+#include "platform/os_error.hpp"
 
 namespace rk {
 

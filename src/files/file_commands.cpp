@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
+#include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 
 namespace rk {

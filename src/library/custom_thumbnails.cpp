@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "core/base64.hpp"
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "library/statements.hpp"
+#include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 #include "scanner/thumbnails.hpp"
 

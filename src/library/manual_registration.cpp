@@ -5,10 +5,10 @@
 
 #include "core/base64.hpp"
 #include "core/ids.hpp"
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "core/timestamps.hpp"
 #include "library/statements.hpp"
+#include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/thumbnails.hpp"

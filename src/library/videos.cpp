@@ -9,11 +9,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "library/card_images.hpp"
 #include "library/names.hpp"
 #include "library/statements.hpp"
+#include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 
 namespace rk {

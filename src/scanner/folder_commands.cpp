@@ -5,8 +5,8 @@
 #include <iostream>
 #include <unordered_set>
 
-#include "core/os_error.hpp"
 #include "library/statements.hpp"
+#include "platform/os_error.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/walk.hpp"
 

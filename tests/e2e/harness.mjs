@@ -93,6 +93,32 @@ function firstLine(stream, ms, what) {
 
 let sharedEnvironment;
 
+/**
+ * A session bus that starts no services: GTK asks it for the desktop portal at start-up, and the
+ * portal, activated on a bus without a desktop session, never answers, which held every start
+ * for D-Bus's 25 s timeout. Names the tests own themselves work as on any bus.
+ */
+function busConfig() {
+  const path = join(mkdtempSync(join(tmpdir(), 'reelkeep-bus-')), 'session.conf');
+  writeFileSync(
+    path,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=${tmpdir()}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  );
+  return path;
+}
+
 /** DISPLAY and DBUS_SESSION_BUS_ADDRESS for the app: the caller's, or a private Xvfb and bus. */
 function displayEnvironment() {
   sharedEnvironment ??= (async () => {
@@ -104,7 +130,7 @@ function displayEnvironment() {
       env.DISPLAY = `:${await firstLine(xvfb.stdio[3], 10_000, 'Xvfb')}`;
     }
     if (!process.env.DBUS_SESSION_BUS_ADDRESS) {
-      const bus = spawnGroup('dbus-daemon', ['--session', '--nofork', '--print-address=1']);
+      const bus = spawnGroup('dbus-daemon', [`--config-file=${busConfig()}`, '--nofork', '--print-address=1']);
       env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus.stdout, 10_000, 'dbus-daemon');
     }
     // No accessibility bus: nothing in these tests reads it, and it would outlive the app.
