@@ -1,6 +1,7 @@
 #include "core/database.hpp"
 
 #include <fmt/format.h>
+#include <glib.h>
 #include <sqlite3.h>
 
 #include <limits>
@@ -61,6 +62,13 @@ std::optional<std::string> utf8_error(std::string_view bytes) {
         i += width;
     }
     return std::nullopt;
+}
+
+std::string valid_utf8(std::string_view bytes) {
+    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+    std::string text(valid);
+    g_free(valid);
+    return text;
 }
 
 // ---- Statement -------------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "core/records.hpp"
 
-#include "scanner/text_encoding.hpp"
-
 namespace rk {
 
 void write_json(JsonWriter& out, const Tag& tag) {
@@ -62,7 +60,7 @@ void write_json(JsonWriter& out, const DuplicateCandidate& candidate) {
 DbResult<std::string_view> display_text(const Statement& row, int column, std::string& replaced) {
     auto bytes = row.text_bytes(column);
     if (!bytes || !utf8_error(*bytes)) return bytes;
-    replaced = utf8_lossy(*bytes);
+    replaced = valid_utf8(*bytes);
     return std::string_view(replaced);
 }
 
