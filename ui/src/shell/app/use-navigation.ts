@@ -43,6 +43,7 @@ export function useNavigation({ library, playlists, filters, selection, playback
   const allVideosRef = useLatest(library.allVideos);
   const currentViewRef = useLatest(currentView);
   const activePlaylistRef = useLatest(playlists.activePlaylistId);
+  const openVideoRef = useLatest(openVideo);
 
   const { missingVideoIds, missingFolderPaths, markItemMissing, markFolderMissing, checkMissing } = library;
   const { leavePlaylist, showPlaylist } = playlists;
@@ -77,13 +78,15 @@ export function useNavigation({ library, playlists, filters, selection, playback
         playAudio(video, currentList);
         return;
       }
+      // The open item again: no reload, no second history entry.
+      if (openVideoRef.current?.id === video.id) return;
       setOpenVideo(video);
       lastOpenedVideoId.current = video.id;
       if (currentEntry().videoId !== video.id) {
         pushOpenItem(currentViewRef.current, video.id, activePlaylistRef.current);
       }
     },
-    [closePlayer, currentList, markItemMissing, missingVideoIds, openStandIn, playAudio, currentViewRef, activePlaylistRef],
+    [closePlayer, currentList, markItemMissing, missingVideoIds, openStandIn, playAudio, currentViewRef, activePlaylistRef, openVideoRef],
   );
 
   const navigateTo = useCallback(
