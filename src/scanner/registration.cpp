@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <iostream>
 
 #include "core/ids.hpp"
@@ -49,6 +50,31 @@ std::int64_t file_size_of(const std::string& path) {
 std::string created_at_of(const std::string& path) {
     const auto born = platform::file_creation_time(path);
     return born ? format_timestamp(*born) : now_timestamp();
+}
+
+// What a new record takes from its file besides the duration, which each
+// command probes and reports in its own way.
+struct NewRecord {
+    std::string id = new_uuid_v4();
+    std::string resolution;
+    std::int64_t size = 0;
+    AudioTags tags;                     // audio files only
+    std::filesystem::path thumbnail;    // videos only
+    std::string thumbnail_url;          // its path text; "" for audio
+};
+
+NewRecord measure_new_record(const std::string& path, bool is_video, const std::optional<std::string>& ffmpeg_path,
+                             const std::filesystem::path& data_folder) {
+    NewRecord record;
+    record.size = file_size_of(path);
+    if (is_video) {
+        record.resolution = get_resolution(path, ffmpeg_path).value_or("");
+        record.thumbnail = thumbnail_file(data_folder, record.id);
+        record.thumbnail_url = path_text(record.thumbnail);
+    } else {
+        record.tags = read_audio_tags(path);
+    }
+    return record;
 }
 
 // The library statements of one batch, prepared once for every file.
@@ -137,30 +163,22 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
             hevc.push_back(title);
         }
 
-        const std::string id = new_uuid_v4();
         const std::int64_t duration = get_duration(path, ffmpeg_path).value_or(0);
-        const std::string resolution = is_video ? get_resolution(path, ffmpeg_path).value_or("") : "";
-        const std::int64_t size = file_size_of(path);
-        AudioTags tags;
-        std::string thumbnail_url;
+        const NewRecord record = measure_new_record(path, is_video, ffmpeg_path, state.data_folder);
         if (is_video) {
             progress.emit(current, title, kThumbnail);
-            const auto thumbnail = thumbnail_file(state.data_folder, id);
-            thumbnail_url = path_text(thumbnail);
-            if (auto made = generate_thumbnail_with_mode(path, thumbnail.string(), duration, use_quad, ffmpeg_path,
-                                                         settings);
+            if (auto made = generate_thumbnail_with_mode(path, record.thumbnail.string(), duration, use_quad,
+                                                         ffmpeg_path, settings);
                 !made) {
                 std::cerr << fmt::format("Thumbnail error for {}: {}\n", title, made.error());
                 failed_thumbnails.push_back(title);
             }
-        } else {
-            tags = read_audio_tags(path);
         }
-        auto inserted = statements.insert(id, title, duration, thumbnail_url, path, created_at_of(path), std::int32_t{0},
-                                          resolution, size, *kind, tags.artist, tags.album,
-                                          std::int32_t{needs_player ? 1 : 0});
+        auto inserted = statements.insert(record.id, title, duration, record.thumbnail_url, path, created_at_of(path),
+                                          std::int32_t{0}, record.resolution, record.size, *kind, record.tags.artist,
+                                          record.tags.album, std::int32_t{needs_player ? 1 : 0});
         if (!inserted) return db_failure(inserted.error());
-        added.push_back(id);
+        added.push_back(record.id);
     }
     return AddVideoFilesResult{std::move(added), std::move(duplicates), std::move(unsupported), std::move(hevc),
                                std::move(failed_thumbnails)};
@@ -205,36 +223,31 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
             continue;
         }
 
-        const std::string id = new_uuid_v4();
         std::cout << fmt::format("Processing {}: {}\n", kind, title);
         auto probed = get_duration(file, ffmpeg_path);
         if (!probed) std::cerr << fmt::format("Error getting duration for {}: {}\n", title, probed.error());
         const std::int64_t duration = probed.value_or(0);
-        const std::string resolution = is_video ? get_resolution(file, ffmpeg_path).value_or("") : "";
-        const std::int64_t size = file_size_of(file);
-        AudioTags tags;
-        std::string thumbnail_url;
+        const NewRecord record = measure_new_record(file, is_video, ffmpeg_path, state.data_folder);
         if (is_video) {
             progress.emit(current, title, kThumbnail);
-            const auto thumbnail = thumbnail_file(state.data_folder, id);
-            thumbnail_url = path_text(thumbnail);
+            // Only a thumbnail file that is not there yet is made.
             struct stat info{};
-            if (::stat(thumbnail.c_str(), &info) != 0) {
+            if (::stat(record.thumbnail.c_str(), &info) != 0) {
                 std::cout << fmt::format("Generating thumbnail for: {}\n", title);
-                if (auto made = generate_thumbnail_with_mode(file, thumbnail.string(), duration, use_quad,
+                if (auto made = generate_thumbnail_with_mode(file, record.thumbnail.string(), duration, use_quad,
                                                              ffmpeg_path, settings))
-                    std::cout << fmt::format("Thumbnail generated successfully at {}\n", json_quote(thumbnail_url));
+                    std::cout << fmt::format("Thumbnail generated successfully at {}\n",
+                                             json_quote(record.thumbnail_url));
                 else
                     std::cerr << fmt::format("FFmpeg error for {}: {}\n", title, made.error());
             }
-        } else {
-            tags = read_audio_tags(file);
         }
         std::cout << std::flush;
-        auto inserted = statements.insert(id, title, duration, thumbnail_url, file, created_at_of(file), resolution,
-                                          size, kind, tags.artist, tags.album);
+        auto inserted = statements.insert(record.id, title, duration, record.thumbnail_url, file, created_at_of(file),
+                                          record.resolution, record.size, kind, record.tags.artist,
+                                          record.tags.album);
         if (!inserted) return db_failure(inserted.error());
-        added.push_back(id);
+        added.push_back(record.id);
     }
     return ScanDirectoryResult{std::move(added), std::move(duplicates), {}, std::move(hevc)};
 }

@@ -8,6 +8,7 @@
 
 #include "fake_tools.hpp"
 #include "library_test_support.hpp"
+#include "core/timestamps.hpp"
 #include "media_fixtures.hpp"
 
 namespace rk {
@@ -177,6 +178,26 @@ TEST_F(Registration, AFailedInsertEndsTheBatchAndKeepsTheRowsBeforeIt) {
     EXPECT_EQ(again[0].size(), 2u);
     // The library lock was given back both times.
     EXPECT_EQ(count_rows("videos"), 3);
+}
+
+TEST_F(Registration, AFileThatVanishesOnItsTurnIsRegisteredWithWhatIsLeft) {
+    // The codec probe is the first tool run of a file: it removes the file.
+    tools.answer("codec.sh", R"(rm -f "$1")");
+    tools.answer("duration.code", "1");
+    tools.answer("resolution.code", "1");
+    tools.answer("ffmpeg.code", "1");
+    const auto before = now_timestamp();
+    const auto added = file("added.mp4");
+    Json lists = add({added}, {{"hevcSupported", false}});
+    EXPECT_EQ(lists[0].size(), 1u);
+    EXPECT_EQ(lists[4], Json::array({"added"}));
+    EXPECT_EQ(row_of(added, "duration || '|' || resolution || '|' || file_size"), "0||0");
+    EXPECT_GE(row_of(added, "created_at"), before);
+
+    const auto scanned = file("scan/scanned.mp4");
+    lists = scan((media() / "scan").string(), {{"hevcSupported", false}});
+    EXPECT_EQ(lists[0].size(), 1u);
+    EXPECT_EQ(row_of(scanned, "duration || '|' || resolution || '|' || file_size"), "0||0");
 }
 
 TEST_F(Registration, ScanDirectoryRegistersWhatTheLibraryLacks) {
