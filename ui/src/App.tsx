@@ -74,7 +74,7 @@ export function App() {
       onCyclePlaybackMode={playback.cyclePlaybackMode}
       onRename={actions.renameItem}
       onRelink={() => intake.openStandIn('relink')}
-      onRegenerateThumbnail={() => void library.reloadLibrary().then(library.renewRefreshKey)}
+      onRegenerateThumbnail={() => library.reloadLibrary().then(library.renewRefreshKey)}
       playlists={playlists.playlists}
       onAddToPlaylist={actions.addItemToPlaylist}
       onRemoveFromPlaylist={actions.removeItemFromPlaylist}
@@ -94,6 +94,7 @@ export function App() {
       {currentView === 'videos' && (
         <VideosView
           currentList={currentList}
+          revealItemId={navigation.returningTo}
           allVideos={allVideos}
           mediaType={mediaType}
           thumbnailSize={thumbnailSize}
