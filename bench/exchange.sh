@@ -19,7 +19,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 seconds() { "$bench" measure "$@" | awk '{ print $1 }'; }
 
 # Alternating runs, so that other load on the machine weighs on both alike.
-export_times=() zip_times=() import_times=() unzip_times=() import_rss=()
+export_times=() zip_times=() import_times=() unzip_times=() import_rss=() import_cpu=() unzip_cpu=()
 for run in $(seq "$runs"); do
   export_times+=("$(seconds "$invoke" --data-dir "$work/source" export_library \
     "{\"outputPath\":\"$archive\",\"includeThumbnails\":true}")")
@@ -29,11 +29,14 @@ for run in $(seq "$runs"); do
   zip_times+=("$(cd "$work/source" && seconds zip -r -q "$work/reference.zip" rkp_export.json thumbnails card_thumbnails)")
 
   rm -rf "$work/target" "$work/unzipped"
-  read -r took rss < <("$bench" measure "$invoke" --data-dir "$work/target" import_library \
+  read -r took rss cpu < <("$bench" measure "$invoke" --data-dir "$work/target" import_library \
     "{\"inputPath\":\"$archive\",\"pathMappings\":[]}")
   import_times+=("$took")
   import_rss+=("$rss")
-  unzip_times+=("$(seconds unzip -q "$archive" -d "$work/unzipped")")
+  import_cpu+=("$cpu")
+  read -r took _ cpu < <("$bench" measure unzip -q "$archive" -d "$work/unzipped")
+  unzip_times+=("$took")
+  unzip_cpu+=("$cpu")
 done
 rm -rf "$work/idle"
 read -r _ idle_rss < <("$bench" measure "$invoke" --data-dir "$work/idle" get_videos '{}')
@@ -41,11 +44,15 @@ read -r _ idle_rss < <("$bench" measure "$invoke" --data-dir "$work/idle" get_vi
 manifest=$(stat -c %s "$work/source/rkp_export.json")
 awk -v e="$(printf '%s\n' "${export_times[@]}" | median)" -v z="$(printf '%s\n' "${zip_times[@]}" | median)" \
     -v i="$(printf '%s\n' "${import_times[@]}" | median)" -v u="$(printf '%s\n' "${unzip_times[@]}" | median)" \
+    -v ic="$(printf '%s\n' "${import_cpu[@]}" | median)" -v uc="$(printf '%s\n' "${unzip_cpu[@]}" | median)" \
     -v rss="$(printf '%s\n' "${import_rss[@]}" | median)" -v idle="$idle_rss" -v manifest="$manifest" \
+    -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
     -v archive="$(stat -c %s "$archive")" -v runs="$runs" 'BEGIN {
   printf "archive %.0f MiB, manifest %.1f MiB (median of %d runs)\n", archive / 1048576, manifest / 1048576, runs
   printf "export %.2f s, zip -r %.2f s: speed ratio %.2f (goal >= 0.80)\n", e, z, z / e
   printf "import %.2f s, unzip %.2f s: speed ratio %.2f (goal >= 0.80)\n", i, u, u / i
+  printf "import CPU %.2f s, unzip CPU %.2f s\n", ic, uc
   printf "import peak memory %.1f MiB (%.1f MiB over an idle run): %.2fx the manifest (goal < 2.00)\n",
          rss / 1024, (rss - idle) / 1024, rss * 1024 / manifest
+  printf "load average at the end: %s\n", load
 }'

@@ -17,6 +17,7 @@
 #include "core/quoted_text.hpp"
 #include "core/schema.hpp"
 #include "exchange/archive.hpp"
+#include "exchange/read_ahead.hpp"
 #include "exchange/row_tape.hpp"
 #include "library/card_images.hpp"
 #include "library/statements.hpp"
@@ -59,7 +60,9 @@ std::expected<LibraryExport, std::string> read_manifest_entry(const ArchiveReade
                                                               ManifestRows& rows) {
     auto entry = archive.open_entry(index);
     if (!entry) return std::unexpected(not_found(entry.error()));
-    auto header = read_manifest(*entry, kManifestLimit, rows);
+    // Inflating the entry costs about as much as parsing it: the two overlap.
+    ReadAhead bytes(*entry);
+    auto header = read_manifest(bytes, kManifestLimit, rows);
     if (!header) return std::unexpected(manifest_failure(header.error()));
     return std::move(*header);
 }
@@ -329,18 +332,60 @@ private:
     std::optional<std::int64_t> old_;
 };
 
+// The name and definition of each index of the six tables that is neither
+// unique nor a key's: rows never conflict on these, so they can be built
+// after the rows are in.
+DbResult<std::vector<std::pair<std::string, std::string>>> plain_indexes(Database& db) {
+    std::vector<std::pair<std::string, std::string>> indexes;
+    auto listed = db.for_each_row(
+        "SELECT s.name, s.sql FROM sqlite_schema AS s JOIN pragma_index_list(s.tbl_name) AS l ON l.name = s.name "
+        "WHERE s.type = 'index' AND l.\"unique\" = 0 AND l.origin = 'c' AND s.sql IS NOT NULL AND s.tbl_name IN "
+        "('videos', 'tags', 'video_tags', 'playlists', 'playlist_videos', 'folder_thumbnails')",
+        [&](const Statement& row) -> DbResult<void> {
+            auto name = row.text(0);
+            if (!name) return std::unexpected(name.error());
+            auto sql = row.text(1);
+            if (!sql) return std::unexpected(sql.error());
+            indexes.emplace_back(std::move(*name), std::move(*sql));
+            return {};
+        });
+    if (!listed) return std::unexpected(listed.error());
+    return indexes;
+}
+
+std::string quoted_identifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    return quoted + '"';
+}
+
 // Empties the six tables and fills them from the tape, inside the caller's
 // transaction.
 std::expected<void, std::string> replace_tables(Database& db, const RowTape& tape, const PathRemapper& remap,
                                                 ImportResult& result) {
-    // A manifest may list its tables in any order: links are checked at the
-    // commit, against the whole import.
+    // Links are checked at the commit, against the whole import.
     if (auto deferred = db.execute_batch("PRAGMA defer_foreign_keys = ON"); !deferred) return std::unexpected(deferred.error());
     for (const char* sql : {"DELETE FROM video_tags", "DELETE FROM playlist_videos", "DELETE FROM folder_thumbnails",
                             "DELETE FROM videos", "DELETE FROM tags", "DELETE FROM playlists"})
         if (auto done = db.execute(sql); !done) return std::unexpected(done.error());
-    DatabaseRows rows(db, remap, result);
-    if (auto refusal = tape.replay(rows)) return std::unexpected(std::move(*refusal));
+    // Building an index once from the filled table is much cheaper than
+    // keeping it up row by row. The tape gives the tables parents first, so
+    // no link check ever searches a filled table by a dropped index. A
+    // rollback brings the indexes back with the rows.
+    auto indexes = plain_indexes(db);
+    if (!indexes) return std::unexpected(indexes.error());
+    for (const auto& [name, sql] : *indexes)
+        if (auto dropped = db.execute_batch(("DROP INDEX " + quoted_identifier(name)).c_str()); !dropped)
+            return std::unexpected(dropped.error());
+    {
+        DatabaseRows rows(db, remap, result);
+        if (auto refusal = tape.replay(rows)) return std::unexpected(std::move(*refusal));
+    }
+    for (const auto& [name, sql] : *indexes)
+        if (auto built = db.execute_batch(sql.c_str()); !built) return std::unexpected(built.error());
     return {};
 }
 

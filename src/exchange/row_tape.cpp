@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "exchange/record_fields.hpp"
@@ -12,18 +13,16 @@ namespace {
 
 using namespace manifest;
 
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-
-// The kind of each row on the tape, in the order of ManifestRows.
+// The track of each table, in the order of ManifestRows.
 template <class Row>
-constexpr char kTag = 0;
-template <> constexpr char kTag<VideoRow> = 1;
-template <> constexpr char kTag<TagRow> = 2;
-template <> constexpr char kTag<VideoTagPair> = 3;
-template <> constexpr char kTag<PlaylistRow> = 4;
-template <> constexpr char kTag<PlaylistVideoRow> = 5;
-template <> constexpr char kTag<FolderThumbRow> = 6;
-template <> constexpr char kTag<BookmarkRow> = 7;
+constexpr std::size_t kTrack = 0;
+template <> constexpr std::size_t kTrack<VideoRow> = 0;
+template <> constexpr std::size_t kTrack<TagRow> = 1;
+template <> constexpr std::size_t kTrack<VideoTagPair> = 2;
+template <> constexpr std::size_t kTrack<PlaylistRow> = 3;
+template <> constexpr std::size_t kTrack<PlaylistVideoRow> = 4;
+template <> constexpr std::size_t kTrack<FolderThumbRow> = 5;
+template <> constexpr std::size_t kTrack<BookmarkRow> = 6;
 
 template <class T>
 void put_raw(std::string& out, const T& value) {
@@ -49,9 +48,8 @@ void put(std::string& out, const std::optional<T>& maybe) {
 
 class Reader {
 public:
-    explicit Reader(const std::string& block) : at_(block.data()), end_(block.data() + block.size()) {}
+    Reader(const char* bytes, std::size_t size) : at_(bytes), end_(bytes + size) {}
     bool done() const { return at_ == end_; }
-    char tag() { return *at_++; }
 
     template <class T>
     void raw(T& value) {
@@ -86,24 +84,23 @@ private:
     const char* end_;
 };
 
-template <class Row>
-std::optional<std::string> replay_one(Reader& reader, Row& row, ManifestRows& rows) {
-    for_each_field<Row>([&](const auto& f) { reader.get(row.*(f.member)); });
-    return rows.take(row);
-}
-
 }  // namespace
 
 template <class Row>
 std::optional<std::string> RowTape::record(const Row& row) {
     scratch_.clear();
-    scratch_.push_back(kTag<Row>);
     for_each_field<Row>([&](const auto& f) { put(scratch_, row.*(f.member)); });
-    if (blocks_.empty() || blocks_.back().size() + scratch_.size() > blocks_.back().capacity()) {
-        blocks_.emplace_back();
-        blocks_.back().reserve(std::max(kBlockBytes, scratch_.size()));
+    Track& track = tracks_[kTrack<Row>];
+    if (track.empty() || track.back().used + scratch_.size() > track.back().capacity) {
+        const std::size_t capacity =
+            (scratch_.size() + platform::kLargeBufferUnit - 1) / platform::kLargeBufferUnit * platform::kLargeBufferUnit;
+        auto bytes = platform::allocate_large_buffer(capacity);
+        if (!bytes) throw std::bad_alloc();
+        track.push_back(Block{std::move(bytes), 0, capacity});
     }
-    blocks_.back().append(scratch_);
+    Block& block = track.back();
+    std::memcpy(block.bytes.get() + block.used, scratch_.data(), scratch_.size());
+    block.used += scratch_.size();
     return std::nullopt;
 }
 
@@ -115,31 +112,28 @@ std::optional<std::string> RowTape::take(PlaylistVideoRow& row) { return record(
 std::optional<std::string> RowTape::take(FolderThumbRow& row) { return record(row); }
 std::optional<std::string> RowTape::take(BookmarkRow& row) { return record(row); }
 
-std::optional<std::string> RowTape::replay(ManifestRows& rows) const {
-    VideoRow video;
-    TagRow tag;
-    VideoTagPair link;
-    PlaylistRow playlist;
-    PlaylistVideoRow entry;
-    FolderThumbRow folder;
-    BookmarkRow bookmark;
-    for (const auto& block : blocks_) {
-        Reader reader(block);
+template <class Row>
+std::optional<std::string> RowTape::replay_track(ManifestRows& rows) const {
+    Row row;
+    for (const auto& block : tracks_[kTrack<Row>]) {
+        Reader reader(block.bytes.get(), block.used);
         while (!reader.done()) {
-            std::optional<std::string> refusal;
-            switch (reader.tag()) {
-            case kTag<VideoRow>: refusal = replay_one(reader, video, rows); break;
-            case kTag<TagRow>: refusal = replay_one(reader, tag, rows); break;
-            case kTag<VideoTagPair>: refusal = replay_one(reader, link, rows); break;
-            case kTag<PlaylistRow>: refusal = replay_one(reader, playlist, rows); break;
-            case kTag<PlaylistVideoRow>: refusal = replay_one(reader, entry, rows); break;
-            case kTag<FolderThumbRow>: refusal = replay_one(reader, folder, rows); break;
-            case kTag<BookmarkRow>: refusal = replay_one(reader, bookmark, rows); break;
-            }
-            if (refusal) return refusal;
+            for_each_field<Row>([&](const auto& f) { reader.get(row.*(f.member)); });
+            if (auto refusal = rows.take(row)) return refusal;
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> RowTape::replay(ManifestRows& rows) const {
+    std::optional<std::string> refusal = replay_track<VideoRow>(rows);
+    if (!refusal) refusal = replay_track<TagRow>(rows);
+    if (!refusal) refusal = replay_track<VideoTagPair>(rows);
+    if (!refusal) refusal = replay_track<PlaylistRow>(rows);
+    if (!refusal) refusal = replay_track<PlaylistVideoRow>(rows);
+    if (!refusal) refusal = replay_track<FolderThumbRow>(rows);
+    if (!refusal) refusal = replay_track<BookmarkRow>(rows);
+    return refusal;
 }
 
 }  // namespace rk

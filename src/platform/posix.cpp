@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -191,6 +192,17 @@ void prefault_memory(char* begin, std::size_t bytes) {
     (void)begin;
     (void)bytes;
 #endif
+}
+
+LargeBuffer allocate_large_buffer(std::size_t bytes) {
+    const std::size_t size = std::max<std::size_t>(1, (bytes + kLargeBufferUnit - 1) / kLargeBufferUnit) * kLargeBufferUnit;
+    LargeBuffer buffer(static_cast<char*>(std::aligned_alloc(kLargeBufferUnit, size)));
+    if (!buffer) return buffer;
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(buffer.get(), size, MADV_HUGEPAGE);
+#endif
+    prefault_memory(buffer.get(), size);
+    return buffer;
 }
 
 void show_item_in_file_manager(const std::string& path, const std::string& folder) {

@@ -228,6 +228,47 @@ TEST_F(LibraryImportTest, RowsTheDatabaseIgnoresAreCountedAsSkipped) {
     EXPECT_TRUE(fs::is_directory(thumbnails()) && fs::is_directory(cards()));
 }
 
+TEST_F(LibraryImportTest, LinksListedBeforeTheirRecordsImportAndTheIndexesStay) {
+    add_current_library();
+    const auto indexes = [&] {
+        return column("SELECT name || ':' || sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL ORDER BY 1");
+    };
+    const std::string indexes_before = indexes();
+    LibraryExport manifest = manifest_from("/src");
+    manifest.videos = {video("a", "/m/a.mp4"), video("b", "/m/b.mp4")};
+    manifest.tags = {{"t", "n", "c", std::nullopt}};
+    manifest.video_tags = {{"a", "t"}, {"b", "t"}};
+    manifest.playlists = {{"p", "l", "x"}};
+    manifest.playlist_videos = {{"p", "b", 0}, {"p", "a", 1}};
+    // The manifest's members in reverse order: every link before its records.
+    const auto reversed = [](const LibraryExport& m) {
+        const auto printed = nlohmann::ordered_json::parse(serialize_library_export(m));
+        std::vector<std::string> keys;
+        for (const auto& item : printed.items()) keys.push_back(item.key());
+        auto out = nlohmann::ordered_json::object();
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) out[*key] = printed[*key];
+        return out.dump();
+    };
+    const auto archive_reversed = [&](const LibraryExport& m) {
+        const fs::path path = outside.path() / ("reversed" + std::to_string(++archives_) + ".zip");
+        test::write_zip(path, {{"rkp_export.json", reversed(m), true}});
+        return path;
+    };
+
+    EXPECT_EQ(import_from(archive_reversed(manifest)),
+              R"(OK {"videos_added":2,"videos_skipped":0,"tags_added":1,"tags_skipped":0,"playlists_added":1,)"
+              R"("thumbnails_copied":0,"bookmarks":[]})");
+    const std::string imported = snapshot();
+    EXPECT_TRUE(imported.starts_with("a|title a|/m/a.mp4||0.0,b|title b|/m/b.mp4||0.0\nt|n|c|-\na|t,b|t\np\np|a|1,p|b|0\n"))
+        << imported;
+    EXPECT_EQ(indexes(), indexes_before);
+
+    manifest.video_tags.push_back({"a", "missing"});
+    EXPECT_EQ(import_from(archive_reversed(manifest)), "ERR FOREIGN KEY constraint failed");
+    EXPECT_EQ(snapshot(), imported);
+    EXPECT_EQ(indexes(), indexes_before);
+}
+
 TEST_F(LibraryImportTest, HostileEntryNamesAreSkippedAndLinksBecomePlainFiles) {
     add_current_library();
     std::vector<test::RawEntry> entries = {
