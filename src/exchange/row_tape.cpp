@@ -92,8 +92,7 @@ std::optional<std::string> RowTape::record(const Row& row) {
     for_each_field<Row>([&](const auto& f) { put(scratch_, row.*(f.member)); });
     Track& track = tracks_[kTrack<Row>];
     if (track.empty() || track.back().used + scratch_.size() > track.back().capacity) {
-        const std::size_t capacity =
-            (scratch_.size() + platform::kLargeBufferUnit - 1) / platform::kLargeBufferUnit * platform::kLargeBufferUnit;
+        const std::size_t capacity = platform::large_buffer_size(scratch_.size());
         auto bytes = platform::allocate_large_buffer(capacity);
         if (!bytes) throw std::bad_alloc();
         track.push_back(Block{std::move(bytes), 0, capacity});

@@ -1,11 +1,11 @@
 #pragma once
 // The few operating-system services the core needs.
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <cstdint>
+#include <cstdlib>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,16 +49,21 @@ std::expected<void, int> replace_file(const std::string& path, std::string_view 
 // a speed-up: where the system cannot, nothing happens.
 void prefault_memory(char* begin, std::size_t bytes);
 
-// Memory for a large buffer that is filled once: `bytes` rounded up to whole
-// 2 MiB blocks, aligned so that the system can back each block with one huge
-// page, and mapped writable ahead. Faulting such a buffer in page by page
-// costs far more than filling it. Null when there is no memory.
+// Memory for a large buffer that is filled once: large_buffer_size(bytes)
+// bytes, aligned so that the system can back each 2 MiB with one huge page,
+// and mapped writable ahead. Faulting such a buffer in page by page costs far
+// more than filling it. Null when there is no memory.
 struct FreeMemory {
     void operator()(char* memory) const { std::free(memory); }
 };
 using LargeBuffer = std::unique_ptr<char[], FreeMemory>;
-inline constexpr std::size_t kLargeBufferUnit = std::size_t{2} << 20;
 LargeBuffer allocate_large_buffer(std::size_t bytes);
+
+// `bytes` rounded up to whole 2 MiB, at least 2 MiB.
+constexpr std::size_t large_buffer_size(std::size_t bytes) {
+    constexpr std::size_t unit = std::size_t{2} << 20;
+    return bytes <= unit ? unit : (bytes + unit - 1) / unit * unit;
+}
 
 // Shows `path` selected in the file manager (org.freedesktop.FileManager1
 // ShowItems over D-Bus); when that cannot be done, opens `folder`, the one

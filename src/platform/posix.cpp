@@ -6,7 +6,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -195,8 +194,8 @@ void prefault_memory(char* begin, std::size_t bytes) {
 }
 
 LargeBuffer allocate_large_buffer(std::size_t bytes) {
-    const std::size_t size = std::max<std::size_t>(1, (bytes + kLargeBufferUnit - 1) / kLargeBufferUnit) * kLargeBufferUnit;
-    LargeBuffer buffer(static_cast<char*>(std::aligned_alloc(kLargeBufferUnit, size)));
+    const std::size_t size = large_buffer_size(bytes);
+    LargeBuffer buffer(static_cast<char*>(std::aligned_alloc(large_buffer_size(1), size)));
     if (!buffer) return buffer;
 #ifdef MADV_HUGEPAGE
     (void)::madvise(buffer.get(), size, MADV_HUGEPAGE);
