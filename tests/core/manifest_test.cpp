@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "byte_sources.hpp"
 #include "core/json_writer.hpp"
 #include "exchange/manifest.hpp"
 #include "exchange/manifest_reader.hpp"
@@ -228,21 +229,7 @@ TEST(Manifest, RefusalsNameTheFaultAndWhereReadingStopped) {
     for (const auto& c : cases) EXPECT_EQ(read_error(c.text), c.message) << c.text;
 }
 
-// Hands the text over in pieces of a few bytes, as a slow archive entry might.
-class TrickleSource final : public ByteSource {
-public:
-    explicit TrickleSource(std::string text) : text_(std::move(text)) {}
-    std::expected<std::size_t, std::string> read(char* buffer, std::size_t size) override {
-        const std::size_t n = std::min({size, text_.size() - at_, std::size_t{7}});
-        std::copy_n(text_.data() + at_, n, buffer);
-        at_ += n;
-        return n;
-    }
-
-private:
-    std::string text_;
-    std::size_t at_ = 0;
-};
+using test::TrickleSource;
 
 TEST(Manifest, LargeStreamedDocumentReportsTheFaultsLineAndColumn) {
     LibraryExport d = full_document();
