@@ -4,6 +4,7 @@
 // tests hold this declaration equal to it, apart from the commands marked not yet built below.
 
 import { invoke, listen } from './bridge';
+import { parseJsonArraySteps } from './json-array';
 import type {
   AddVideoFilesResult,
   BookmarkRow,
@@ -27,6 +28,7 @@ import type {
   TagCsvImportResult,
   Video,
 } from './records';
+import { runInSlices } from './slices';
 
 /**
  * Commands the page declares whose core rows have not landed yet. Their wrappers reject
@@ -59,10 +61,17 @@ const events: EventSignature[] = [];
 /** Argument keys in the order of the wrapper's parameters; the mapped type keeps their count equal. */
 type KeysOf<Args extends unknown[]> = { readonly [I in keyof Args]-?: string };
 
+interface CommandOptions<Result> {
+  /** Served only in a window driven by WebDriver (--automation). */
+  automation?: boolean;
+  /** Reads the answer's JSON text; JSON.parse when absent. */
+  decode?: (json: string) => Promise<Result>;
+}
+
 function command<Args extends unknown[], Result>(
   name: string,
   keys: KeysOf<Args>,
-  { automation = false } = {},
+  { automation = false, decode }: CommandOptions<Result> = {},
 ): (...values: Args) => Promise<Result> {
   const keyList = [...keys] as string[];
   signatures.push(automation ? { name, keys: keyList, automation } : { name, keys: keyList });
@@ -70,7 +79,7 @@ function command<Args extends unknown[], Result>(
     // Rejects like the bridge does, with a plain string.
     return () => Promise.reject(`Command ${name} not available yet`);
   }
-  return (...values) => invoke<Result>(name, argumentObject(keyList, values));
+  return (...values) => invoke<Result>(name, argumentObject(keyList, values), decode);
 }
 
 /** Undefined values are left out: the core reads an absent optional argument as none. */
@@ -120,7 +129,10 @@ export const dialogSave = command<
 >('dialog_save', ['title', 'filters', 'defaultPath']);
 
 // Videos
-export const getVideos = command<[], Video[]>('get_videos', []);
+// The whole library: parsed a slice at a time, so a large one does not hold the page.
+export const getVideos = command<[], Video[]>('get_videos', [], {
+  decode: (json) => runInSlices(parseJsonArraySteps<Video>(json)),
+});
 export const checkDuplicates = command<[videoId: Id], DuplicateCandidate[]>('check_duplicates', [
   'videoId',
 ]);
