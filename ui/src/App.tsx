@@ -138,6 +138,7 @@ export function App() {
       {currentView === 'categories' && (
         <CategoriesView
           tags={tags.tags}
+          loading={tags.tagsLoading || library.libraryLoading}
           categoryOrder={tags.categoryOrder}
           selectedTags={filters.selectedTags}
           showNoTags={filters.showNoTags}
@@ -157,6 +158,7 @@ export function App() {
       )}
       {currentView === 'folders' && (
         <FoldersView
+          loading={library.libraryLoading}
           folderGroups={lists.folderGroups}
           sortedFolders={lists.sortedFolders}
           selectedTags={filters.selectedTags}
@@ -235,6 +237,8 @@ export function App() {
             playlists={playlists.playlists}
             playlistCounts={playlists.playlistCounts}
             tagCounts={lists.tagCounts}
+            tagsLoading={tags.tagsLoading}
+            libraryLoading={library.libraryLoading}
             categoryOrder={tags.categoryOrder}
             collapsedCategories={tags.collapsedCategories}
             addingTagIds={selection.addingTagIds}

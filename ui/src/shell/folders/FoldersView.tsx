@@ -12,6 +12,7 @@ import {
   TileButton,
   TileImage,
   TileLayout,
+  TilePlaceholders,
   useReturnHighlight,
 } from '../categories/tile-parts';
 import type { PendingItemDeletion, PendingThumbnailClear } from '../dialogs/Confirmations';
@@ -19,6 +20,8 @@ import type { ContextMenuTarget } from '../dialogs/ItemContextMenu';
 import { emptyFoldersText, folderDeletionLabel, missingFolderTitle, shownFolders } from './folder-tiles';
 
 export interface FoldersViewProps {
+  /** The library has not arrived yet: placeholders instead of "no folders". */
+  loading: boolean;
   folderGroups: ReadonlyMap<string, readonly Video[]>;
   sortedFolders: readonly string[];
   /** The tag filter narrows the folders shown; search, rating and folder filter do not. */
@@ -72,7 +75,9 @@ export function FoldersView(props: FoldersViewProps) {
       <p className="mb-6 text-sm text-text-secondary">
         フォルダをクリックすると動画を絞り込みます。画像をドロップするとカスタムサムネを設定できます。
       </p>
-      {folders.length === 0 ? (
+      {props.loading ? (
+        <TilePlaceholders size={props.thumbnailSize} />
+      ) : folders.length === 0 ? (
         <p className="py-12 text-center text-text-secondary">{emptyFoldersText(sortedFolders)}</p>
       ) : (
         <TileLayout size={props.thumbnailSize}>

@@ -159,6 +159,7 @@ export function VideosView(props: VideosViewProps) {
       {props.scanRunning && props.scanProgress && <ScanStrip progress={props.scanProgress} />}
       <ViewToolbar
         count={currentList.length}
+        loading={props.libraryLoading}
         activePlaylistId={props.activePlaylistId}
         playlists={props.playlists}
         selectedFolder={props.selectedFolder}
@@ -187,7 +188,7 @@ export function VideosView(props: VideosViewProps) {
           <EmptyMessage searchText={props.searchText} selectedTags={props.selectedTags} />
         ) : listForm ? (
           <>
-            <ListHeader mediaType={props.mediaType} />
+            <ListHeader mediaType={props.mediaType} selectionMode={selectionMode} />
             {props.activePlaylistId !== null ? (
               <PlaylistList list={currentList} env={env} />
             ) : (

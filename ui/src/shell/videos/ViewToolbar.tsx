@@ -42,6 +42,8 @@ function useLingeringProgress(progress: BulkRegenerateProgress | null, ms: numbe
 
 export interface ViewToolbarProps {
   count: number;
+  /** The library has not arrived yet: no count is shown, rather than a count of nothing. */
+  loading: boolean;
   activePlaylistId: string | null;
   playlists: readonly Playlist[];
   selectedFolder: string | null;
@@ -81,9 +83,13 @@ export function ViewToolbar(props: ViewToolbarProps) {
           onRemove={props.onClearFolder}
         />
       )}
-      <span className="text-sm text-text-secondary" data-testid="item-count">
-        {props.count} videos
-      </span>
+      {props.loading ? (
+        <span className="h-4 w-20 animate-pulse rounded bg-surface-hover" data-testid="item-count-loading" />
+      ) : (
+        <span className="text-sm text-text-secondary" data-testid="item-count">
+          {props.count} videos
+        </span>
+      )}
       <div className="ml-auto flex flex-wrap items-center gap-2">
         <button
           type="button"
