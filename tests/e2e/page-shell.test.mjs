@@ -291,7 +291,10 @@ describe('editing through the dialogs', () => {
     const { dataHome, travel } = seededLibrary();
     const app = await startApp({ dataHome });
     try {
-      await startupDone(app);
+      await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'the library on screen');
+      await waitUntil(app, 'the category groups', () =>
+        ['Trips', 'Seasons'].every((name) => [...document.querySelectorAll('aside span')].some((el) => el.textContent === name)),
+      );
       await clickText(app, 'Trips', 'span');
       await clickText(app, 'travel', 'span');
       await expectShown(app, ['v1', 'v2'], 'tag travel');
