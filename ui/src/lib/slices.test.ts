@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { checkpointEvery, runInSlices, runToEnd, sortSteps } from './slices';
+import { batchSize, runInSlices, runToEnd, sortSteps } from './slices';
 
 describe('sortSteps', () => {
-  it.each([0, 1, checkpointEvery - 1, checkpointEvery, 3 * checkpointEvery + 5, 9000])(
+  it.each([0, 1, batchSize - 1, batchSize, 3 * batchSize + 5, 9000])(
     'sorts %i items stably, as the native sort does',
     (count) => {
       // Few distinct keys, so ties are many and their order shows.

@@ -1,15 +1,14 @@
 // Long work on a whole library (parsing 100,000 records, collating their titles) is written as a
 // generator that yields at checkpoints. The page runs it a slice at a time so that input and drawing
-// go on between slices; tests and small inputs run it to its end at once.
+// go on between slices; tests and small inputs run it to its end at once. The loops themselves stay
+// in plain functions called a batch at a time: the page's engine compiles a loop inside a generator
+// several times slower.
 
 /** Work that yields at checkpoints and returns its result at the end. */
 export type Steps<T> = Generator<void, T, void>;
 
-/** How much work may run between two checkpoints: a fraction of a millisecond on a large library. */
-export const checkpointEvery = 1024;
-
-/** Whether a loop at index `at` has reached a checkpoint, where it yields. */
-export const atCheckpoint = (at: number) => (at & (checkpointEvery - 1)) === 0;
+/** Items handled between two checkpoints: a fraction of a millisecond's work on a large library. */
+export const batchSize = 2048;
 
 /** Runs `work` to its end without pausing. */
 export function runToEnd<T>(work: Steps<T>): T {
@@ -31,29 +30,60 @@ export async function runInSlices<T>(work: Steps<T>, budgetMs = 30): Promise<T> 
   }
 }
 
-/** Sorts a copy of `items`, stably, yielding between runs and while merging them. */
-export function* sortSteps<T>(items: readonly T[], compare: (a: T, b: T) => number): Steps<T[]> {
-  let from: T[] = [];
-  for (let start = 0; start < items.length; start += checkpointEvery) {
-    const run = items.slice(start, start + checkpointEvery).sort(compare);
-    for (const item of run) from.push(item);
+/** Calls `batch(from, to)` over the indices below `count`, a batch at a time, with a checkpoint after each. */
+export function* inBatches(count: number, batch: (from: number, to: number) => void): Steps<void> {
+  for (let from = 0; from < count; from += batchSize) {
+    batch(from, Math.min(count, from + batchSize));
     yield;
   }
+}
+
+/** Sorts a copy of `items`, stably: runs sorted natively, then merged pairwise a batch at a time. */
+export function* sortSteps<T>(items: readonly T[], compare: (a: T, b: T) => number): Steps<T[]> {
+  let from: T[] = [];
+  yield* inBatches(items.length, (start, end) => {
+    for (const item of items.slice(start, end).sort(compare)) from.push(item);
+  });
   let into = new Array<T>(items.length);
-  for (let width = checkpointEvery; width < items.length; width *= 2) {
+  for (let width = batchSize; width < items.length; width *= 2) {
     for (let left = 0; left < items.length; left += 2 * width) {
-      const middle = Math.min(left + width, items.length);
-      const end = Math.min(left + 2 * width, items.length);
-      let i = left;
-      let j = middle;
-      for (let k = left; k < end; k++) {
-        // Ties take the left run first, which keeps the sort stable.
-        if (i < middle && (j >= end || compare(from[i] as T, from[j] as T) <= 0)) into[k] = from[i++] as T;
-        else into[k] = from[j++] as T;
-        if (atCheckpoint(k)) yield;
+      const merge = {
+        i: left,
+        j: Math.min(left + width, items.length),
+        k: left,
+        middle: Math.min(left + width, items.length),
+        end: Math.min(left + 2 * width, items.length),
+      };
+      while (merge.k < merge.end) {
+        mergeBatch(from, into, merge, compare);
+        yield;
       }
     }
     [from, into] = [into, from];
   }
   return from;
+}
+
+interface MergeState {
+  /** Next of the left run, next of the right run, next place to fill. */
+  i: number;
+  j: number;
+  k: number;
+  middle: number;
+  end: number;
+}
+
+/** Fills up to a batch of places of the merge of two sorted runs. */
+function mergeBatch<T>(from: readonly T[], into: T[], merge: MergeState, compare: (a: T, b: T) => number): void {
+  let { i, j, k } = merge;
+  const { middle, end } = merge;
+  const stop = Math.min(end, k + batchSize);
+  for (; k < stop; k++) {
+    // Ties take the left run first, which keeps the sort stable.
+    if (i < middle && (j >= end || compare(from[i] as T, from[j] as T) <= 0)) into[k] = from[i++] as T;
+    else into[k] = from[j++] as T;
+  }
+  merge.i = i;
+  merge.j = j;
+  merge.k = k;
 }

@@ -6,7 +6,7 @@
 import { parentFolderOf } from '../lib/folder-key';
 import type { Tag, Video } from '../lib/records';
 import type { MediaType } from '../lib/settings';
-import { atCheckpoint, runToEnd, type Steps } from '../lib/slices';
+import { inBatches, runToEnd, type Steps } from '../lib/slices';
 import { parseStamp } from '../lib/timestamp';
 import { TitleOrder } from './title-order';
 
@@ -69,10 +69,9 @@ function* currentListSteps(allVideos: readonly Video[], filters: ListFilters): S
     ? kept
     : sortedPositions(kept, yield* sortRankSteps(allVideos, keys, filters.sortKey), filters.sortOrder);
   const list = new Array<Video>(ordered.length);
-  for (let at = 0; at < ordered.length; at++) {
-    list[at] = allVideos[ordered[at] as number] as Video;
-    if (atCheckpoint(at)) yield;
-  }
+  yield* inBatches(ordered.length, (from, to) => {
+    for (let at = from; at < to; at++) list[at] = allVideos[ordered[at] as number] as Video;
+  });
   keys.made = { filters, list };
   return list;
 }
@@ -114,18 +113,18 @@ function* keptPositionsSteps(
   const folders = selectedFolder === null ? undefined : foldersOf(allVideos, keys);
   const tagNames = showNoTags ? [] : filters.selectedTags;
   const kept: number[] = [];
-  const count = source ? source.length : allVideos.length;
-  for (let at = 0; at < count; at++) {
-    if (atCheckpoint(at)) yield;
-    const position = source ? (source[at] as number) : at;
-    const video = allVideos[position] as Video;
-    if (mediaTypeOf(video) !== filters.mediaType) continue;
-    if (lowerTitles && !(lowerTitles[position] as string).includes(search)) continue;
-    if (showNoTags ? video.tags.length > 0 : !hasEveryTag(video.tags, tagNames)) continue;
-    if (folders && folders[position] !== selectedFolder) continue;
-    if (ratingFilter !== 'all' && ratingOf(video) !== ratingFilter) continue;
-    kept.push(position);
-  }
+  yield* inBatches(source ? source.length : allVideos.length, (from, to) => {
+    for (let at = from; at < to; at++) {
+      const position = source ? (source[at] as number) : at;
+      const video = allVideos[position] as Video;
+      if (mediaTypeOf(video) !== filters.mediaType) continue;
+      if (lowerTitles && !(lowerTitles[position] as string).includes(search)) continue;
+      if (showNoTags ? video.tags.length > 0 : !hasEveryTag(video.tags, tagNames)) continue;
+      if (folders && folders[position] !== selectedFolder) continue;
+      if (ratingFilter !== 'all' && ratingOf(video) !== ratingFilter) continue;
+      kept.push(position);
+    }
+  });
   return kept;
 }
 

@@ -4,32 +4,34 @@ import { nameCollator } from '../lib/collator';
 import { folderDisplayName, parentFolderOf } from '../lib/folder-key';
 import type { PlaylistCounts, Video } from '../lib/records';
 import type { MediaType } from '../lib/settings';
-import { atCheckpoint, runToEnd, type Steps } from '../lib/slices';
+import { inBatches, runToEnd, type Steps } from '../lib/slices';
 import { mediaTypeOf } from './current-list';
 
 /** The items of one media type, in library order. */
 function* mediaTypeItemsSteps(allVideos: readonly Video[], mediaType: MediaType): Steps<Video[]> {
   const items: Video[] = [];
-  for (let at = 0; at < allVideos.length; at++) {
-    const video = allVideos[at] as Video;
-    if (mediaTypeOf(video) === mediaType) items.push(video);
-    if (atCheckpoint(at)) yield;
-  }
+  yield* inBatches(allVideos.length, (from, to) => {
+    for (let at = from; at < to; at++) {
+      const video = allVideos[at] as Video;
+      if (mediaTypeOf(video) === mediaType) items.push(video);
+    }
+  });
   return items;
 }
 
 /** Items per tag id, in list order; a tag no item carries has no entry. */
 function* itemsByTagSteps(items: readonly Video[]): Steps<Map<string, Video[]>> {
   const byTag = new Map<string, Video[]>();
-  for (let at = 0; at < items.length; at++) {
-    const video = items[at] as Video;
-    for (const tag of video.tags) {
-      const group = byTag.get(tag.id);
-      if (group) group.push(video);
-      else byTag.set(tag.id, [video]);
+  yield* inBatches(items.length, (from, to) => {
+    for (let at = from; at < to; at++) {
+      const video = items[at] as Video;
+      for (const tag of video.tags) {
+        const group = byTag.get(tag.id);
+        if (group) group.push(video);
+        else byTag.set(tag.id, [video]);
+      }
     }
-    if (atCheckpoint(at)) yield;
-  }
+  });
   return byTag;
 }
 
@@ -49,14 +51,15 @@ export function playlistCounts(
 /** Items per folder key, groups in the order their key first occurs. */
 function* folderGroupsSteps(items: readonly Video[]): Steps<Map<string, Video[]>> {
   const groups = new Map<string, Video[]>();
-  for (let at = 0; at < items.length; at++) {
-    const video = items[at] as Video;
-    const folder = parentFolderOf(video.videoUrl);
-    const group = groups.get(folder);
-    if (group) group.push(video);
-    else groups.set(folder, [video]);
-    if (atCheckpoint(at)) yield;
-  }
+  yield* inBatches(items.length, (from, to) => {
+    for (let at = from; at < to; at++) {
+      const video = items[at] as Video;
+      const folder = parentFolderOf(video.videoUrl);
+      const group = groups.get(folder);
+      if (group) group.push(video);
+      else groups.set(folder, [video]);
+    }
+  });
   return groups;
 }
 

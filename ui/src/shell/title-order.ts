@@ -4,7 +4,7 @@
 // is written as steps (lib/slices.ts), so a freshly loaded library is collated a slice at a time.
 
 import { nameCollator } from '../lib/collator';
-import { atCheckpoint, runToEnd, sortSteps, type Steps } from '../lib/slices';
+import { inBatches, runToEnd, sortSteps, type Steps } from '../lib/slices';
 
 export class TitleOrder {
   private readonly collator: Intl.Collator;
@@ -24,10 +24,9 @@ export class TitleOrder {
   *rankSteps(titles: readonly string[]): Steps<Float64Array> {
     const rankOf = yield* this.learnSteps(titles);
     const ranks = new Float64Array(titles.length);
-    for (let at = 0; at < titles.length; at++) {
-      ranks[at] = rankOf.get(titles[at] as string) ?? 0;
-      if (atCheckpoint(at)) yield;
-    }
+    yield* inBatches(titles.length, (from, to) => {
+      for (let at = from; at < to; at++) ranks[at] = rankOf.get(titles[at] as string) ?? 0;
+    });
     return ranks;
   }
 
@@ -39,11 +38,12 @@ export class TitleOrder {
   private *learnSteps(titles: readonly string[]): Steps<ReadonlyMap<string, number>> {
     const { sorted, rankOf } = this;
     const unseen = new Set<string>();
-    for (let at = 0; at < titles.length; at++) {
-      const title = titles[at] as string;
-      if (!rankOf.has(title)) unseen.add(title);
-      if (atCheckpoint(at)) yield;
-    }
+    yield* inBatches(titles.length, (from, to) => {
+      for (let at = from; at < to; at++) {
+        const title = titles[at] as string;
+        if (!rankOf.has(title)) unseen.add(title);
+      }
+    });
     if (unseen.size === 0) return rankOf;
     const sortedUnseen = yield* sortSteps([...unseen], this.collator.compare);
     const merged = yield* this.mergeSteps(sorted, sortedUnseen);
@@ -56,16 +56,17 @@ export class TitleOrder {
   /** Inserts sorted new titles by binary search: m·log n comparisons instead of a full re-sort. */
   private *mergeSteps(sorted: readonly string[], unseen: readonly string[]): Steps<string[]> {
     const merged: string[] = [];
-    let from = 0;
-    for (let at = 0; at < unseen.length; at++) {
-      const title = unseen[at] as string;
-      const insertAt = this.insertionPoint(sorted, title, from);
-      for (let i = from; i < insertAt; i++) merged.push(sorted[i] as string);
-      merged.push(title);
-      from = insertAt;
-      if (atCheckpoint(at)) yield;
-    }
-    for (let i = from; i < sorted.length; i++) merged.push(sorted[i] as string);
+    let taken = 0;
+    yield* inBatches(unseen.length, (from, to) => {
+      for (let at = from; at < to; at++) {
+        const title = unseen[at] as string;
+        const insertAt = this.insertionPoint(sorted, title, taken);
+        for (let i = taken; i < insertAt; i++) merged.push(sorted[i] as string);
+        merged.push(title);
+        taken = insertAt;
+      }
+    });
+    for (let i = taken; i < sorted.length; i++) merged.push(sorted[i] as string);
     return merged;
   }
 
@@ -82,13 +83,14 @@ export class TitleOrder {
   private *rankTableSteps(sorted: readonly string[]): Steps<Map<string, number>> {
     const rankOf = new Map<string, number>();
     let rank = 0;
-    for (let at = 0; at < sorted.length; at++) {
-      const title = sorted[at] as string;
-      const previous = sorted[at - 1];
-      if (previous !== undefined && this.collator.compare(previous, title) !== 0) rank = at;
-      rankOf.set(title, rank);
-      if (atCheckpoint(at)) yield;
-    }
+    yield* inBatches(sorted.length, (from, to) => {
+      for (let at = from; at < to; at++) {
+        const title = sorted[at] as string;
+        const previous = sorted[at - 1];
+        if (previous !== undefined && this.collator.compare(previous, title) !== 0) rank = at;
+        rankOf.set(title, rank);
+      }
+    });
     return rankOf;
   }
 }
