@@ -92,7 +92,8 @@ describe('wrappers', () => {
 
 describe('the library answer', () => {
   it('is read in slices, with other tasks running in between', async () => {
-    const library = Array.from({ length: 40_000 }, (_, at) => ({ id: `v${at}`, title: `Item, "${at}" [x]`, tags: [] }));
+    // Few records with long texts: megabytes to read, yet quick to build.
+    const library = Array.from({ length: 400 }, (_, at) => ({ id: `v${at}`, title: `Item, "${at}" [x]`.repeat(400), tags: [] }));
     installFakeShell(async () => library);
     // A clock that runs fast, so that every piece of the answer overruns its slice on any machine.
     let now = 0;

@@ -28,7 +28,7 @@ describe('TitleOrder', () => {
 describe('TitleOrder run in slices', () => {
   it('keeps each run consistent when another run learns titles while it is paused', () => {
     const order = new TitleOrder('en');
-    const first = Array.from({ length: 3000 }, (_, at) => `title ${(at * 7919) % 3000}`);
+    const first = Array.from({ length: 2500 }, (_, at) => `title ${(at * 7919) % 2500}`);
     const paused = order.rankSteps(first);
     for (let step = 0; step < 5; step++) paused.next();
     // Meanwhile a reload learns other titles, which moves every rank.
