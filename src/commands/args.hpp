@@ -22,18 +22,6 @@ namespace rk {
 
 using Json = nlohmann::json;
 
-struct PathMapping {
-    std::string from;
-    std::string to;
-};
-
-struct BookmarkRow {
-    std::string video_id;
-    std::string bookmark_id;
-    double time = 0.0;
-    std::string thumbnail;
-};
-
 // What a reader sees of the call: the arguments object, the command's name,
 // the context parameters and the reply channel.
 struct Call {
@@ -60,8 +48,6 @@ ArgResult<std::int32_t> read_int32(const Json& value);
 ArgResult<std::int64_t> read_int64(const Json& value);
 ArgResult<double> read_double(const Json& value);
 ArgResult<std::vector<std::string>> read_text_list(const Json& value);
-ArgResult<std::vector<PathMapping>> read_mapping_list(const Json& value);
-ArgResult<std::vector<BookmarkRow>> read_bookmark_list(const Json& value);
 ArgResult<std::vector<FileFilter>> read_file_filter_list(const Json& value);
 // Each element a path, a list of paths, or null.
 ArgResult<std::vector<DialogAnswer>> read_dialog_answer_list(const Json& value);
@@ -106,8 +92,6 @@ template <Key K> using Int32 = Required<K, std::int32_t, read_int32>;
 template <Key K> using Int64 = Required<K, std::int64_t, read_int64>;
 template <Key K> using Double = Required<K, double, read_double>;
 template <Key K> using TextList = Required<K, std::vector<std::string>, read_text_list>;
-template <Key K> using MappingList = Required<K, std::vector<PathMapping>, read_mapping_list>;
-template <Key K> using OptBookmarkList = Optional<K, std::vector<BookmarkRow>, read_bookmark_list>;
 template <Key K> using OptFileFilterList = Optional<K, std::vector<FileFilter>, read_file_filter_list>;
 template <Key K> using DialogAnswerList = Required<K, std::vector<DialogAnswer>, read_dialog_answer_list>;
 

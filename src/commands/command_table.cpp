@@ -7,6 +7,10 @@
 #include "automation/automation_commands.hpp"
 #include "commands/dispatcher.hpp"
 #include "core/program_state.hpp"
+#include "exchange/library_export.hpp"
+#include "exchange/library_import.hpp"
+#include "exchange/record_args.hpp"
+#include "exchange/tag_csv.hpp"
 #include "files/dialog_commands.hpp"
 #include "files/file_commands.hpp"
 #include "library/card_images.hpp"
@@ -115,6 +119,15 @@ const CommandRow kCommands[] = {
     // Playback and external player
     command<&open_with_external_player, Text<"playerExe">, Text<"videoPath">>("open_with_external_player"),
     command<&validate_external_player_path, Text<"path">>("validate_external_player_path"),
+
+    // Library exchange
+    command<&export_library, Text<"outputPath">, Flag<"includeThumbnails">,
+            Optional<"bookmarks", std::vector<BookmarkRow>, read_bookmark_rows>, State>("export_library"),
+    command<&preview_library_import, Text<"inputPath">>("preview_library_import"),
+    command<&import_library, Text<"inputPath">, Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>,
+            State>("import_library"),
+    command<&export_tags_csv, Text<"filePath">, State>("export_tags_csv"),
+    command<&import_tags_csv, Text<"filePath">, State>("import_tags_csv"),
 
     // Test hooks: only in a window driven by WebDriver
     command<&automation_queue_dialog_answers, DialogAnswerList<"answers">, Automation>(

@@ -63,13 +63,19 @@ struct JsonText {
     std::string text;
 };
 
-// The shortest text that reads back as the same double; whole numbers keep
-// ".0" and non-finite values are written as null.
+// The shortest digits that read back as the same double, in plain notation
+// for magnitudes from 1e-5 up to 1e16 (whole numbers keep ".0": 12.0,
+// 0.00001, 83.458) and in exponent notation beyond (1e-6, 1.5e-7, 1e+16);
+// non-finite values are written as null.
 std::string format_json_double(double number);
 
 // The same JSON text with every non-ASCII character written as a \u escape
 // (a pair of them beyond U+FFFF); `json` must be valid UTF-8.
 std::string ascii_only_json(std::string_view json);
+
+// Appends `text` as a JSON string literal: quote, backslash and the bytes
+// below 0x20 escaped (\b \t \n \f \r or \u00xx), everything else as it is.
+void append_json_string(std::string& out, std::string_view text);
 
 // A JSON string literal for `text` (quotes included).
 std::string json_quote(std::string_view text);

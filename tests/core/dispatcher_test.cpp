@@ -83,19 +83,6 @@ TEST(ArgumentReaders, FirstWrongArgumentInRowOrderIsNamed) {
               "ERR invalid args `text` for command `probe`: invalid type: integer `1`, expected a string");
 }
 
-TEST(ArgumentReaders, RecordListsNameTheirFault) {
-    EXPECT_EQ(read_mapping_list(Json::parse(R"([{"from":"a"}])")).error(), "missing field `to`");
-    EXPECT_EQ(read_mapping_list(Json::parse(R"(null)")).error(), "invalid type: null, expected a sequence");
-    auto mappings = read_mapping_list(Json::parse(R"([{"from":"a","to":"b","x":1}])"));
-    ASSERT_TRUE(mappings.has_value());
-    EXPECT_EQ((*mappings)[0].to, "b");
-    auto bookmarks = read_bookmark_list(Json::parse(R"([{"video_id":"v","bookmark_id":"b","time":1,"thumbnail":""}])"));
-    ASSERT_TRUE(bookmarks.has_value());
-    EXPECT_EQ((*bookmarks)[0].time, 1.0);
-    EXPECT_EQ(read_bookmark_list(Json::parse(R"([{"video_id":"v","bookmark_id":"b","thumbnail":""}])")).error(),
-              "missing field `time`");
-}
-
 class Dispatcher : public test::LibraryFixture {};
 
 TEST_F(Dispatcher, NamesMatchExactly) {

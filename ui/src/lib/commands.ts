@@ -34,14 +34,7 @@ import { runInSlices } from './slices';
  * Commands the page declares whose core rows have not landed yet. Their wrappers reject
  * "Command {name} not available yet" at once and send nothing. Delete a name here when its row lands.
  */
-const notYetBuilt: ReadonlySet<string> = new Set([
-  'export_library',
-  'preview_library_import',
-  'import_library',
-  'export_tags_csv',
-  'import_tags_csv',
-  'get_licenses_text',
-]);
+const notYetBuilt: ReadonlySet<string> = new Set(['get_licenses_text']);
 
 export interface CommandSignature {
   name: string;
