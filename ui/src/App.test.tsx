@@ -71,6 +71,13 @@ const settle = async (ms = 0) => {
   });
 };
 
+// The library is read and sorted a slice at a time, so on a busy machine it may take several turns
+// of the event loop before the items are on screen.
+const libraryShown = () => document.querySelector('[id^="video-container-"]') !== null;
+const settleUntil = async (ready: () => boolean) => {
+  for (let tries = 0; tries < 500 && !ready(); tries++) await settle(10);
+};
+
 let container: HTMLDivElement;
 let root: Root;
 
@@ -116,6 +123,7 @@ describe('start-up sequence', () => {
     const post = installFakeShell(answers());
     act(() => root.render(<StrictMode><App /></StrictMode>));
     await settle(20);
+    await settleUntil(libraryShown);
     expect(sent(post).slice(0, 7)).toEqual([
       'set_window_theme',
       'check_missing_paths',
@@ -228,7 +236,7 @@ describe('history-driven navigation', () => {
   it('opening an item pushes one entry; the same item again pushes none; back closes the player', async () => {
     installFakeShell(answers());
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     const before = window.history.length;
     await click('#video-container-a');
     expect(playerTitle()).toBe('a');
@@ -243,7 +251,7 @@ describe('history-driven navigation', () => {
   it('an entry naming an item no longer in the library closes the player instead', async () => {
     installFakeShell(answers());
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('#video-container-a');
     act(() => {
       window.dispatchEvent(new PopStateEvent('popstate', { state: { view: 'videos', videoId: 'gone' } }));
@@ -256,7 +264,7 @@ describe('history-driven navigation', () => {
       answers({ get_playlists: () => [{ id: 'p', name: 'Road trip', createdAt: '2024-01-01T00:00:00+00:00' }] }),
     );
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('#video-container-a');
     expect(playerTitle()).toBe('a');
     await click('[data-playlist="p"]');
@@ -275,7 +283,7 @@ describe('history-driven navigation', () => {
     });
     const post = installFakeShell(answers({ path_exists: () => false }));
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('#video-container-a');
     await settle(450);
     expect(playerTitle()).toBeNull();
@@ -288,7 +296,7 @@ describe('history-driven navigation', () => {
   it('closing the player rings the item it was opened on', async () => {
     installFakeShell(answers());
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('#video-container-b');
     await back();
     await settle(50);
