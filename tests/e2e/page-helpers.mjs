@@ -34,6 +34,18 @@ export async function waitLonger(app, ms, what, body, ...args) {
   }
 }
 
+/** Clicks the first element matching `selector` whose text is `text`. */
+export const clickText = (app, selector, text) =>
+  app.inPage(
+    (css, wanted) => {
+      const target = [...document.querySelectorAll(css)].find((el) => el.textContent.trim() === wanted);
+      if (!target) throw new Error(`no ${css} reading ${wanted}`);
+      target.click();
+    },
+    selector,
+    text,
+  );
+
 /** Stores `settings` in the page's local storage and reloads the page. */
 export async function reloadWith(app, settings) {
   await app.inPage((entries) => {

@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from './harness.mjs';
-import { waitUntil, reloadWith } from './page-helpers.mjs';
+import { clickText, waitUntil, reloadWith } from './page-helpers.mjs';
 import { seedLibrary } from './library-seed.mjs';
 
 const tags = [
@@ -37,22 +37,8 @@ function seededLibrary() {
   return { dataHome, concerts, walks, gone };
 }
 
-
-
 const sidebarGroups = (app) =>
   app.inPage(() => [...document.querySelectorAll('aside span.text-sm.font-semibold')].map((el) => el.textContent));
-
-/** Clicks the first element of `selector` whose text is `text`. */
-const clickText = (app, selector, text) =>
-  app.inPage(
-    (css, wanted) => {
-      const target = [...document.querySelectorAll(css)].find((el) => el.textContent.trim() === wanted);
-      if (!target) throw new Error(`no ${css} reading ${wanted}`);
-      target.click();
-    },
-    selector,
-    text,
-  );
 
 const shownItemIds = (app) =>
   app.inPage(() =>
@@ -123,7 +109,7 @@ describe('sidebar, categories and folders on a seeded library', () => {
     });
   });
 
-  it('marks a folder that is gone from disk as missing and does not filter by it', async () => {
+  it('marks a folder that is gone from disk as missing, offers to relink it and does not filter by it', async () => {
     await clickText(app, 'aside button', 'Folders');
     const badge = await waitUntil(app, 'the missing mark', (folder) => {
       const tile = document.querySelector(`[data-folder-drop="${folder}"]`);
@@ -133,8 +119,17 @@ describe('sidebar, categories and folders on a seeded library', () => {
     const present = await app.inPage((folder) => document.querySelector(`[data-folder-drop="${folder}"]`).textContent, library.walks);
     assert.ok(!present.includes('リンク切れ'));
 
-    await app.inPage((folder) => document.querySelector(`[data-folder-drop="${folder}"] p[title="${folder}"]`).click(), library.gone);
-    await sleep(1000);
+    // The user is asked to relink it; declining leaves everything as it was.
+    await app.inPage((folder) => {
+      window.confirm = (question) => {
+        window.relinkQuestion = question;
+        return false;
+      };
+      document.querySelector(`[data-folder-drop="${folder}"] p[title="${folder}"]`).click();
+    }, library.gone);
+    const question = await waitUntil(app, 'the relink question', () => window.relinkQuestion);
+    assert.equal(question, `「${library.gone}」が見つかりません。\n新しい場所を指定して再連携しますか？`);
+    await sleep(500);
     assert.equal(await app.inPage(() => document.querySelectorAll('[data-folder-drop]').length), 3, 'still in the Folders view');
   });
 

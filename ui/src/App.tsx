@@ -2,8 +2,9 @@
 // it stays at the root; this file only composes the views, the players and the dialogs over it.
 // The hooks are called in a fixed order: the start-up commands go out in the order of their effects.
 
+import { IntakeLayer } from './intake/IntakeLayer';
 import { RegistrationLayer } from './intake/RegistrationLayer';
-import { RegistrationStandIn } from './intake/RegistrationStandIn';
+import { useDropRouter } from './intake/use-drop-router';
 import { useRegistration } from './intake/use-registration';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
 import { VideoPlayer } from './player/VideoPlayer';
@@ -49,12 +50,21 @@ export function App() {
   const drag = useDrag();
   const playback = usePlayback(mediaType);
   const dialogs = useDialogs();
-  const intake = useIntake();
   const registration = useRegistration({ reloadLibrary: library.reloadLibrary });
+  const intake = useIntake({ library, tags, lists, selection, playback, registration });
   const settings = useSettings();
   const navigation = useNavigation({ library, playlists, filters, selection, playback, intake, currentList });
   const { openVideo, currentView } = navigation;
   const actions = useEditingActions({ library, tags, filters, playlists, selection, navigation, playback, dialogs });
+  useDropRouter({
+    setDragging: registration.setDragging,
+    addDroppedPaths: registration.addDroppedPaths,
+    reloadLibrary: library.reloadLibrary,
+    reloadTags: tags.reloadTags,
+    loadFolderThumbnails: library.loadFolderThumbnails,
+    renewRefreshKey: library.renewRefreshKey,
+    setToolPath: settings.setToolPath,
+  });
   useStartUp({ library, tags, playlists, dialogs });
 
   const { audioItem } = playback;
@@ -73,7 +83,7 @@ export function App() {
       autoPlayMode={playback.autoPlayMode}
       onCyclePlaybackMode={playback.cyclePlaybackMode}
       onRename={actions.renameItem}
-      onRelink={() => intake.openStandIn('relink')}
+      onRelink={(videoId) => void navigation.relinkItem(videoId)}
       onRegenerateThumbnail={() => void library.reloadLibrary().then(library.renewRefreshKey)}
       playlists={playlists.playlists}
       onAddToPlaylist={actions.addItemToPlaylist}
@@ -132,7 +142,7 @@ export function App() {
           onCloseSelection={selection.closeSelection}
           onApplyBulkTag={selection.applySelectedBulkTag}
           onRequestDelete={dialogs.requestItemDeletion}
-          onRequestRegenerate={() => intake.openStandIn('thumbnails')}
+          onRequestRegenerate={intake.openBulkDialog}
           onOpenItem={(video) => void navigation.openMedia(video)}
           onContextMenu={dialogs.openContextMenu}
           onRequestThumbnailClear={dialogs.requestThumbnailClear}
@@ -152,7 +162,7 @@ export function App() {
           lastOpenedTagId={navigation.lastOpenedTagId}
           onSelectCategory={tags.setSelectedCategory}
           onOpenTag={navigation.openTagFilter}
-          onSetCardImage={() => intake.openStandIn('card-image')}
+          onSetCardImage={(tag) => void intake.setTagCardImage(tag.id)}
           onDeleteTag={actions.requestTagDeletion}
           onContextMenu={dialogs.openContextMenu}
           onRequestThumbnailClear={dialogs.requestThumbnailClear}
@@ -173,11 +183,10 @@ export function App() {
           unregisteredCounts={intake.unregisteredCounts}
           unregisteredScanRunning={intake.unregisteredScanRunning}
           onOpenFolder={(folder) => void navigation.openFolderFilter(folder)}
-          onSetCardImage={() => intake.openStandIn('card-image')}
+          onSetCardImage={(folder) => void intake.setFolderCardImage(folder)}
           onRequestDelete={dialogs.requestItemDeletion}
-          onOpenFolderNewFiles={() => intake.openStandIn('add')}
-          onScanUnregistered={() => intake.openStandIn('scan')}
-          onRelinkFolder={() => intake.openStandIn('relink')}
+          onOpenFolderNewFiles={(folder) => void intake.openFolderNewFiles(folder)}
+          onScanUnregistered={() => void intake.scanUnregisteredCounts()}
           onContextMenu={dialogs.openContextMenu}
           onRequestThumbnailClear={dialogs.requestThumbnailClear}
         />
@@ -270,7 +279,7 @@ export function App() {
           onClose={playback.closeAudio}
           onSelectTrack={playback.updateAudioItem}
           onUpdateRating={actions.updateRating}
-          onRelink={() => intake.openStandIn('relink')}
+          onRelink={(videoId) => void navigation.relinkItem(videoId)}
           onRename={actions.renameItem}
           onUpdateMetadata={actions.updateAudioMetadata}
           externalPlayerPath={settings.externalPlayerPath}
@@ -309,7 +318,6 @@ export function App() {
       {dialogs.startupWarnings.length > 0 && (
         <StartupWarningsDialog warnings={dialogs.startupWarnings} onAcknowledge={dialogs.acknowledgeStartupWarnings} />
       )}
-      {intake.standIn && <RegistrationStandIn kind={intake.standIn} onClose={intake.closeStandIn} />}
       {settings.settingsOpen && (
         <SettingsModal
           ffmpegPath={settings.ffmpegPath}
@@ -321,6 +329,11 @@ export function App() {
           onClose={settings.closeSettings}
         />
       )}
+      <IntakeLayer
+        intake={intake}
+        showDropOverlay={registration.dragging && currentView === 'videos' && !settings.settingsOpen}
+        selectedCount={selection.selectedIds.length}
+      />
       <RegistrationLayer
         registration={registration}
         ffmpegInUse={settings.ffmpegStatus === 'valid'}

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { ToolPathStatus } from './tool-paths';
 
 export interface SettingsModalProps {
@@ -15,6 +15,9 @@ export interface SettingsModalProps {
 export function SettingsModal(props: SettingsModalProps) {
   const [ffmpeg, setFfmpeg] = useState(props.ffmpegPath);
   const [player, setPlayer] = useState(props.externalPlayerPath);
+  // A path set from outside (a program dropped on its field) shows at once.
+  useEffect(() => setFfmpeg(props.ffmpegPath), [props.ffmpegPath]);
+  useEffect(() => setPlayer(props.externalPlayerPath), [props.externalPlayerPath]);
   return (
     <div className="fixed inset-0 z-[200] flex items-center justify-center bg-black/60" onClick={props.onClose}>
       <div

@@ -41,6 +41,13 @@ export function useSettings() {
     setExternalPlayerPath(readSetting('externalPlayerPath'));
   }, []);
 
+  /** A path set from outside the dialog (a program dropped on its field): stored and validated as typed. */
+  const setToolPath = useCallback(
+    (tool: 'ffmpeg' | 'externalPlayer', path: string) =>
+      tool === 'ffmpeg' ? changeFfmpegPath(path) : changeExternalPlayerPath(path),
+    [changeFfmpegPath, changeExternalPlayerPath],
+  );
+
   const openSettings = useCallback(() => setSettingsOpen(true), []);
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
 
@@ -54,5 +61,6 @@ export function useSettings() {
     externalPlayerStatus,
     changeFfmpegPath,
     changeExternalPlayerPath,
+    setToolPath,
   };
 }

@@ -38,7 +38,6 @@ export interface FoldersViewProps {
   onRequestDelete: (deletion: PendingItemDeletion) => void;
   onOpenFolderNewFiles: (folder: string) => void;
   onScanUnregistered: () => void;
-  onRelinkFolder: (folder: string) => void;
   onContextMenu: (target: ContextMenuTarget) => void;
   onRequestThumbnailClear: (pending: PendingThumbnailClear) => void;
 }
@@ -147,7 +146,7 @@ function FolderTile({
         event.stopPropagation();
         openNewFiles();
       }}
-      className="shrink-0 rounded bg-accent px-1.5 py-0.5 text-xs font-semibold text-white"
+      className="shrink-0 rounded bg-yellow-500 px-1.5 py-0.5 text-xs font-semibold text-black hover:bg-yellow-400"
     >
       +{unregistered} 未登録
     </button>
