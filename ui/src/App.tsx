@@ -84,7 +84,7 @@ export function App() {
       onCyclePlaybackMode={playback.cyclePlaybackMode}
       onRename={actions.renameItem}
       onRelink={(videoId) => void navigation.relinkItem(videoId)}
-      onRegenerateThumbnail={() => void library.reloadLibrary().then(library.renewRefreshKey)}
+      onRegenerateThumbnail={() => library.reloadLibrary().then(library.renewRefreshKey)}
       playlists={playlists.playlists}
       onAddToPlaylist={actions.addItemToPlaylist}
       onRemoveFromPlaylist={actions.removeItemFromPlaylist}
@@ -104,6 +104,7 @@ export function App() {
       {currentView === 'videos' && (
         <VideosView
           currentList={currentList}
+          revealItemId={navigation.returningTo}
           allVideos={allVideos}
           mediaType={mediaType}
           thumbnailSize={thumbnailSize}
