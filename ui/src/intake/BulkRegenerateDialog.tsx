@@ -1,6 +1,7 @@
 import { Grid2x2, RefreshCw, Square } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { currentThumbnailPreset } from '../lib/settings';
+import { ClosableDialog } from './ClosableDialog';
 
 export interface BulkRegenerateDialogProps {
   selectedCount: number;
@@ -12,41 +13,28 @@ export interface BulkRegenerateDialogProps {
 export function BulkRegenerateDialog({ selectedCount, onRegenerate, onClose }: BulkRegenerateDialogProps) {
   const preset = currentThumbnailPreset();
   return (
-    <div
-      className="panel-fade-in fixed inset-0 flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm"
-      style={{ zIndex: 300 }}
-      onClick={onClose}
-    >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label="Batch thumbnail"
-        data-testid="bulk-regenerate-dialog"
-        className="intake-card-enter w-full max-w-sm rounded-xl border border-surface-hover bg-surface p-6 text-text-primary shadow-2xl"
-        onClick={(event) => event.stopPropagation()}
-      >
-        <div className="mb-4 flex items-center gap-2">
-          <RefreshCw size={20} className="text-accent" />
-          <h2 className="text-lg font-semibold">Batch thumbnail</h2>
-          <span className="ml-auto rounded bg-background px-2 py-0.5 font-mono text-xs text-text-secondary">
-            {preset.width}×{preset.height}
-          </span>
-        </div>
-        <p className="mb-5 text-sm leading-relaxed text-text-secondary">
-          選択された <span className="font-bold text-accent">{selectedCount} 本</span>{' '}
-          の動画のサムネイルを再生成します。 生成モードを選択してください。
-        </p>
-        <div className="mb-5 grid grid-cols-2 gap-3">
-          <Choice icon={<Square size={32} />} label="単一フレーム" onClick={() => onRegenerate(false)} />
-          <Choice icon={<Grid2x2 size={32} />} label="4分割フレーム" onClick={() => onRegenerate(true)} />
-        </div>
-        <div className="flex justify-end">
-          <button type="button" className="rounded-lg px-4 py-2 text-sm text-text-secondary hover:bg-surface-hover" onClick={onClose}>
-            キャンセル
-          </button>
-        </div>
+    <ClosableDialog layer={300} label="Batch thumbnail" testId="bulk-regenerate-dialog" cardClass="max-w-sm p-6" onClose={onClose}>
+      <div className="mb-4 flex items-center gap-2">
+        <RefreshCw size={20} className="text-accent" />
+        <h2 className="text-lg font-semibold">Batch thumbnail</h2>
+        <span className="ml-auto rounded bg-background px-2 py-0.5 font-mono text-xs text-text-secondary">
+          {preset.width}×{preset.height}
+        </span>
       </div>
-    </div>
+      <p className="mb-5 text-sm leading-relaxed text-text-secondary">
+        選択された <span className="font-bold text-accent">{selectedCount} 本</span>{' '}
+        の動画のサムネイルを再生成します。 生成モードを選択してください。
+      </p>
+      <div className="mb-5 grid grid-cols-2 gap-3">
+        <Choice icon={<Square size={32} />} label="単一フレーム" onClick={() => onRegenerate(false)} />
+        <Choice icon={<Grid2x2 size={32} />} label="4分割フレーム" onClick={() => onRegenerate(true)} />
+      </div>
+      <div className="flex justify-end">
+        <button type="button" className="rounded-lg px-4 py-2 text-sm text-text-secondary hover:bg-surface-hover" onClick={onClose}>
+          キャンセル
+        </button>
+      </div>
+    </ClosableDialog>
   );
 }
 
