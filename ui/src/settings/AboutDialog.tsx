@@ -79,7 +79,7 @@ export function AboutDialog(props: AboutDialogProps) {
         </p>
       </div>
       <div className="dialog-scroll min-h-0 flex-1 overflow-y-auto border-y border-surface-hover bg-background/40 px-5 py-3">
-        <pre data-testid="licenses-text" className="font-mono text-[11px] leading-snug break-all whitespace-pre-wrap text-text-secondary">
+        <pre data-testid="licenses-text" className="document-text text-[11px] leading-snug break-all whitespace-pre-wrap text-text-secondary">
           {props.licensesText === '' ? 'Loading licenses...' : props.licensesText}
         </pre>
       </div>
@@ -133,7 +133,7 @@ export function DocumentModal(props: { text: string; onClose: () => void }) {
       onClose={props.onClose}
     >
       <div className="dialog-scroll min-h-0 flex-1 overflow-y-auto px-5 py-4">
-        <pre className="font-mono text-[11px] leading-relaxed break-words whitespace-pre-wrap text-text-secondary">
+        <pre className="document-text text-[11px] leading-relaxed break-words whitespace-pre-wrap text-text-secondary">
           {props.text}
         </pre>
       </div>
