@@ -2,7 +2,9 @@
 // it stays at the root; this file only composes the views, the players and the dialogs over it.
 // The hooks are called in a fixed order: the start-up commands go out in the order of their effects.
 
+import { RegistrationLayer } from './intake/RegistrationLayer';
 import { RegistrationStandIn } from './intake/RegistrationStandIn';
+import { useRegistration } from './intake/use-registration';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
 import { VideoPlayer } from './player/VideoPlayer';
 import { AboutDialog, DocumentModal } from './settings/AboutDialog';
@@ -52,6 +54,7 @@ export function App() {
   const playback = usePlayback(mediaType);
   const dialogs = useDialogs();
   const intake = useIntake();
+  const registration = useRegistration({ reloadLibrary: library.reloadLibrary });
   const settings = useSettings();
   const navigation = useNavigation({ library, playlists, filters, selection, playback, intake, currentList });
   const { openVideo, currentView } = navigation;
@@ -76,7 +79,7 @@ export function App() {
       onCyclePlaybackMode={playback.cyclePlaybackMode}
       onRename={actions.renameItem}
       onRelink={() => intake.openStandIn('relink')}
-      onRegenerateThumbnail={() => void library.reloadLibrary().then(library.renewRefreshKey)}
+      onRegenerateThumbnail={() => library.reloadLibrary().then(library.renewRefreshKey)}
       playlists={playlists.playlists}
       onAddToPlaylist={actions.addItemToPlaylist}
       onRemoveFromPlaylist={actions.removeItemFromPlaylist}
@@ -96,6 +99,7 @@ export function App() {
       {currentView === 'videos' && (
         <VideosView
           currentList={currentList}
+          revealItemId={navigation.returningTo}
           allVideos={allVideos}
           mediaType={mediaType}
           thumbnailSize={thumbnailSize}
@@ -112,8 +116,8 @@ export function App() {
           sortKey={filters.sortKey}
           sortOrder={filters.sortOrder}
           addingTagIds={selection.addingTagIds}
-          scanRunning={intake.scanRunning}
-          scanProgress={intake.scanProgress}
+          scanRunning={registration.scanRunning}
+          scanProgress={registration.scanProgress}
           bulkRegenerateProgress={intake.bulkRegenerateProgress}
           selectedIds={selection.selectedIds}
           deleteSelectMode={selection.deleteSelectMode}
@@ -217,14 +221,14 @@ export function App() {
           searchText={filters.searchText}
           thumbnailSize={thumbnailSize}
           theme={preferences.theme}
-          scanRunning={intake.scanRunning}
-          addRunning={intake.addRunning}
+          scanRunning={registration.scanRunning}
+          addRunning={registration.addRunning}
           onGoHome={navigation.goHome}
           onSetMediaType={preferences.setMediaType}
           onSearchTextChange={filters.setSearchText}
           onSetThumbnailSize={preferences.setThumbnailSize}
-          onScanFolder={() => intake.openStandIn('scan')}
-          onAddFiles={() => intake.openStandIn('add')}
+          onScanFolder={registration.scanFolder}
+          onAddFiles={registration.addFiles}
           onToggleTheme={preferences.toggleTheme}
           onOpenSettings={settings.openSettings}
         />
@@ -347,8 +351,14 @@ export function App() {
           onClose={settings.closeSettings}
         />
       )}
+      <RegistrationLayer
+        registration={registration}
+        ffmpegInUse={settings.ffmpegStatus === 'valid'}
+        externalPlayerPath={settings.externalPlayerPath}
+        onOpenToolSettings={settings.openToolPathSettings}
+      />
       {settings.aboutOpen && (
-        <AboutDialog licensesText={settings.licensesText} codecSupport={null} onClose={settings.closeAbout} />
+        <AboutDialog licensesText={settings.licensesText} codecSupport={registration.codecSupport} onClose={settings.closeAbout} />
       )}
       {settings.documentMode === 'view-privacy' && (
         <DocumentModal text={privacyPolicyText} onClose={settings.closeDocument} />

@@ -77,7 +77,8 @@ export interface ScanProgress {
   total: number;
   /** File name without extension. */
   file: string;
-  stage: 'scanning' | 'adding' | 'thumbnail';
+  /** The core sends "adding" and "thumbnail"; the page's own steps may have no stage. */
+  stage?: 'scanning' | 'adding' | 'thumbnail';
 }
 
 /** Where a drag is over the window, in physical pixels: divide by the device pixel ratio. */

@@ -42,7 +42,8 @@ export interface VideoPlayerProps {
   onCyclePlaybackMode?: () => void;
   onRename: (videoId: string, newName: string) => void;
   onRelink: (videoId: string) => void;
-  onRegenerateThumbnail: () => void;
+  /** After a change of the item's thumbnail; resolves once the library shows it. */
+  onRegenerateThumbnail: (videoId: string) => Promise<void>;
   playlists: readonly Playlist[];
   onAddToPlaylist: (playlistId: string, videoId: string) => void;
   onRemoveFromPlaylist: (playlistId: string, videoId: string) => void;
@@ -88,7 +89,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
   const latest = useRef({ volume, muted, rate, isPlaying, duration });
   latest.current = { volume, muted, rate, isPlaying, duration };
 
-  const { url, failure, handleMediaError, checkPictureSize } = useMediaFailure(video);
+  const { url, failure, handleMediaError, watchPictureSize, checkPictureSize } = useMediaFailure(video);
   const screen = failureScreen(failure);
   const { memory, metadataArrived } = usePlaybackPosition(video, media);
   const selectVideo = useCallback((item: Video) => latestProps.current.onSelectVideo(item), []);
@@ -275,6 +276,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
       memory.see(itemId, element.currentTime);
       setCurrentTime(element.currentTime);
       if (element.buffered.length > 0) setBufferedEnd(element.buffered.end(element.buffered.length - 1));
+      checkPictureSize(element);
       void memory.save();
     },
     onLoadedMetadata: (event: { currentTarget: HTMLVideoElement }) => {
@@ -287,7 +289,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
         element.pause();
         setIsPlaying(false);
       }
-      checkPictureSize(element);
+      watchPictureSize(element);
     },
     // Every pause, the one at the end of the media included, writes the position.
     onPause: (event: { currentTarget: HTMLVideoElement }) => {

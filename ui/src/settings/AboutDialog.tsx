@@ -2,15 +2,10 @@
 
 import { Info, ShieldCheck, X } from 'lucide-react';
 import type { ReactNode } from 'react';
+import type { CodecSupport } from '../intake/codec-support';
 import appInfo from '../lib/app-info.json';
 import { version } from '../../package.json';
 import { Backdrop, settingsLayers, stopClick } from './controls';
-
-/** What this web view decodes, as probed when the root view appeared. */
-export interface CodecSupport {
-  hevc: boolean;
-  av1: boolean;
-}
 
 /** A centred column as wide as the settings dialog: fixed header, scrolling middle, fixed footer. */
 function ViewerPanel(props: {

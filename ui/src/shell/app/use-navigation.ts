@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Tag, Video } from '../../lib/records';
 import { checkPathExists } from '../../intake/path-check';
 import { folderIsPresent } from '../folders/folder-tiles';
+import { ringWhenShown } from '../return-highlight';
 import { currentEntry, isView, pushOpenItem, pushView, replaceView, type HistoryEntry, type View } from './history';
 import { useLatest } from './state';
 import type { Filters } from './use-filters';
@@ -42,6 +43,7 @@ export function useNavigation({ library, playlists, filters, selection, playback
   const allVideosRef = useLatest(library.allVideos);
   const currentViewRef = useLatest(currentView);
   const activePlaylistRef = useLatest(playlists.activePlaylistId);
+  const openVideoRef = useLatest(openVideo);
 
   const { missingVideoIds, missingFolderPaths, markItemMissing, markFolderMissing, checkMissing } = library;
   const { leavePlaylist, showPlaylist } = playlists;
@@ -66,7 +68,9 @@ export function useNavigation({ library, playlists, filters, selection, playback
       if (!exists) {
         markItemMissing(video.id, true);
         // Relinking belongs to media intake; its stand-in only says so.
-        if (window.confirm(`ファイルが見つかりません: ${video.videoUrl}\n再リンクしますか？`)) openStandIn('relink');
+        if (window.confirm(`「${video.title}」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？`)) {
+          openStandIn('relink');
+        }
         return;
       }
       markItemMissing(video.id, false);
@@ -74,13 +78,15 @@ export function useNavigation({ library, playlists, filters, selection, playback
         playAudio(video, currentList);
         return;
       }
+      // The open item again: no reload, no second history entry.
+      if (openVideoRef.current?.id === video.id) return;
       setOpenVideo(video);
       lastOpenedVideoId.current = video.id;
       if (currentEntry().videoId !== video.id) {
         pushOpenItem(currentViewRef.current, video.id, activePlaylistRef.current);
       }
     },
-    [closePlayer, currentList, markItemMissing, missingVideoIds, openStandIn, playAudio, currentViewRef, activePlaylistRef],
+    [closePlayer, currentList, markItemMissing, missingVideoIds, openStandIn, playAudio, currentViewRef, activePlaylistRef, openVideoRef],
   );
 
   const navigateTo = useCallback(
@@ -216,23 +222,27 @@ export function useNavigation({ library, playlists, filters, selection, playback
     return () => window.removeEventListener('popstate', onPopState);
   }, [onPopState]);
 
-  // Closing the player brings the item last opened into view and rings it.
+  // Closing the player brings the item last opened into view and rings it. The grid is told which
+  // item that is, so that it draws the item's row even when it lies far down.
+  const [returningTo, setReturningTo] = useState<string | null>(null);
   const previousOpenVideo = useRef<Video | null>(null);
   useEffect(() => {
     const wasOpen = previousOpenVideo.current !== null;
     previousOpenVideo.current = openVideo;
-    if (openVideo || !wasOpen || !lastOpenedVideoId.current) return;
-    const element = document.getElementById(`video-container-${lastOpenedVideoId.current}`);
-    if (!element) return;
-    element.scrollIntoView({ block: 'center' });
-    element.classList.add('ring-2', 'ring-accent');
-    const timer = setTimeout(() => element.classList.remove('ring-2', 'ring-accent'), 2000);
-    return () => clearTimeout(timer);
+    const id = lastOpenedVideoId.current;
+    if (openVideo || !wasOpen || !id) return;
+    setReturningTo(id);
+    return ringWhenShown(
+      () => document.getElementById(`video-container-${id}`),
+      () => setReturningTo(null),
+    );
   }, [openVideo]);
 
   return {
     currentView,
     openVideo,
+    /** The item the player was just closed on, while the library looks for it to ring it. */
+    returningTo,
     /** An edit of the open item, made without closing it. */
     updateOpenVideo: setOpenVideo,
     lastOpenedFolder: lastOpenedFolder.current,

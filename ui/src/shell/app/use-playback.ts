@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import type { Video } from '../../lib/records';
 import { readSetting, writeSetting, type AutoPlayMode, type MediaType } from '../../lib/settings';
+import { nextContinuation } from '../../player/queue';
 
 export type Playback = ReturnType<typeof usePlayback>;
 
@@ -31,20 +32,20 @@ export function usePlayback(mediaType: MediaType) {
     if (mediaType === 'video') closeAudio();
   }, [mediaType, closeAudio]);
 
-  /** Off, then repeat, sequential and random, then off again; stored as it changes. */
+  // The mode is written once at start too, so that a stored value that is no mode becomes "sequential".
+  useEffect(() => writeSetting('autoPlayMode', readSetting('autoPlayMode')), []);
+
+  /** Repeat, sequential, random, off, then repeat again; stored as it changes. */
   const cyclePlaybackMode = useCallback(() => {
-    const store = (next: boolean, mode?: AutoPlayMode) => {
-      setAutoPlayNext(next);
-      writeSetting('autoPlayNext', String(next));
-      if (mode) {
-        setAutoPlayMode(mode);
-        writeSetting('autoPlayMode', mode);
-      }
-    };
-    if (!autoPlayNext) store(true, 'repeat');
-    else if (autoPlayMode === 'repeat') store(true, 'sequential');
-    else if (autoPlayMode === 'sequential') store(true, 'random');
-    else store(false);
+    const next = nextContinuation({ autoPlayNext, autoPlayMode });
+    if (next.autoPlayNext !== autoPlayNext) {
+      setAutoPlayNext(next.autoPlayNext);
+      writeSetting('autoPlayNext', String(next.autoPlayNext));
+    }
+    if (next.autoPlayMode !== autoPlayMode) {
+      setAutoPlayMode(next.autoPlayMode);
+      writeSetting('autoPlayMode', next.autoPlayMode);
+    }
   }, [autoPlayNext, autoPlayMode]);
 
   /** The settings dialog's switch and mode selector. */

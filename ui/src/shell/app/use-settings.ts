@@ -61,18 +61,10 @@ export function useSettings() {
   const openSettings = useCallback(() => setSettingsOpen(true), []);
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
 
-  /** Opens the dialog on the tool paths, with the external player's field in the middle of the view. */
+  /** Opens the dialog with the tool paths expanded. */
   const openToolPathSettings = useCallback(() => {
     setSettingsOpen(true);
     setToolPathsExpanded(true);
-    // Two frames: one for the dialog to mount, one for the expanded section to lay out.
-    requestAnimationFrame(() =>
-      requestAnimationFrame(() =>
-        document
-          .querySelector('[data-exec-drop="externalPlayer"]')
-          ?.scrollIntoView({ behavior: 'smooth', block: 'center' }),
-      ),
-    );
   }, []);
 
   const toggleQuadThumbnail = useCallback(() => {

@@ -17,6 +17,8 @@ import './videos.css';
 
 export interface VideosViewProps {
   currentList: readonly Video[];
+  /** The item the player was just closed on: the grid draws its row so that it can be ringed. */
+  revealItemId: string | null;
   allVideos: readonly Video[];
   mediaType: MediaType;
   thumbnailSize: ThumbnailSize;
@@ -195,7 +197,7 @@ export function VideosView(props: VideosViewProps) {
             )}
           </>
         ) : (
-          <VideoGrid list={currentList} size={props.thumbnailSize} env={env} scrollRef={scrollRef} />
+          <VideoGrid list={currentList} size={props.thumbnailSize} env={env} scrollRef={scrollRef} revealId={props.revealItemId} />
         )}
       </div>
     </div>
