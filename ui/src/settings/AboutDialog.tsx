@@ -1,11 +1,11 @@
 // The About view and the document viewer that the settings dialog opens above itself.
 
-import { Info, ShieldCheck, X } from 'lucide-react';
+import { Info, ShieldCheck } from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { CodecSupport } from '../intake/codec-support';
 import appInfo from '../lib/app-info.json';
 import { version } from '../../package.json';
-import { Backdrop, settingsLayers, stopClick } from './controls';
+import { Backdrop, CloseButton, settingsLayers, stopClick } from './controls';
 
 /** A centred column as wide as the settings dialog: fixed header, scrolling middle, fixed footer. */
 function ViewerPanel(props: {
@@ -26,14 +26,7 @@ function ViewerPanel(props: {
         <div className="flex shrink-0 items-center gap-2 border-b border-surface-hover px-5 py-3">
           {props.icon}
           <h2 className="text-base font-semibold">{props.label}</h2>
-          <button
-            type="button"
-            aria-label="閉じる"
-            onClick={props.onClose}
-            className="ml-auto rounded p-1 text-text-secondary hover:bg-surface-hover hover:text-text-primary"
-          >
-            <X size={18} />
-          </button>
+          <CloseButton onClose={props.onClose} />
         </div>
         {props.children}
         <div className="flex shrink-0 justify-end border-t border-surface-hover px-5 py-3">

@@ -18,12 +18,59 @@ export interface LibraryImportDialogProps {
   onClose: () => void;
 }
 
-function Busy() {
+/** The archive's counts, each number in bold. */
+function Counts({ preview, className }: { preview: ImportPreview; className: string }) {
   return (
-    <>
-      <LoaderCircle size={16} className="animate-spin" />
-      インポート中...
-    </>
+    <p className={`flex gap-4 ${className}`}>
+      {(
+        [
+          ['動画', preview.videos],
+          ['タグ', preview.tags],
+          ['プレイリスト', preview.playlists],
+        ] as const
+      ).map(([label, count]) => (
+        <span key={label}>
+          {label}: <b className="text-text-primary">{count}</b>
+        </span>
+      ))}
+    </p>
+  );
+}
+
+/** "キャンセル" and the action; both disabled while an import runs, the action then showing it. */
+function Buttons(props: {
+  importing: boolean;
+  actionLabel: string;
+  actionColour: string;
+  onCancel: () => void;
+  onAction: () => void;
+}) {
+  return (
+    <div className="flex justify-end gap-3">
+      <button
+        type="button"
+        disabled={props.importing}
+        onClick={props.onCancel}
+        className="rounded-lg bg-surface-hover px-4 py-2 text-sm hover:opacity-80 disabled:opacity-50"
+      >
+        キャンセル
+      </button>
+      <button
+        type="button"
+        disabled={props.importing}
+        onClick={props.onAction}
+        className={`flex items-center gap-2 rounded-lg px-4 py-2 text-sm font-semibold text-white disabled:opacity-60 ${props.actionColour}`}
+      >
+        {props.importing ? (
+          <>
+            <LoaderCircle size={16} className="animate-spin" />
+            インポート中...
+          </>
+        ) : (
+          props.actionLabel
+        )}
+      </button>
+    </div>
   );
 }
 
@@ -71,17 +118,7 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
           <p>
             バージョン: v{preview.version} / 元の AppData: <span className="break-all">{preview.source_app_data_dir}</span>
           </p>
-          <p className="flex gap-4 pt-1 text-text-primary">
-            <span>
-              動画: <b>{preview.videos}</b>
-            </span>
-            <span>
-              タグ: <b>{preview.tags}</b>
-            </span>
-            <span>
-              プレイリスト: <b>{preview.playlists}</b>
-            </span>
-          </p>
+          <Counts preview={preview} className="pt-1 text-text-primary" />
         </div>
 
         {preview.sample_video_paths.length > 0 && (
@@ -153,24 +190,13 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
           <b>ライブラリのエクスポート</b> を取っておくことを推奨します。
         </div>
 
-        <div className="flex justify-end gap-3">
-          <button
-            type="button"
-            disabled={importing}
-            onClick={props.onClose}
-            className="rounded-lg bg-surface-hover px-4 py-2 text-sm hover:opacity-80 disabled:opacity-50"
-          >
-            キャンセル
-          </button>
-          <button
-            type="button"
-            disabled={importing}
-            onClick={props.onConfirm}
-            className="flex items-center gap-2 rounded-lg bg-accent px-4 py-2 text-sm font-semibold text-white hover:bg-accent-hover disabled:opacity-60"
-          >
-            {importing ? <Busy /> : 'インポート実行'}
-          </button>
-        </div>
+        <Buttons
+          importing={importing}
+          actionLabel="インポート実行"
+          actionColour="bg-accent hover:bg-accent-hover"
+          onCancel={props.onClose}
+          onAction={props.onConfirm}
+        />
       </div>
     </Backdrop>
   );
@@ -216,40 +242,19 @@ export function LibraryImportConfirm(props: LibraryImportConfirmProps) {
           </div>
           <div className="rounded-lg bg-surface-hover/60 p-3 text-xs">
             <p className="font-semibold">取り込み後のライブラリ:</p>
-            <p className="mt-1 flex gap-4 text-text-secondary">
-              <span>
-                動画: <b className="text-text-primary">{preview.videos}</b>
-              </span>
-              <span>
-                タグ: <b className="text-text-primary">{preview.tags}</b>
-              </span>
-              <span>
-                プレイリスト: <b className="text-text-primary">{preview.playlists}</b>
-              </span>
-            </p>
+            <Counts preview={preview} className="mt-1 text-text-secondary" />
           </div>
           <p className="text-xs text-text-secondary">
             ※ 起動時の自動DBバックアップとは別の保険として、
             ライブラリエクスポートを事前に取っておくことを強くおすすめします。
           </p>
-          <div className="flex justify-end gap-3 pt-1">
-            <button
-              type="button"
-              disabled={importing}
-              onClick={props.onCancel}
-              className="rounded-lg bg-surface-hover px-4 py-2 text-sm hover:opacity-80 disabled:opacity-50"
-            >
-              キャンセル
-            </button>
-            <button
-              type="button"
-              disabled={importing}
-              onClick={props.onReplace}
-              className="flex items-center gap-2 rounded-lg bg-red-600 px-4 py-2 text-sm font-semibold text-white hover:bg-red-700 disabled:opacity-60"
-            >
-              {importing ? <Busy /> : '置き換えて取り込む'}
-            </button>
-          </div>
+          <Buttons
+            importing={importing}
+            actionLabel="置き換えて取り込む"
+            actionColour="bg-red-600 hover:bg-red-700"
+            onCancel={props.onCancel}
+            onAction={props.onReplace}
+          />
         </div>
       </div>
     </Backdrop>

@@ -1,9 +1,9 @@
 // The settings dialog: every change is stored and takes effect at once; there is no apply step.
 
-import { FolderOpen, Info, Settings, ShieldCheck, X } from 'lucide-react';
+import { FolderOpen, Info, Settings, ShieldCheck } from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { AutoPlayMode, ThumbnailQuality } from '../lib/settings';
-import { Backdrop, ButtonCard, Segmented, SettingCard, settingsLayers, stopClick, Switch } from './controls';
+import { Backdrop, ButtonCard, CloseButton, Segmented, SettingCard, settingsLayers, stopClick, Switch } from './controls';
 import { ExchangeCards, type ExchangeCardsProps } from './ExchangeCards';
 import { ToolPathCard, type ToolPathCardProps } from './ToolPathCard';
 
@@ -58,14 +58,7 @@ export function SettingsModal(props: SettingsModalProps) {
         <header className="flex items-center gap-2">
           <Settings size={20} className="text-accent" />
           <h2 className="text-lg font-semibold">設定</h2>
-          <button
-            type="button"
-            aria-label="閉じる"
-            onClick={props.onClose}
-            className="ml-auto rounded p-1 text-text-secondary hover:bg-surface-hover hover:text-text-primary"
-          >
-            <X size={20} />
-          </button>
+          <CloseButton onClose={props.onClose} />
         </header>
 
         <Section>

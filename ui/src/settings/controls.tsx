@@ -1,5 +1,6 @@
 // The building blocks of the settings dialog: cards, switches and three-part selectors.
 
+import { X } from 'lucide-react';
 import type { ReactNode } from 'react';
 
 export function SettingCard(props: { title: string; lines?: ReactNode; children?: ReactNode; wide?: boolean }) {
@@ -85,6 +86,20 @@ export function ButtonCard(props: { icon: ReactNode; title: string; line: string
         <span className="block text-sm font-semibold text-text-primary">{props.title}</span>
         <span className="mt-1 block text-xs text-text-secondary">{props.line}</span>
       </span>
+    </button>
+  );
+}
+
+/** The X in a dialog's header. */
+export function CloseButton({ onClose }: { onClose: () => void }) {
+  return (
+    <button
+      type="button"
+      aria-label="閉じる"
+      onClick={onClose}
+      className="ml-auto rounded p-1 text-text-secondary hover:bg-surface-hover hover:text-text-primary"
+    >
+      <X size={18} />
     </button>
   );
 }
