@@ -347,7 +347,7 @@ describe('editing through the dialogs', () => {
     }
   });
 
-  it('reloads the library and tells the user when a deletion fails part-way', async () => {
+  it('tells the user when a deletion is refused, and keeps every item', async () => {
     const { dataHome } = seededLibrary({ refuseDeleting: 'v2' });
     const app = await startApp({ dataHome });
     try {
@@ -361,9 +361,9 @@ describe('editing through the dialogs', () => {
       const body = await confirmDialog(app, 'item-deletion');
       assert.match(body, /選択された 2 本の動画 を削除してもよろしいですか？/);
       assert.equal(await acceptAlert(app, 10_000), '動画の削除に失敗しました: refused by test');
-      // The first record was deleted before the refusal: it must not stay on screen.
-      await expectShown(app, ['v2', 'v3', 'v5'], 'after the failed deletion');
-      assert.deepEqual((await app.invoke('get_videos')).map((v) => v.id).sort(), ['v2', 'v3', 'v4', 'v5']);
+      // A refused deletion deletes nothing, the first record included.
+      await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'after the failed deletion');
+      assert.deepEqual((await app.invoke('get_videos')).map((v) => v.id).sort(), ['v1', 'v2', 'v3', 'v4', 'v5']);
     } finally {
       await app.close();
     }
