@@ -181,6 +181,18 @@ test('About shows the version and the notices of every package the app is built 
   await clickText(app, 'プライバシーポリシー', 'button span');
   const policy = await dialogText('プライバシーポリシー');
   assert.match(policy, /版数:\s+第2版/);
+  // The four header fields' values start at one column on screen, whatever the width of their labels.
+  const valueLefts = await app.inPage(() => {
+    const text = document.querySelector('[role="dialog"][aria-label="プライバシーポリシー"] pre').firstChild;
+    return ['許諾者:', 'ソフトウェア:', '版数:', '最終更新日:'].map((label) => {
+      const at = text.data.indexOf(label) + label.length;
+      const range = document.createRange();
+      range.setStart(text, at + text.data.slice(at).search(/\S/));
+      range.setEnd(text, range.startOffset + 1);
+      return Math.round(range.getBoundingClientRect().left);
+    });
+  });
+  assert.equal(new Set(valueLefts).size, 1, `value columns at ${valueLefts}`);
   await app.inPage(() => document.querySelector('[role="dialog"][aria-label="プライバシーポリシー"] button[aria-label="閉じる"]').click());
   assert.equal(await dialogText('プライバシーポリシー'), null);
 });

@@ -121,7 +121,7 @@ export function DocumentModal(props: { text: string; onClose: () => void }) {
       onClose={props.onClose}
     >
       <div className="dialog-scroll min-h-0 flex-1 overflow-y-auto px-5 py-4">
-        <pre className="document-text text-[11px] leading-relaxed break-words whitespace-pre-wrap text-text-secondary">
+        <pre className="document-text text-[12px] leading-relaxed break-words whitespace-pre-wrap text-text-secondary">
           {props.text}
         </pre>
       </div>
