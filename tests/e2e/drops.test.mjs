@@ -37,7 +37,7 @@ async function dropOn(css, paths, dwellMs) {
 }
 
 test('an image resting on a tag tile becomes its card image; one dropped at once does nothing', async () => {
-  await clickText(app, 'aside button', 'Categories');
+  await clickText(app, 'Categories', 'aside button');
   const tile = '[data-tag-drop]:not(aside *)';
   await waitUntil(app, 'the tag tile', (css) => document.querySelector(css), tile);
 
@@ -64,6 +64,8 @@ test('a program dropped on the ffmpeg field becomes the ffmpeg path and validate
   assert.ok(existsSync(program));
 
   await app.inPage(() => document.querySelector('button[title="Settings"]').click());
+  // The tool-path fields show only while their section is open.
+  await clickText(app, 'FFmpeg / 外部プレーヤーPATH入力', 'button span');
   const field = '[data-exec-drop="ffmpeg"]';
   await waitUntil(app, 'the ffmpeg field', (css) => document.querySelector(css), field);
 

@@ -73,7 +73,7 @@ test('a moved folder is relinked from its tile; its badge counts the new file, w
   renameSync(oldFolder, newFolder);
   makeH264Clip(join(newFolder, 'c.mp4'), 3);
 
-  await clickText(app, 'aside button', 'Folders');
+  await clickText(app, 'Folders', 'aside button');
   const oldTile = `[data-folder-drop="${oldFolder}"]`;
   await waitUntil(app, 'the folder shown missing', (css) => document.querySelector(css)?.textContent.includes('リンク切れ'), oldTile);
   await app.queueDialogAnswers([newFolder]);
@@ -88,7 +88,7 @@ test('a moved folder is relinked from its tile; its badge counts the new file, w
   const results = await waitUntil(app, 'the scan results', () =>
     document.querySelector('[data-testid="unregistered-scan-results"]')?.textContent);
   assert.match(results, /1 個のフォルダで合計 1 件の未登録ファイルが見つかりました。/);
-  await clickText(app, '[data-testid="unregistered-scan-results"] button', '閉じる');
+  await clickText(app, '閉じる', '[data-testid="unregistered-scan-results"] button');
 
   const badge = await waitUntil(app, 'the badge', (css) => document.querySelector(`${css} button[title^="未登録ファイル"]`)?.textContent, newTile);
   assert.equal(badge, '+1 未登録');
@@ -98,7 +98,7 @@ test('a moved folder is relinked from its tile; its badge counts the new file, w
     return rows.length > 0 && rows;
   });
   assert.deepEqual(listed, ['c.mp4']);
-  await clickText(app, '[data-testid="new-files-dialog"] button', '取り込む (1)');
+  await clickText(app, '取り込む (1)', '[data-testid="new-files-dialog"] button');
   await waitUntil(app, 'the import to start', () => !document.querySelector('[data-testid="new-files-dialog"]'));
   await waitForRunsToEnd(app);
   await waitUntil(app, 'the imported item', () =>

@@ -34,18 +34,6 @@ export async function waitLonger(app, ms, what, body, ...args) {
   }
 }
 
-/** Clicks the first element matching `selector` whose text is `text`. */
-export const clickText = (app, selector, text) =>
-  app.inPage(
-    (css, wanted) => {
-      const target = [...document.querySelectorAll(css)].find((el) => el.textContent.trim() === wanted);
-      if (!target) throw new Error(`no ${css} reading ${wanted}`);
-      target.click();
-    },
-    selector,
-    text,
-  );
-
 /** Stores `settings` in the page's local storage and reloads the page. */
 export async function reloadWith(app, settings) {
   await app.inPage((entries) => {
@@ -60,4 +48,30 @@ export async function reloadWith(app, settings) {
     'the page after reload',
     () => !window.reelkeepBeforeReload && Boolean(window.reelkeepTest) && document.readyState === 'complete',
   );
+}
+
+/** Clicks, by script, the first `selector` element whose text is `text`. */
+export const clickText = (app, text, selector = 'button') =>
+  app.inPage(
+    (text, selector) => {
+      const el = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
+      if (!el) throw new Error(`no ${selector} reads ${text}`);
+      el.click();
+    },
+    text,
+    selector,
+  );
+
+/** Waits for the page's alert box, accepts it and gives its text. */
+export async function acceptAlert(app, ms = 30_000) {
+  const alert = await app.driver.wait(async () => {
+    try {
+      return await app.driver.switchTo().alert();
+    } catch {
+      return null;
+    }
+  }, ms);
+  const text = await alert.getText();
+  await alert.accept();
+  return text;
 }

@@ -8,7 +8,7 @@ import { describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Key } from 'selenium-webdriver';
 import { appId, freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
-import { clickText, reloadWith, waitUntil } from './page-helpers.mjs';
+import { acceptAlert, clickText, reloadWith, waitUntil } from './page-helpers.mjs';
 
 const startupOrder = [
   'set_window_theme',
@@ -175,8 +175,8 @@ describe('start-up', () => {
       await startupDone(app);
       assert.equal(await app.inPage(() => document.documentElement.dataset.theme), 'dark');
       await app.inPage(() => document.querySelector('[title="テーマカラーを変更"]').click());
-      await clickText(app, 'button', 'L');
-      await clickText(app, 'button', 'MUSIC');
+      await clickText(app, 'L');
+      await clickText(app, 'MUSIC');
       // The settings dialog is not built yet; the path goes in as that dialog will store it.
       await app.inPage(() => localStorage.setItem('rkp_ffmpegPath', '/usr/bin/ffmpeg'));
       await waitUntil(app, 'the stored settings', () => localStorage.getItem('rkp_mediaTypeView') === 'audio');
@@ -250,17 +250,17 @@ describe('filters and sorts', () => {
       await choose(app, 'select[title="評価フィルター"]', 'all');
 
       // Tag filter from the sidebar; the groups start collapsed.
-      await clickText(app, 'span', 'Trips');
-      await clickText(app, 'span', 'travel');
+      await clickText(app, 'Trips', 'span');
+      await clickText(app, 'travel', 'span');
       await expectShown(app, ['v1', 'v2'], 'tag travel');
-      await clickText(app, 'span', 'Seasons');
-      await clickText(app, 'span', 'summer');
+      await clickText(app, 'Seasons', 'span');
+      await clickText(app, 'summer', 'span');
       await expectShown(app, ['v1'], 'tags travel and summer');
-      await clickText(app, 'button', 'すべて解除');
+      await clickText(app, 'すべて解除');
       await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'tags cleared');
 
       // Folder filter from the Folders view.
-      await clickText(app, 'aside button', 'Folders');
+      await clickText(app, 'Folders', 'aside button');
       await waitUntil(app, 'the folder tiles', (folder) => Boolean(document.querySelector(`[data-folder-drop="${folder}"]`)), beta);
       // The tile's name opens it (a row opens from anywhere).
       await app.inPage((folder) => {
@@ -281,8 +281,8 @@ describe('editing through the dialogs', () => {
     const app = await startApp({ dataHome });
     try {
       await startupDone(app);
-      await clickText(app, 'span', 'Trips');
-      await clickText(app, 'span', 'travel');
+      await clickText(app, 'Trips', 'span');
+      await clickText(app, 'travel', 'span');
       await expectShown(app, ['v1', 'v2'], 'tag travel');
 
       await clickNear(app, 'travel', 'タグ名を編集');
@@ -328,7 +328,7 @@ describe('editing through the dialogs', () => {
     const app = await startApp({ dataHome });
     try {
       await startupDone(app);
-      await clickText(app, 'aside button', 'Playlists');
+      await clickText(app, 'Playlists', 'aside button');
       await waitUntil(app, 'the playlist row', () => document.querySelector('aside').innerText.includes('Road trip'));
       await clickNear(app, 'Road trip', 'プレイリスト名を編集');
       await typeIntoFocused(app, 'Holiday');
@@ -357,18 +357,10 @@ describe('editing through the dialogs', () => {
       for (const id of ['v1', 'v2']) {
         await app.driver.findElement({ css: `#video-container-${id} [data-video-drop="${id}"]` }).click();
       }
-      await clickText(app, 'button', '選択したファイルを削除');
+      await clickText(app, '選択したファイルを削除');
       const body = await confirmDialog(app, 'item-deletion');
       assert.match(body, /選択された 2 本の動画 を削除してもよろしいですか？/);
-      const alert = await app.driver.wait(async () => {
-        try {
-          return await app.driver.switchTo().alert();
-        } catch {
-          return null;
-        }
-      }, 10_000);
-      assert.equal(await alert.getText(), '動画の削除に失敗しました: refused by test');
-      await alert.accept();
+      assert.equal(await acceptAlert(app, 10_000), '動画の削除に失敗しました: refused by test');
       // A refused deletion deletes nothing, the first record included.
       await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'after the failed deletion');
       assert.deepEqual((await app.invoke('get_videos')).map((v) => v.id).sort(), ['v1', 'v2', 'v3', 'v4', 'v5']);
