@@ -1,14 +1,15 @@
-import { Camera } from 'lucide-react';
+import { Bookmark, Camera } from 'lucide-react';
 import { frameMenuPlacement } from './controls';
 
 interface FrameMenuProps {
   at: { x: number; y: number };
   onClose: () => void;
   onCopyFrame: () => void;
+  onAddBookmark: () => void;
 }
 
 /** The picture's context menu, over a transparent layer that closes it on any click. */
-export function FrameMenu({ at, onClose, onCopyFrame }: FrameMenuProps) {
+export function FrameMenu({ at, onClose, onCopyFrame, onAddBookmark }: FrameMenuProps) {
   const { left, top } = frameMenuPlacement(at.x, at.y, window.innerWidth, window.innerHeight);
   return (
     <div
@@ -28,6 +29,17 @@ export function FrameMenu({ at, onClose, onCopyFrame }: FrameMenuProps) {
         <button type="button" className="flex w-full items-center gap-2 px-3 py-2 text-left hover:bg-surface-hover" onClick={onCopyFrame}>
           <Camera size={16} />
           現在のフレームをクリップボードにコピー
+        </button>
+        <button
+          type="button"
+          className="flex w-full items-center gap-2 px-3 py-2 text-left hover:bg-surface-hover"
+          onClick={() => {
+            onClose();
+            onAddBookmark();
+          }}
+        >
+          <Bookmark size={16} />
+          このシーンを Bookmark Scenes に追加
         </button>
       </div>
     </div>

@@ -6,6 +6,7 @@ import { nextPlaybackRate } from '../lib/format';
 import type { Playlist, Tag, Video } from '../lib/records';
 import { readSetting, usableFfmpegPath, writeSetting, type AutoPlayMode } from '../lib/settings';
 import '../shell/videos/videos.css';
+import { BookmarkStrip } from './BookmarkStrip';
 import { ControlBar } from './ControlBar';
 import { CountdownOverlay } from './CountdownOverlay';
 import { FailureScreens } from './FailureScreens';
@@ -23,6 +24,7 @@ import {
   steppedVolume,
   type PlayerKeyAction,
 } from './controls';
+import { useBookmarks } from './use-bookmarks';
 import { failureScreen, useMediaFailure } from './use-media-failure';
 import { useContinuation } from './use-continuation';
 import { usePlaybackPosition } from './use-playback-position';
@@ -91,6 +93,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
   const { url, failure, handleMediaError, checkPictureSize } = useMediaFailure(video);
   const screen = failureScreen(failure);
   const { memory, metadataArrived } = usePlaybackPosition(video, media);
+  const bookmarks = useBookmarks(video.id, media);
   const selectVideo = useCallback((item: Video) => latestProps.current.onSelectVideo(item), []);
   const continuation = useContinuation({
     video,
@@ -193,6 +196,18 @@ export function VideoPlayer(props: VideoPlayerProps) {
     });
   }, []);
 
+  const addBookmark = useCallback(() => void bookmarks.add(), [bookmarks.add]);
+
+  /** A jump also starts playback when the player stands paused. */
+  const jumpToBookmark = useCallback((time: number) => {
+    const element = mediaRef.current;
+    if (!element) return;
+    element.currentTime = time;
+    if (latest.current.isPlaying) return;
+    void startPlayback(element).catch(() => {});
+    setIsPlaying(true);
+  }, []);
+
   const revealControls = useCallback(() => {
     setShowControls(true);
     clearTimeout(hideTimer.current);
@@ -250,6 +265,8 @@ export function VideoPlayer(props: VideoPlayerProps) {
         return toggleFullscreen();
       case 'theater':
         return setTheaterMode((on) => !on);
+      case 'bookmark':
+        return addBookmark();
     }
   };
   const runKeyRef = useRef(runKey);
@@ -423,6 +440,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
                   onToggleMute={toggleMute}
                   onCycleContinuation={props.onCyclePlaybackMode}
                   onCycleRate={cyclePlaybackRate}
+                  onAddBookmark={addBookmark}
                   onToggleTheater={() => setTheaterMode((on) => !on)}
                   onToggleFullscreen={toggleFullscreen}
                 />
@@ -431,6 +449,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
                 <CountdownOverlay seconds={continuation.countdown} next={continuation.countdownItem} onCancel={continuation.cancelCountdown} />
               )}
             </div>
+            <BookmarkStrip bookmarks={bookmarks.list} onJump={jumpToBookmark} onDelete={bookmarks.remove} />
             <PlayerInfoPanel video={video} onRemoveTag={props.onRemoveTag} onOpenTagEditor={props.onOpenTagEditor} />
           </div>
           <aside className={theaterMode ? 'w-full' : 'max-w-[420px] min-w-[300px] flex-[1_1_320px]'}>
@@ -438,7 +457,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
           </aside>
         </div>
       </div>
-      {frameMenu && <FrameMenu at={frameMenu} onClose={() => setFrameMenu(null)} onCopyFrame={copyFrameToClipboard} />}
+      {frameMenu && <FrameMenu at={frameMenu} onClose={() => setFrameMenu(null)} onCopyFrame={copyFrameToClipboard} onAddBookmark={addBookmark} />}
     </section>
   );
 }
