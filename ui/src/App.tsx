@@ -52,6 +52,7 @@ import type {
 } from './shell/view-props';
 import { VideoPlayer } from './player/VideoPlayer';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
+import { currentRecord } from './player/queue';
 import { checkPathExists } from './intake/path-check';
 import { folderIsPresent } from './shell/folders/folder-tiles';
 import {
@@ -911,28 +912,28 @@ export function App() {
           />
           {mainView}
         </div>
+        {audioItem && (
+          <AudioPlayerBar
+            video={audioItem}
+            queue={audioQueue}
+            autoPlayNext={autoPlayNext}
+            autoPlayMode={autoPlayMode}
+            onCyclePlaybackMode={cyclePlaybackMode}
+            onClose={() => {
+              setAudioItem(null);
+              setAudioQueue([]);
+            }}
+            onSelectTrack={(track) => setAudioItem(currentRecord(track, allVideos))}
+            onUpdateRating={(id, rating) => void actions.updateRating(id, rating)}
+            onRelink={() => setRegistrationStandIn('relink')}
+            onRename={(id, name) => void actions.renameItem(id, name)}
+            onUpdateMetadata={(id, artist, album) => void actions.updateAudioMetadata(id, artist, album)}
+            externalPlayerPath={externalPlayerPath}
+            onOpenSettings={() => setSettingsOpen(true)}
+            onOpenTagEditor={() => openTagEditor(audioItem.id)}
+          />
+        )}
       </div>
-      {audioItem && (
-        <AudioPlayerBar
-          video={audioItem}
-          queue={audioQueue}
-          autoPlayNext={autoPlayNext}
-          autoPlayMode={autoPlayMode}
-          onCyclePlaybackMode={cyclePlaybackMode}
-          onClose={() => {
-            setAudioItem(null);
-            setAudioQueue([]);
-          }}
-          onSelectTrack={setAudioItem}
-          onUpdateRating={(id, rating) => void actions.updateRating(id, rating)}
-          onRelink={() => setRegistrationStandIn('relink')}
-          onRename={(id, name) => void actions.renameItem(id, name)}
-          onUpdateMetadata={(id, artist, album) => void actions.updateAudioMetadata(id, artist, album)}
-          externalPlayerPath={externalPlayerPath}
-          onOpenSettings={() => setSettingsOpen(true)}
-          onOpenTagEditor={() => openTagEditor(audioItem.id)}
-        />
-      )}
       {tagEditorItem && (
         <TagEditorModal
           item={tagEditorItem}

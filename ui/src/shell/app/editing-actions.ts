@@ -223,7 +223,7 @@ export function createEditingActions(get: () => EditingContext) {
       context.setAudioItem(patchItem(videoId, { title: newName, videoUrl: newPath }));
     },
 
-    async updateAudioMetadata(videoId: string, artist: string, album: string) {
+    async updateAudioMetadata(videoId: string, artist: string | null, album: string | null) {
       try {
         await commands.updateVideoMetadata(videoId, artist, album);
       } catch (error) {
