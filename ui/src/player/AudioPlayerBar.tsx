@@ -23,6 +23,7 @@ import { formatPlaybackRate, formatTime, nextPlaybackRate } from '../lib/format'
 import { mediaUrl, playableMediaUrl } from '../lib/media-url';
 import type { Video } from '../lib/records';
 import { readSetting, writeSetting, type AutoPlayMode } from '../lib/settings';
+import { renamedTo } from '../shell/sidebar/sidebar-lists';
 import { ContinuationChip } from './ContinuationChip';
 import { RatingButtons } from './RatingButtons';
 import {
@@ -31,7 +32,6 @@ import {
   editorKeys,
   isEditingTarget,
   metadataChange,
-  renamedTitle,
   seekBarEnd,
 } from './audio-bar';
 import { elementVolume, jumpStep } from './controls';
@@ -346,7 +346,7 @@ function TitleLine({ video, onRename }: { video: Video; onRename?: (videoId: str
   }, [video.id, video.title, video.artist, video.album]);
 
   const save = () => {
-    const name = renamedTitle(video.title, draft);
+    const name = renamedTo(video.title, draft);
     if (name !== null) onRename?.(video.id, name);
     setEditing(false);
   };

@@ -208,6 +208,12 @@ export function VideoPlayer(props: VideoPlayerProps) {
     setIsPlaying(true);
   }, []);
 
+  // The position is saved before the file is renamed; a paused item stays paused once it reloads.
+  const prepareRename = useCallback(async () => {
+    await memory.save(true);
+    keepPausedAfterReload.current = mediaRef.current?.paused ?? false;
+  }, [memory]);
+
   const revealControls = useCallback(() => {
     setShowControls(true);
     clearTimeout(hideTimer.current);
@@ -450,7 +456,18 @@ export function VideoPlayer(props: VideoPlayerProps) {
               )}
             </div>
             <BookmarkStrip bookmarks={bookmarks.list} onJump={jumpToBookmark} onDelete={bookmarks.remove} />
-            <PlayerInfoPanel video={video} onRemoveTag={props.onRemoveTag} onOpenTagEditor={props.onOpenTagEditor} />
+            <PlayerInfoPanel
+              video={video}
+              playlists={props.playlists}
+              onRename={props.onRename}
+              prepareRename={prepareRename}
+              onUpdateRating={props.onUpdateRating}
+              onRemoveTag={props.onRemoveTag}
+              onOpenTagEditor={props.onOpenTagEditor}
+              onAddToPlaylist={props.onAddToPlaylist}
+              onRemoveFromPlaylist={props.onRemoveFromPlaylist}
+              onRelink={props.onRelink}
+            />
           </div>
           <aside className={theaterMode ? 'w-full' : 'max-w-[420px] min-w-[300px] flex-[1_1_320px]'}>
             <RelatedList related={continuation.related} theaterMode={theaterMode} onOpen={(item) => void openRelated(item)} />

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { artistAlbumLine, audioKeyAction, metadataChange, renamedTitle, seekBarEnd } from './audio-bar';
+import { artistAlbumLine, audioKeyAction, metadataChange, seekBarEnd } from './audio-bar';
 
 describe('audio bar rules', () => {
   it.each([
@@ -21,14 +21,6 @@ describe('audio bar rules', () => {
     ['', null, '—'],
   ])('artist %j and album %j read %j', (artist, album, line) => {
     expect(artistAlbumLine(artist, album)).toBe(line);
-  });
-
-  it.each([
-    ['Song', '  Song 2 ', 'Song 2'],
-    ['Song', ' Song ', null],
-    ['Song', '   ', null],
-  ])('title %j edited to %j renames to %j', (title, draft, name) => {
-    expect(renamedTitle(title, draft)).toBe(name);
   });
 
   it.each([

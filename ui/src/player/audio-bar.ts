@@ -31,12 +31,6 @@ export function artistAlbumLine(artist: string | null, album: string | null): st
   return parts.length > 0 ? parts.join(' • ') : '—';
 }
 
-/** The new title when the trimmed draft is not empty and differs from the title; else null. */
-export function renamedTitle(title: string, draft: string): string | null {
-  const name = draft.trim();
-  return name !== '' && name !== title ? name : null;
-}
-
 export interface MetadataChange {
   artist: string | null;
   album: string | null;
