@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Media intake benchmarks with the real ffprobe / ffmpeg on short clips made
+# here, each next to its floor: the same tool runs started one after another
+# by a plain shell loop in the same run.
+#   probe:  duration + resolution probes and a single-frame thumbnail of 50
+#           clips through the core; goal within 1.1x of the loop.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+clips=${INTAKE_BENCH_CLIPS:-50}
+runs=${INTAKE_BENCH_RUNS:-5}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/clips" "$work/loop"
+for i in $(seq -w 1 "$clips"); do
+  ffmpeg -v error -f lavfi -i "testsrc=size=640x360:rate=25" -t 2 -c:v libx264 -preset ultrafast \
+    -pix_fmt yuv420p "$work/clips/clip$i.mp4"
+done
+
+graph='setparams=colorspace=bt709:color_primaries=bt709:color_trc=bt709,split=2[bgsrc][fgsrc];[bgsrc]scale=480:272:force_original_aspect_ratio=increase,crop=480:272,gblur=sigma=18[bg];[fgsrc]scale=480:272:force_original_aspect_ratio=decrease[fg];[bg][fg]overlay=(W-w)/2:(H-h)/2'
+shell_loop() {
+  for clip in "$work"/clips/*.mp4; do
+    ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 "$clip" >/dev/null
+    ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$clip" >/dev/null
+    ffmpeg -y -ss 0 -i "$clip" -vf "$graph" -c:v libwebp -lossless 0 -q:v 70 -frames:v 1 \
+      "$work/loop/${clip##*/}.webp" 2>/dev/null
+  done
+}
+# "wall cpu" seconds of a command; cpu counts the tools it ran, so it holds
+# steady on a busy machine where wall time does not.
+measure() {
+  local TIMEFORMAT='%R %U %S'
+  { time "$@" >/dev/null; } 2>&1 | awk '{ print $1, $2 + $3 }'
+}
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+# compare NAME GOAL LOOP_COMMAND -- CORE_COMMAND: rounds of the loop then the
+# core, medians of each.
+compare() {
+  local name=$1 goal=$2
+  shift 2
+  local loop_cmd=() core_cmd=()
+  while [[ $1 != -- ]]; do loop_cmd+=("$1"); shift; done
+  shift
+  core_cmd=("$@")
+  local loop_wall=() loop_cpu=() core_wall=() core_cpu=() wall cpu
+  for _ in $(seq "$runs"); do
+    read -r wall cpu < <(measure "${loop_cmd[@]}")
+    loop_wall+=("$wall"); loop_cpu+=("$cpu")
+    read -r wall cpu < <(measure "${core_cmd[@]}")
+    core_wall+=("$wall"); core_cpu+=("$cpu")
+  done
+  local lw cw lc cc
+  lw=$(median "${loop_wall[@]}"); cw=$(median "${core_wall[@]}")
+  lc=$(median "${loop_cpu[@]}"); cc=$(median "${core_cpu[@]}")
+  printf '%s: core %.2f s (cpu %.2f s), shell loop %.2f s (cpu %.2f s); ratio %s wall, %s cpu (goal <= %s)\n' \
+    "$name" "$cw" "$cc" "$lw" "$lc" "$(ratio "$cw" "$lw")" "$(ratio "$cc" "$lc")" "$goal"
+}
+
+compare "probe + thumbnail, $clips clips" 1.1 shell_loop -- "$build_dir/intake_bench" probe /usr/bin/ffmpeg "$work"/clips/*.mp4
