@@ -1,0 +1,223 @@
+// The player's information panel and scene bookmarks in the real window: renaming the file on disk,
+// rating, tags, playlists, the duplicate notice, and bookmarks kept in browser storage across a restart.
+import assert from 'node:assert/strict';
+import { copyFileSync, existsSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { Key } from 'selenium-webdriver';
+import { freshDataHome, startApp } from './harness.mjs';
+import { seedLibrary } from './library-seed.mjs';
+import { makeClip } from './media-fixtures.mjs';
+import { reloadWith, waitUntil } from './page-helpers.mjs';
+
+const byCss = (app, css) => app.driver.findElement({ css });
+const byXpath = (app, xpath) => app.driver.findElement({ xpath });
+const press = (app, ...keys) => app.driver.actions({ async: true }).sendKeys(...keys).perform();
+
+async function openItem(app, id) {
+  await waitUntil(app, `the card of ${id}`, (wanted) => document.querySelector(`#video-container-${wanted} [data-video-drop]`), id);
+  await byCss(app, `#video-container-${id} [data-video-drop]`).click();
+  await waitUntil(app, `the player on ${id}`, () => document.querySelector('[data-testid="player-media"]')?.readyState >= 1);
+}
+
+/** Opens the title editor (its pencil shows while the pointer is on the title) and types a new title. */
+async function renameTo(app, title) {
+  await app.driver.actions({ async: true }).move({ origin: await byCss(app, '[data-testid="player-title"]') }).perform();
+  await byCss(app, '[data-testid="edit-title"]').click();
+  const field = await byCss(app, '[data-testid="title-field"]');
+  // Separate calls: typed after the chord in one call, the text never reaches the field.
+  await field.sendKeys(Key.chord(Key.CONTROL, 'a'));
+  await field.sendKeys(title);
+  await field.sendKeys(Key.ENTER);
+}
+
+async function nextAlert(app) {
+  return app.driver.wait(async () => {
+    try {
+      return await app.driver.switchTo().alert();
+    } catch {
+      return null;
+    }
+  }, 20_000);
+}
+
+const libraryItem = (app, id) => app.inPage(async (wanted) => (await window.reelkeepTest.invoke('get_videos', {})).find((v) => v.id === wanted), id);
+
+describe('player information panel', () => {
+  let app;
+  let dataHome;
+  let folder;
+  before(async () => {
+    dataHome = freshDataHome();
+    folder = dataHome;
+    const a = makeClip(join(folder, 'a.mp4'));
+    copyFileSync(a, join(folder, 'a copy.mp4'));
+    makeClip(join(folder, 'Taken.mp4'), { seconds: 2 });
+    const size = statSync(a).size;
+    seedLibrary(dataHome, {
+      videos: [
+        { id: 'a', title: 'a', path: a, duration: 20, resolution: '320x180', fileSize: size, tags: [] },
+        { id: 'copy', title: 'a copy', path: join(folder, 'a copy.mp4'), duration: 20, resolution: '320x180', fileSize: size },
+      ],
+      tags: [{ id: 't-live', name: 'Live', category: 'Mood' }],
+      playlists: [{ id: 'p-mix', name: 'Mix', videoIds: [] }],
+    });
+    app = await startApp({ dataHome });
+    await reloadWith(app, { rkp_collapsed_categories: '[]' });
+  });
+  after(() => app?.close());
+
+  it('names a byte-identical copy as a possible duplicate', async () => {
+    await openItem(app, 'a');
+    const notice = await waitUntil(app, 'the duplicate notice', () => document.querySelector('[data-testid="duplicate-notice"]')?.textContent);
+    assert.equal(notice, '重複の可能性を検出:「a copy」（同じ尺・ファイルサイズ）');
+  });
+
+  it('renames the file while paused and stays paused where it was', async () => {
+    await app.inPage(() => {
+      document.querySelector('[data-testid="player-media"]').currentTime = 6;
+    });
+    await waitUntil(app, 'the seek', () => document.querySelector('[data-testid="player-media"]').currentTime >= 6);
+    await byCss(app, '[data-testid="play-pause"]').click();
+    const before = await waitUntil(app, 'paused', () => document.querySelector('[data-testid="player-media"]').paused && document.querySelector('[data-testid="player-media"]').currentTime);
+    await renameTo(app, 'Renamed a');
+    const renamed = join(folder, 'Renamed a.mp4');
+    const state = await waitUntil(app, 'the media from its new path', async (path) => {
+      const element = document.querySelector('[data-testid="player-media"]');
+      return decodeURIComponent(element.src).endsWith(path) && element.readyState >= 1 && !element.seeking && element.currentTime > 1
+        ? { paused: element.paused, time: element.currentTime, title: document.querySelector('[data-testid="player-title"]').textContent }
+        : null;
+    }, renamed);
+    assert.equal(state.paused, true);
+    assert.ok(Math.abs(state.time - before) < 0.5, `at ${state.time}, was ${before}`);
+    assert.equal(state.title, 'Renamed a');
+    assert.ok(existsSync(renamed) && !existsSync(join(folder, 'a.mp4')));
+  });
+
+  it('renames the file while playing and plays on', async () => {
+    await byCss(app, '[data-testid="play-pause"]').click();
+    await renameTo(app, 'Renamed again');
+    const state = await waitUntil(app, 'playing from the new path', async (path) => {
+      const element = document.querySelector('[data-testid="player-media"]');
+      return decodeURIComponent(element.src).endsWith(path) && !element.paused && element.currentTime > 6 ? { time: element.currentTime } : null;
+    }, join(folder, 'Renamed again.mp4'));
+    assert.ok(state.time < 12, `plays on from where it was, at ${state.time}`);
+  });
+
+  it('refuses a name a sibling file has, leaving both files and the title as they were', async () => {
+    const sibling = readFileSync(join(folder, 'Taken.mp4'));
+    await renameTo(app, 'Taken');
+    const alert = await nextAlert(app);
+    assert.match(await alert.getText(), /^名前の変更に失敗しました: .*Taken\.mp4 already exists$/);
+    await alert.accept();
+    assert.deepEqual(readFileSync(join(folder, 'Taken.mp4')), sibling);
+    assert.ok(existsSync(join(folder, 'Renamed again.mp4')));
+    assert.equal((await libraryItem(app, 'a')).title, 'Renamed again');
+    assert.equal(await app.inPage(() => document.querySelector('[data-testid="player-title"]').textContent), 'Renamed again');
+  });
+
+  it('rates, takes a dropped tag and changes playlist membership', async () => {
+    await byCss(app, '[data-testid="player-info"] [data-testid="rating-up"]').click();
+    await waitUntil(app, 'the rating badge', () => document.querySelector('[data-testid="rating-badge"]')?.textContent === '+1');
+    assert.equal((await libraryItem(app, 'a')).rating, 1);
+
+    const tagRow = await byXpath(app, "//*[@title='タグを一括付与']/ancestor::*[.//*[text()='Live']][1]//*[text()='Live']");
+    await app.inPage(() => document.querySelector('[data-testid="player-tags"]').scrollIntoView({ block: 'center' }));
+    const box = await byCss(app, '[data-testid="player-tags"]');
+    const actions = app.driver.actions({ async: true });
+    await actions.move({ origin: tagRow }).press().move({ origin: tagRow, x: 8, y: 8, duration: 100 }).perform();
+    await actions.pause(500).move({ origin: box, x: 2, y: 2, duration: 400 }).move({ origin: box, duration: 200 }).pause(500).release().perform();
+    await actions.clear();
+    await waitUntil(app, 'the chip', () => document.querySelector('[data-tag-chip="t-live"]'));
+    assert.deepEqual((await libraryItem(app, 'a')).tags.map((tag) => tag.id), ['t-live']);
+
+    await byXpath(app, "//*[@data-testid='player-playlists']//button[text()='開く']").click();
+    await byCss(app, '[data-playlist-row="p-mix"] button').click();
+    const members = () => app.inPage(() => window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p-mix' }));
+    await waitUntil(app, 'a in Mix', async () => (await window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p-mix' })).includes('a'));
+    await byCss(app, '[data-playlist-row="p-mix"] button').click();
+    await waitUntil(app, 'Mix empty', async () => (await window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p-mix' })).length === 0);
+    assert.deepEqual(await members(), []);
+  });
+});
+
+describe('scene bookmarks', () => {
+  let app;
+  let dataHome;
+  before(async () => {
+    dataHome = freshDataHome();
+    seedLibrary(dataHome, { videos: [{ id: 'm', title: 'Marked', path: makeClip(join(dataHome, 'm.mp4')), duration: 20, resolution: '320x180' }] });
+    app = await startApp({ dataHome });
+  });
+  after(() => app?.close());
+
+  const storedMarks = () => app.inPage(() => JSON.parse(localStorage.getItem('rkp_bookmarks_m') ?? '[]'));
+
+  it('"b" stores a 480x272 WebP of the frame, kept across a restart', async () => {
+    await openItem(app, 'm');
+    await waitUntil(app, 'a frame', () => document.querySelector('[data-testid="player-media"]').readyState >= 2);
+    await press(app, 'B');
+    await press(app, 'b');
+    const [mark] = await waitUntil(app, 'one mark stored', () => {
+      const list = JSON.parse(localStorage.getItem('rkp_bookmarks_m') ?? '[]');
+      return list.length > 0 && list;
+    });
+    assert.deepEqual(Object.keys(mark), ['id', 'time', 'thumbnail']);
+    assert.match(mark.id, /^bm_\d{13}$/);
+    const picture = await app.inPage(async (url) => {
+      const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/webp' }));
+      return { head: String.fromCharCode(...bytes.subarray(0, 4), ...bytes.subarray(8, 12)), size: [bitmap.width, bitmap.height] };
+    }, mark.thumbnail);
+    assert.deepEqual(picture, { head: 'RIFFWEBP', size: [480, 272] });
+    assert.ok(mark.thumbnail.startsWith('data:image/webp;base64,'));
+
+    await app.close();
+    app = await startApp({ dataHome });
+    await openItem(app, 'm');
+    assert.equal(await waitUntil(app, 'the strip', () => document.querySelector('[data-testid="bookmark-strip"] h3')?.textContent), 'Bookmark Scenes(1)');
+    assert.deepEqual(await storedMarks(), [mark]);
+  });
+
+  it('undoes a mark the full storage refuses, and says so', async () => {
+    // Browser storage holds about 5 MB per origin: fill it until it takes no more.
+    await app.inPage(() => {
+      let at = 0;
+      for (let size = 1 << 20; size >= 256; size >>= 1) {
+        for (;;) {
+          try {
+            localStorage.setItem(`filler_${at}`, 'x'.repeat(size));
+            at += 1;
+          } catch {
+            break;
+          }
+        }
+      }
+    });
+    const before = await storedMarks();
+    await press(app, 'b');
+    const alert = await nextAlert(app);
+    assert.match(await alert.getText(), /^ブックマークを保存できませんでした: /);
+    await alert.accept();
+    assert.deepEqual(await storedMarks(), before);
+    assert.equal(await app.inPage(() => document.querySelectorAll('[data-bookmark-id]').length), before.length);
+    await app.inPage(() => {
+      for (const key of Object.keys(localStorage)) if (key.startsWith('filler_')) localStorage.removeItem(key);
+    });
+  });
+
+  it('jumps to a mark and deletes it, leaving "[]"', async () => {
+    await byCss(app, '[data-testid="play-pause"]').click();
+    await waitUntil(app, 'paused', () => document.querySelector('[data-testid="player-media"]').paused);
+    const [mark] = await storedMarks();
+    await byCss(app, `[data-bookmark-id="${mark.id}"]`).click();
+    await waitUntil(app, 'playing from the mark', (time) => {
+      const element = document.querySelector('[data-testid="player-media"]');
+      return !element.paused && element.currentTime >= time;
+    }, mark.time);
+    await app.driver.actions({ async: true }).move({ origin: await byCss(app, `[data-bookmark-id="${mark.id}"]`) }).perform();
+    await byCss(app, `[data-bookmark-id="${mark.id}"] button[title="ブックマークを削除"]`).click();
+    await waitUntil(app, 'the strip gone', () => document.querySelector('[data-testid="bookmark-strip"]') === null);
+    assert.equal(await app.inPage(() => localStorage.getItem('rkp_bookmarks_m')), '[]');
+  });
+});
