@@ -220,4 +220,19 @@ describe('scene bookmarks', () => {
     await waitUntil(app, 'the strip gone', () => document.querySelector('[data-testid="bookmark-strip"]') === null);
     assert.equal(await app.inPage(() => localStorage.getItem('rkp_bookmarks_m')), '[]');
   });
+
+  it('marks the scene from the frame menu, which opens at the pointer', async () => {
+    const media = await byCss(app, '[data-testid="player-media"]');
+    await app.driver.actions({ async: true }).contextClick(media).perform();
+    const rect = await media.getRect();
+    const menu = await waitUntil(app, 'the frame menu', () => {
+      const box = document.querySelector('[data-testid="frame-menu"]')?.getBoundingClientRect();
+      return box && { left: box.left, top: box.top };
+    });
+    // The pointer is at the centre of the picture.
+    assert.ok(Math.abs(menu.left - (rect.x + rect.width / 2)) <= 1 && Math.abs(menu.top - (rect.y + rect.height / 2)) <= 1, JSON.stringify({ menu, rect }));
+    await byXpath(app, "//button[contains(., 'このシーンを Bookmark Scenes に追加')]").click();
+    await waitUntil(app, 'one mark', () => document.querySelectorAll('[data-bookmark-id]').length === 1);
+    assert.equal(await app.inPage(() => document.querySelector('[data-testid="frame-menu"]')), null);
+  });
 });

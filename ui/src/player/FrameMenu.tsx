@@ -1,4 +1,5 @@
 import { Bookmark, Camera } from 'lucide-react';
+import { createPortal } from 'react-dom';
 import { frameMenuPlacement } from './controls';
 
 interface FrameMenuProps {
@@ -8,10 +9,14 @@ interface FrameMenuProps {
   onAddBookmark: () => void;
 }
 
-/** The picture's context menu, over a transparent layer that closes it on any click. */
+/**
+ * The picture's context menu, over a transparent layer that closes it on any click. It is placed in
+ * the body: inside the player, whose rising animation leaves a transform, "fixed" would be measured
+ * from the player instead of the window, and the menu would open away from the pointer.
+ */
 export function FrameMenu({ at, onClose, onCopyFrame, onAddBookmark }: FrameMenuProps) {
   const { left, top } = frameMenuPlacement(at.x, at.y, window.innerWidth, window.innerHeight);
-  return (
+  return createPortal(
     <div
       className="fixed inset-0 z-50"
       onClick={onClose}
@@ -42,6 +47,7 @@ export function FrameMenu({ at, onClose, onCopyFrame, onAddBookmark }: FrameMenu
           このシーンを Bookmark Scenes に追加
         </button>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }
