@@ -2,25 +2,32 @@
 # Media intake benchmarks with the real ffprobe / ffmpeg on short clips made
 # here, each next to its floor: the same tool runs started one after another
 # by a plain shell loop in the same run.
-#   probe:  duration + resolution probes and a single-frame thumbnail of 50
-#           clips through the core; goal within 1.1x of the loop.
+#   probe:    duration + resolution probes and a single-frame thumbnail of 50
+#             clips through the core; goal within 1.1x of the loop.
+#   register: add_video_files of 200 clips (single thumbnails, the same
+#             three runs per clip); goal within 1.1x of the loop.
+#   count:    count_unregistered_per_folder over 1,000 folders holding
+#             100,000 files, against 100,000 records; goal under 1 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
 clips=${INTAKE_BENCH_CLIPS:-50}
+register_clips=${INTAKE_BENCH_REGISTER_CLIPS:-200}
 runs=${INTAKE_BENCH_RUNS:-5}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/clips" "$work/loop"
-for i in $(seq -w 1 "$clips"); do
-  ffmpeg -v error -f lavfi -i "testsrc=size=640x360:rate=25" -t 2 -c:v libx264 -preset ultrafast \
-    -pix_fmt yuv420p "$work/clips/clip$i.mp4"
-done
+# One clip made, the rest copies: every run works on a file of its own.
+ffmpeg -v error -f lavfi -i "testsrc=size=640x360:rate=25" -t 2 -c:v libx264 -preset ultrafast \
+  -pix_fmt yuv420p "$work/source.mp4"
+for i in $(seq -w 1 "$register_clips"); do cp "$work/source.mp4" "$work/clips/clip$i.mp4"; done
+mapfile -t all_clips < <(printf '%s\n' "$work"/clips/*.mp4)
+probe_clips=("${all_clips[@]:0:$clips}")
 
 graph='setparams=colorspace=bt709:color_primaries=bt709:color_trc=bt709,split=2[bgsrc][fgsrc];[bgsrc]scale=480:272:force_original_aspect_ratio=increase,crop=480:272,gblur=sigma=18[bg];[fgsrc]scale=480:272:force_original_aspect_ratio=decrease[fg];[bg][fg]overlay=(W-w)/2:(H-h)/2'
 shell_loop() {
-  for clip in "$work"/clips/*.mp4; do
+  for clip in "$@"; do
     ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 "$clip" >/dev/null
     ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$clip" >/dev/null
     ffmpeg -y -ss 0 -i "$clip" -vf "$graph" -c:v libwebp -lossless 0 -q:v 70 -frames:v 1 \
@@ -59,4 +66,8 @@ compare() {
     "$name" "$cw" "$cc" "$lw" "$lc" "$(ratio "$cw" "$lw")" "$(ratio "$cc" "$lc")" "$goal"
 }
 
-compare "probe + thumbnail, $clips clips" 1.1 shell_loop -- "$build_dir/intake_bench" probe /usr/bin/ffmpeg "$work"/clips/*.mp4
+compare "probe + thumbnail, $clips clips" 1.1 shell_loop "${probe_clips[@]}" -- \
+  "$build_dir/intake_bench" probe /usr/bin/ffmpeg "${probe_clips[@]}"
+compare "add_video_files, $register_clips clips" 1.1 shell_loop "${all_clips[@]}" -- \
+  "$build_dir/intake_bench" register /usr/bin/ffmpeg "${all_clips[@]}"
+"$build_dir/intake_bench" count

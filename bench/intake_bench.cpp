@@ -1,41 +1,148 @@
 // Drives the intake code for bench/intake.sh:
-//   intake_bench probe FFMPEG CLIP...   duration, resolution and a
-//                                       single-frame thumbnail of each clip
+//   intake_bench probe FFMPEG CLIP...     duration, resolution and a
+//                                         single-frame thumbnail of each clip
+//   intake_bench register FFMPEG CLIP...  add_video_files of the clips into a
+//                                         fresh library (single thumbnails)
+//   intake_bench count                    count_unregistered_per_folder over
+//                                         1,000 folders of 100 files each,
+//                                         against a library of 100,000 records
+#include <fmt/format.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string_view>
 
+#include "commands/dispatcher.hpp"
+#include "core/startup.hpp"
 #include "scanner/probes.hpp"
 #include "scanner/thumbnails.hpp"
 
 namespace {
 
-int probe(const std::string& ffmpeg, int count, char** clips) {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "rk-intake-bench";
-    std::filesystem::create_directories(out);
-    for (int i = 0; i < count; ++i) {
-        const std::string clip = clips[i];
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class NullHost final : public rk::AppHost {
+public:
+    void emit(std::string_view, std::string) override {}
+    void set_window_theme(std::string_view) override {}
+    void run_task(std::function<void()> task) override { task(); }
+};
+
+class TempFolder {
+public:
+    TempFolder() : path_(fs::temp_directory_path() / fmt::format("rk-intake-bench-{}", ::getpid())) {
+        fs::create_directories(path_);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+rk::CommandReply invoke(rk::ProgramState& state, const std::string& command, rk::Json args) {
+    NullHost host;
+    rk::CommandReply answer;
+    rk::command_dispatcher({command, std::move(args)}, [&](rk::CommandReply reply) { answer = std::move(reply); },
+                           &state, host);
+    return answer;
+}
+
+std::unique_ptr<rk::ProgramState> open_library(const fs::path& folder) {
+    auto state = rk::open_program_state(folder);
+    if (!state) {
+        std::cerr << state.error() << '\n';
+        std::exit(1);
+    }
+    return std::move(*state);
+}
+
+int probe(const std::string& ffmpeg, std::vector<std::string> clips) {
+    TempFolder out;
+    for (const auto& clip : clips) {
         const auto duration = rk::get_duration(clip, ffmpeg);
         const auto resolution = rk::get_resolution(clip, ffmpeg);
         const auto made = rk::generate_thumbnail_with_mode(
-            clip, (out / (std::filesystem::path(clip).filename().string() + ".webp")).string(), duration.value_or(0),
-            false, ffmpeg, rk::kMidThumbnails);
+            clip, (out.path() / (fs::path(clip).filename().string() + ".webp")).string(), duration.value_or(0), false,
+            ffmpeg, rk::kMidThumbnails);
         if (!duration || !resolution || !made) {
             std::cerr << clip << ": a run failed\n";
             return 1;
         }
     }
-    std::filesystem::remove_all(out);
+    return 0;
+}
+
+int register_clips(const std::string& ffmpeg, std::vector<std::string> clips) {
+    TempFolder data;
+    auto state = open_library(data.path());
+    const auto answer = invoke(*state, "add_video_files",
+                               {{"paths", clips}, {"useQuadThumbnail", false}, {"hevcSupported", true},
+                                {"ffmpegPath", ffmpeg}});
+    const rk::Json lists = answer.ok ? rk::Json::parse(answer.body) : rk::Json();
+    if (!answer.ok || lists[0].size() != clips.size() || !lists[4].empty()) {
+        std::cerr << "registration failed: " << answer.body << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int count() {
+    constexpr int kFolders = 1'000, kFilesPerFolder = 100;
+    TempFolder work;
+    std::vector<std::string> folders;
+    for (int f = 0; f < kFolders; ++f) {
+        const fs::path folder = work.path() / "media" / fmt::format("folder {:04}", f);
+        fs::create_directories(folder);
+        folders.push_back(folder.string());
+        for (int i = 0; i < kFilesPerFolder; ++i) std::ofstream(folder / fmt::format("clip {:03}.mp4", i));
+    }
+    // 100,000 records: every other file of the tree, and as many elsewhere.
+    auto state = open_library(work.path() / "data");
+    {
+        auto db = state->db.lock();
+        (void)db->execute_batch("BEGIN");
+        auto insert = db->prepare(
+            "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
+            "VALUES (?1, ?1, 60, '', ?2, '2024-01-01T00:00:00+00:00')");
+        for (int n = 0; n < kFolders * kFilesPerFolder; ++n) {
+            const std::string path = n % 2 == 0 ? fmt::format("{}/clip {:03}.mp4", folders[n / kFilesPerFolder],
+                                                              n % kFilesPerFolder)
+                                                : fmt::format("/elsewhere/{}.mp4", n);
+            (void)insert->execute(fmt::format("id-{}", n), path);
+        }
+        insert = rk::DbResult<rk::Statement>(rk::Statement());
+        (void)db->execute_batch("COMMIT");
+    }
+    const auto start = Clock::now();
+    const auto answer = invoke(*state, "count_unregistered_per_folder", {{"folderPaths", folders}});
+    const std::chrono::duration<double> took = Clock::now() - start;
+    const rk::Json counts = answer.ok ? rk::Json::parse(answer.body) : rk::Json();
+    long total = 0;
+    for (const auto& [folder, n] : counts.items()) total += n.get<long>();
+    if (!answer.ok || total != kFolders * kFilesPerFolder / 2) {
+        std::cerr << "count failed: " << answer.body.substr(0, 200) << '\n';
+        return 1;
+    }
+    std::cout << fmt::format(
+        "count_unregistered_per_folder, {} folders of {} files, 100,000 records: {:.3f} s (goal < 1 s)\n", kFolders,
+        kFilesPerFolder, took.count());
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::string_view(argv[1]) == "probe") {
-        std::cout.setstate(std::ios::failbit);  // the generator's own line per clip
-        return probe(argv[2], argc - 3, argv + 3);
+    const std::string mode = argc >= 2 ? argv[1] : "";
+    if (mode == "count") return count();
+    if (argc >= 3 && (mode == "probe" || mode == "register")) {
+        std::cout.setstate(std::ios::failbit);  // the generator's line per clip
+        const std::vector<std::string> clips(argv + 3, argv + argc);
+        return mode == "probe" ? probe(argv[2], clips) : register_clips(argv[2], clips);
     }
-    std::cerr << "usage: intake_bench probe FFMPEG CLIP...\n";
+    std::cerr << "usage: intake_bench probe|register FFMPEG CLIP... | intake_bench count\n";
     return 2;
 }

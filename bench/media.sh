@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Media server benchmark: streaming a 1 GiB file whole, and the latency of
 # 5 MiB ranges at random places, next to nginx serving the same file from the
-# same temporary folder in the same run. Loopback only; goal: at least 0.8x
+# same temporary folder in the same run. Loopback only; goal: at least 0.85x
 # nginx's throughput.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -97,7 +97,7 @@ their_ranges=$(range_times "$nginx_url")
 awk -v ours="$ours" -v theirs="$theirs" -v runs="$runs" \
     -v om="$(median <<<"$our_ranges")" -v op="$(p95 <<<"$our_ranges")" \
     -v tm="$(median <<<"$their_ranges")" -v tp="$(p95 <<<"$their_ranges")" -v n="$ranges" 'BEGIN {
-  printf "1 GiB whole file (median of %d): media server %.0f MiB/s, nginx %.0f MiB/s, ratio %.2f (goal >= 0.80)\n",
+  printf "1 GiB whole file (median of %d): media server %.0f MiB/s, nginx %.0f MiB/s, ratio %.2f (goal >= 0.85)\n",
          runs, ours / 1048576, theirs / 1048576, ours / theirs
   printf "5 MiB range (%d requests): media server median %.2f ms, p95 %.2f ms; nginx median %.2f ms, p95 %.2f ms\n",
          n, om * 1000, op * 1000, tm * 1000, tp * 1000

@@ -11,7 +11,9 @@
 #include "library/tags.hpp"
 #include "library/videos.hpp"
 #include "playback/external_player.hpp"
+#include "scanner/folder_commands.hpp"
 #include "scanner/probe_commands.hpp"
+#include "scanner/registration.hpp"
 #include "scanner/tools.hpp"
 
 namespace rk {
@@ -84,7 +86,16 @@ const CommandRow kCommands[] = {
     command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
 
     // Media intake
+    command<&scan_directory, Text<"path">, Flag<"useQuadThumbnail">, OptText<"ffmpegPath">, OptText<"thumbnailQuality">,
+            Flag<"hevcSupported">, State, Host>("scan_directory", CommandMode::task),
+    command<&add_video_files, TextList<"paths">, Flag<"useQuadThumbnail">, OptText<"ffmpegPath">,
+            OptText<"thumbnailQuality">, Flag<"hevcSupported">, OptFlag<"needsExternalPlayer">, State, Host>(
+        "add_video_files", CommandMode::task),
     command<&validate_ffmpeg_path, Text<"path">>("validate_ffmpeg_path", CommandMode::task),
+    command<&get_unprocessed_files, Text<"path">, State>("get_unprocessed_files"),
+    command<&expand_dropped_paths, TextList<"paths">>("expand_dropped_paths"),
+    command<&list_folder_media_files, Text<"folderPath">>("list_folder_media_files"),
+    command<&count_unregistered_per_folder, TextList<"folderPaths">, State>("count_unregistered_per_folder"),
     command<&refresh_video_metadata, Text<"videoId">, OptText<"ffmpegPath">, State>("refresh_video_metadata"),
     command<&probe_file_codec, Text<"path">, OptText<"ffmpegPath">>("probe_file_codec"),
     command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptText<"ffmpegPath">,

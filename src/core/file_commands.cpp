@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/os_error.hpp"
+#include "core/paths.hpp"
 #include "platform/platform.hpp"
 
 namespace rk {
@@ -15,15 +16,13 @@ std::expected<void, std::string> open_folder(const std::string& path) {
 bool path_exists(const std::string& path) { return platform::path_exists(path); }
 
 std::expected<void, std::string> open_app_data_dir(ProgramState& state) {
-    std::error_code ec;
-    std::filesystem::create_directories(state.data_folder, ec);
-    if (ec) return std::unexpected("create_dir_all failed: " + os_error_text(ec));
+    if (const auto failed = create_folders(state.data_folder))
+        return std::unexpected("create_dir_all failed: " + os_error_text(failed));
     return platform::open_folder_in_file_manager(state.data_folder);
 }
 
 std::expected<std::uint64_t, std::string> get_app_data_free_space(ProgramState& state) {
-    std::error_code ec;
-    std::filesystem::create_directories(state.data_folder, ec);  // a real problem shows below
+    create_folders(state.data_folder);  // a real problem shows below
     auto free = platform::free_space(state.data_folder);
     if (!free) return std::unexpected("空き容量の取得に失敗しました: " + os_error_text(free.error()));
     return *free;

@@ -11,6 +11,17 @@ std::string folder_of_file(std::string_view path) {
     return std::string(path.substr(0, slash));
 }
 
+std::error_code create_folders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+    if (ec != std::errc::no_such_file_or_directory) return ec;
+    const auto parent = folder.parent_path();
+    if (parent.empty() || parent == folder) return ec;
+    if (const auto failed = create_folders(parent)) return failed;
+    std::filesystem::create_directory(folder, ec);
+    return ec;
+}
+
 std::string path_text(const std::filesystem::path& path) {
     const std::string& bytes = path.native();
     gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));

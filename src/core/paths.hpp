@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace rk {
 
@@ -9,6 +10,11 @@ namespace rk {
 // its last "/", and "/" for a file at the root. A path without "/" has no
 // folder and gives "".
 std::string folder_of_file(std::string_view path);
+
+// Creates `folder` with every missing parent; an existing folder is no error.
+// Fails as mkdir(2) fails: a file standing at the folder's place is EEXIST
+// ("File exists"), where std::filesystem::create_directories says ENOTDIR.
+std::error_code create_folders(const std::filesystem::path& folder);
 
 // A path as the records store and the page receives it: its bytes as UTF-8,
 // every invalid sequence replaced by U+FFFD.

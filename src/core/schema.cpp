@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/os_error.hpp"
+#include "core/paths.hpp"
 #include "core/timestamps.hpp"
 
 namespace rk {
@@ -133,9 +134,8 @@ std::expected<void, std::string> copy_database(const Database& source, const Dat
 // failed copy never stands among (or pushes out) the good backups.
 std::expected<void, std::string> pre_init_backup(const fs::path& data_folder, const fs::path& db_path) {
     const fs::path folder = data_folder / "backups";
+    if (const auto failed = create_folders(folder)) return std::unexpected(os_error_text(failed));
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return std::unexpected(os_error_text(ec));
     const std::string name = kBackupPrefix + local_compact_time(std::chrono::system_clock::now());
     const fs::path final_path = folder / name;
     const fs::path partial_path = folder / ("." + name + ".partial");

@@ -1,12 +1,12 @@
 #include "media/media_request.hpp"
 
 #include <sys/random.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <stdexcept>
 
 namespace rk::media {
@@ -69,6 +69,11 @@ const std::string* find_header(const Headers& headers, std::string_view name) {
     return nullptr;
 }
 
+std::size_t count_headers(const Headers& headers, std::string_view name) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(headers, [name](const auto& header) { return equals_ignoring_case(header.first, name); }));
+}
+
 // Compares in time independent of where the first difference lies.
 bool same_secret(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -77,13 +82,16 @@ bool same_secret(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
-// An optional "+", then decimal digits only, within 64 bits.
+// An optional "+", then decimal digits only. A number beyond 64 bits lies
+// past the end of any file, so it reads as the largest there is.
 std::optional<std::uint64_t> parse_position(std::string_view piece) {
     if (piece.starts_with('+')) piece.remove_prefix(1);
     if (piece.empty()) return std::nullopt;
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (error != std::errc{} || end != piece.data() + piece.size()) return std::nullopt;
+    if (end != piece.data() + piece.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) return std::numeric_limits<std::uint64_t>::max();
+    if (error != std::errc{}) return std::nullopt;
     return value;
 }
 
@@ -201,12 +209,6 @@ std::string_view media_type_of(std::string_view path) { return lookup_type(kMedi
 
 std::string_view page_file_media_type(std::string_view path) { return lookup_type(kPageFileTypes, path); }
 
-std::optional<std::uint64_t> regular_file_size(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return static_cast<std::uint64_t>(info.st_size);
-}
-
 std::string new_media_token() {
     std::array<unsigned char, 16> bytes{};
     std::size_t filled = 0;
@@ -225,6 +227,8 @@ std::string new_media_token() {
 }
 
 MediaResponse respond_to_media_request(const MediaRequest& request, const MediaGate& gate, const FileSizeOf& size_of) {
+    // Two Host headers make the request ambiguous to any check of one of them.
+    if (count_headers(request.headers, "Host") > 1) return refusal(400);
     const std::string* host = find_header(request.headers, "Host");
     if (!request.peer_on_loopback || host == nullptr || *host != gate.host) return refusal(403);
     const auto path = requested_path(request.target, gate.token);

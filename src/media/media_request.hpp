@@ -46,9 +46,6 @@ using FileSizeOf = std::function<std::optional<std::uint64_t>(const std::string&
 
 MediaResponse respond_to_media_request(const MediaRequest& request, const MediaGate& gate, const FileSizeOf& size_of);
 
-// stat(2) of a regular file, following links.
-std::optional<std::uint64_t> regular_file_size(const std::string& path);
-
 // "%XX" (either letter case) becomes the byte; every other byte stays as it is.
 std::string percent_decode(std::string_view text);
 

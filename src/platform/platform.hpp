@@ -22,9 +22,9 @@ bool path_exists(const std::string& path);
 // f_bavail * f_frsize); the error is the errno.
 std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder);
 
-// Renames `from` to `to` without ever replacing a file at `to`: another file
-// there is EEXIST. A `to` that is another spelling of the same file (a
-// case-insensitive volume) is renamed. The error is the errno.
+// Renames `from` to `to` without ever replacing anything at `to`: another
+// file, or a symbolic or hard link, there is EEXIST. A `to` that is another
+// spelling of the same name (a case-insensitive volume) is renamed. The error is the errno.
 std::expected<void, int> rename_no_replace(const std::string& from, const std::string& to);
 
 // When the file at `path` (links followed) was made: its birth time (statx).

@@ -92,10 +92,19 @@ bool ask_file_manager(const char* method, const std::string& uri, std::string fa
     return true;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
+// `to` is `from` spelled otherwise, as on a case-insensitive volume: both
+// names reach one directory entry, and the folder lists no entry spelled
+// exactly as `to`. A symbolic or hard link named `to` is an entry of its own.
+bool another_spelling_of(const std::string& from, const std::string& to) {
     struct stat first{}, second{};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    if (::lstat(from.c_str(), &first) != 0 || ::lstat(to.c_str(), &second) != 0 || first.st_dev != second.st_dev ||
+        first.st_ino != second.st_ino)
+        return false;
+    const fs::path target(to);
+    std::error_code ec;
+    for (fs::directory_iterator entry(target.parent_path(), ec), end; !ec && entry != end; entry.increment(ec))
+        if (entry->path().filename() == target.filename()) return false;
+    return !ec;
 }
 
 }  // namespace
@@ -131,8 +140,7 @@ std::expected<void, int> rename_no_replace(const std::string& from, const std::s
         }
         error = errno;
     }
-    // Another spelling of the same file on a case-insensitive volume.
-    if (error == EEXIST && same_file(from, to)) {
+    if (error == EEXIST && another_spelling_of(from, to)) {
         if (::rename(from.c_str(), to.c_str()) == 0) return {};
         error = errno;
     }

@@ -182,8 +182,12 @@ std::expected<void, std::string> generate_thumbnail_with_mode(const std::string&
                              settings.width, settings.height, settings.quality)
               << std::flush;
     if (!ffmpeg_path) return {};
-    if (auto checked = check_tool_paths(input, output); !checked) return checked;
-    const fs::path temporary = temporary_output(output);
+    // The thumbnail is the app's own file: a data folder given as a relative
+    // path (".") is taken from the working folder rather than refused.
+    std::error_code ec;
+    const fs::path target = fs::absolute(output, ec);
+    if (auto checked = check_tool_paths(input, ec ? output : target.string()); !checked) return checked;
+    const fs::path temporary = temporary_output(target);
     const std::string temporary_text = temporary.string();
     std::vector<std::string> args;
     if (!use_quad) {
@@ -195,7 +199,7 @@ std::expected<void, std::string> generate_thumbnail_with_mode(const std::string&
         args = thumbnail_args::quad(thumbnail_args::quad_seek_times(keyframes, duration), input, temporary_text,
                                     settings);
     }
-    return run_ffmpeg_into(ffmpeg_path, args, temporary, output);
+    return run_ffmpeg_into(ffmpeg_path, args, temporary, target);
 }
 
 }  // namespace rk

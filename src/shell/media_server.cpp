@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <libsoup/soup.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -21,26 +24,72 @@ namespace {
 // Large enough that one chunk per socket write keeps loopback saturated,
 // small enough that a slow reader never holds much memory.
 constexpr std::uint64_t kChunkBytes = 1 << 20;
+// Chunks read ahead of the socket: the next one is read while one is sent.
+constexpr int kChunksAhead = 2;
 
-// An open file and the bytes of it still to send; lives as long as its message.
-struct FileStream {
-    int fd = -1;
-    std::uint64_t offset = 0;
-    std::uint64_t remaining = 0;
-    bool complete = false;
-    ~FileStream() {
-        if (fd >= 0) ::close(fd);
+// Keeps a message alive while work for it runs on another thread.
+using HeldMessage = std::shared_ptr<SoupServerMessage>;
+HeldMessage hold(SoupServerMessage* message) {
+    return {SOUP_SERVER_MESSAGE(g_object_ref(message)), [](SoupServerMessage* held) { g_object_unref(held); }};
+}
+
+// Runs the calls that can block on a file (open, read) on worker threads and
+// what follows from them back on the server thread. There is a worker for
+// every connection, so a file that never answers holds up only its own request.
+class FileWorkers {
+public:
+    FileWorkers(GMainContext* server_context, unsigned workers)
+        : context_(server_context),
+          pool_(g_thread_pool_new_full(&FileWorkers::work_on, nullptr,
+                                       [](gpointer job) { delete static_cast<Job*>(job); },
+                                       static_cast<gint>(workers), FALSE, nullptr)) {}
+    // Drops the work not started; work under way finishes on its own and
+    // what would follow it is never run, as the server thread has ended.
+    ~FileWorkers() { g_thread_pool_free(pool_, TRUE, FALSE); }
+    FileWorkers(const FileWorkers&) = delete;
+    FileWorkers& operator=(const FileWorkers&) = delete;
+
+    void run(std::function<void()> work, std::function<void()> then) {
+        g_thread_pool_push(pool_, new Job{std::move(work), std::move(then), g_main_context_ref(context_)}, nullptr);
     }
+
+private:
+    struct Job {
+        std::function<void()> work;
+        std::function<void()> then;
+        GMainContext* context;
+        ~Job() { g_main_context_unref(context); }
+    };
+
+    static void work_on(gpointer data, gpointer) {
+        auto* job = static_cast<Job*>(data);
+        job->work();
+        g_main_context_invoke_full(
+            job->context, G_PRIORITY_DEFAULT,
+            [](gpointer done) {
+                static_cast<Job*>(done)->then();
+                return G_SOURCE_REMOVE;
+            },
+            job, [](gpointer done) { delete static_cast<Job*>(done); });
+    }
+
+    GMainContext* context_;
+    GThreadPool* pool_;
 };
 
 // Opens the file once, so that the size the answer promises and the bytes it
-// sends come from the same file even if the path is replaced meanwhile.
+// sends come from the same file even if the path is replaced meanwhile. Only
+// a regular file is opened: opening a FIFO waits for a writer, and opening a
+// device can act on it.
 struct OpenedFile {
     int fd = -1;
     std::optional<std::uint64_t> open(const std::string& path) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+        // Without waiting, should the path have become a FIFO since.
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return static_cast<std::uint64_t>(info.st_size);
     }
     int release() { return std::exchange(fd, -1); }
@@ -48,6 +97,25 @@ struct OpenedFile {
         if (fd >= 0) ::close(fd);
     }
 };
+
+// The decision on a request and the file it opened, made on a worker.
+struct Answer {
+    media::MediaResponse response;
+    OpenedFile file;
+};
+
+// Up to `wanted` bytes from `offset`, fewer only at the end of the file; -1
+// when nothing could be read.
+ssize_t read_at(int fd, char* buffer, std::size_t wanted, std::uint64_t offset) {
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t read = ::pread(fd, buffer + got, wanted - got, static_cast<off_t>(offset + got));
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) return got > 0 ? static_cast<ssize_t>(got) : read;
+        got += static_cast<std::size_t>(read);
+    }
+    return static_cast<ssize_t>(got);
+}
 
 std::string target_of(SoupServerMessage* message) {
     GUri* uri = soup_server_message_get_uri(message);
@@ -83,88 +151,197 @@ void drop_connection(SoupServerMessage* message) {
     g_object_unref(connection);
 }
 
-void send_next_chunk(SoupServerMessage* message, FileStream* stream) {
-    if (stream->complete) return;
-    SoupMessageBody* body = soup_server_message_get_response_body(message);
-    if (stream->remaining == 0) {
-        stream->complete = true;
-        soup_message_body_complete(body);
-        return;
-    }
-    const auto wanted = static_cast<std::size_t>(std::min(stream->remaining, kChunkBytes));
-    auto* buffer = static_cast<char*>(g_malloc(wanted));
-    ssize_t got;
-    do got = ::pread(stream->fd, buffer, wanted, static_cast<off_t>(stream->offset));
-    while (got < 0 && errno == EINTR);
-    if (got <= 0) {
-        g_free(buffer);
-        stream->complete = true;
-        drop_connection(message);
-        return;
-    }
-    stream->offset += static_cast<std::uint64_t>(got);
-    stream->remaining -= static_cast<std::uint64_t>(got);
-    soup_message_body_append_take(body, reinterpret_cast<guchar*>(buffer), static_cast<gsize>(got));
-}
+// An open file and the bytes of it still to send; lives as long as its
+// message. Reads run on the workers, at most one at a time, and keep up to
+// kChunksAhead chunks queued ahead of the socket.
+struct FileStream {
+    FileWorkers* workers;
+    int fd;
+    std::uint64_t offset;  // of the next read
+    std::uint64_t unread;
+    int queued = 0;
+    bool reading = false;
+    bool ended = false;  // the message is over: sent, failed or dropped
+    ~FileStream() { ::close(fd); }
 
-void stream_body(SoupServerMessage* message, int fd, const media::BodySource& source) {
-    auto* stream = new FileStream{fd, source.offset, source.length};
+    void read_ahead(SoupServerMessage* message) {
+        if (reading || ended || unread == 0 || queued >= kChunksAhead) return;
+        reading = true;
+        const auto wanted = static_cast<std::size_t>(std::min(unread, kChunkBytes));
+        auto chunk = std::make_shared<Chunk>(wanted);
+        workers->run([chunk, fd = fd, at = offset] { chunk->got = read_at(fd, chunk->bytes, chunk->size, at); },
+                     [this, held = hold(message), chunk] { take(held.get(), *chunk); });
+    }
+
+private:
+    struct Chunk {
+        explicit Chunk(std::size_t wanted) : bytes(static_cast<char*>(g_malloc(wanted))), size(wanted) {}
+        ~Chunk() { g_free(bytes); }
+        char* bytes;
+        std::size_t size;
+        ssize_t got = 0;
+    };
+
+    void take(SoupServerMessage* message, Chunk& chunk) {
+        reading = false;
+        if (ended) return;
+        if (chunk.got <= 0) {
+            ended = true;
+            return drop_connection(message);
+        }
+        const auto got = static_cast<std::uint64_t>(chunk.got);
+        offset += got;
+        unread -= got;
+        ++queued;
+        SoupMessageBody* body = soup_server_message_get_response_body(message);
+        soup_message_body_append_take(body, reinterpret_cast<guchar*>(std::exchange(chunk.bytes, nullptr)), got);
+        if (unread == 0) soup_message_body_complete(body);
+        soup_server_message_unpause(message);  // it pauses itself when it runs out of chunks
+        read_ahead(message);
+    }
+};
+
+void stream_body(SoupServerMessage* message, FileWorkers& workers, int fd, const media::BodySource& source) {
+    auto* stream = new FileStream{&workers, fd, source.offset, source.length};
     g_object_set_data_full(G_OBJECT(message), "reelkeep-file-stream", stream,
                            [](gpointer data) { delete static_cast<FileStream*>(data); });
     soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
-    g_signal_connect(message, "wrote-chunk", G_CALLBACK(send_next_chunk), stream);
-    send_next_chunk(message, stream);
+    g_signal_connect(message, "wrote-chunk", G_CALLBACK(+[](SoupServerMessage* sent, FileStream* from) {
+                         --from->queued;
+                         from->read_ahead(sent);
+                     }),
+                     stream);
+    g_signal_connect(message, "finished",
+                     G_CALLBACK(+[](SoupServerMessage*, FileStream* from) { from->ended = true; }), stream);
+    stream->read_ahead(message);
 }
 
-void send_response(SoupServerMessage* message, const media::MediaResponse& response, int fd) {
+void send_response(SoupServerMessage* message, FileWorkers& workers, Answer& answer) {
+    const auto& response = answer.response;
     soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
     SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
     for (const auto& [name, value] : response.headers) {
         if (name == "Content-Length") soup_message_headers_set_content_length(headers, std::stoll(value));
         else soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
-    if (response.body) stream_body(message, fd, *response.body);
+    if (response.body) stream_body(message, workers, answer.file.release(), *response.body);
+}
+
+// Counts the open connections. At the cap the server stops accepting, so
+// that further connections wait in the listen queue, and it accepts again as
+// soon as one closes.
+struct ConnectionSlots {
+    GSocketService* service;  // null once the server has stopped
+    unsigned cap;
+    unsigned open = 0;
+
+    void take() {
+        if (++open >= cap) g_socket_service_stop(service);
+    }
+    void release() {
+        --open;
+        if (service != nullptr && open < cap && !g_socket_service_is_active(service)) g_socket_service_start(service);
+    }
+};
+
+// Frees its slot when the last reference to the connection goes, whoever
+// closed it: the client, the idle time-out or the server.
+void occupy_slot(GSocketConnection* connection, const std::shared_ptr<ConnectionSlots>& slots) {
+    slots->take();
+    g_object_set_data_full(G_OBJECT(connection), "reelkeep-connection-slot",
+                           new std::shared_ptr<ConnectionSlots>(slots), [](gpointer data) {
+                               auto* slot = static_cast<std::shared_ptr<ConnectionSlots>*>(data);
+                               (*slot)->release();
+                               delete slot;
+                           });
+}
+
+std::expected<int, std::string> listen_on_loopback(GSocketListener* listener) {
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
+    GSocketAddress* bound = nullptr;
+    GError* error = nullptr;
+    const bool listening = g_socket_listener_add_address(listener, any_port, G_SOCKET_TYPE_STREAM,
+                                                         G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error);
+    g_object_unref(any_port);
+    g_object_unref(loopback);
+    if (!listening) {
+        std::string message = std::string("media server could not listen: ") + error->message;
+        g_error_free(error);
+        return std::unexpected(message);
+    }
+    const int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+    g_object_unref(bound);
+    return port;
 }
 
 }  // namespace
 
 struct MediaServer::Loop {
+    MediaServerLimits limits;
     GMainContext* context = nullptr;
     GMainLoop* main_loop = nullptr;
     media::MediaGate gate;
+    SoupServer* server = nullptr;
+    std::unique_ptr<FileWorkers> workers;
+    std::shared_ptr<ConnectionSlots> slots;
     std::thread thread;
 
+    // The message waits, paused, while a worker decides and opens the file.
     static void serve(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer self) {
-        const auto& gate = static_cast<Loop*>(self)->gate;
-        OpenedFile file;
-        const auto response = media::respond_to_media_request(
-            request_of(message), gate, [&file](const std::string& path) { return file.open(path); });
-        send_response(message, response, response.body ? file.release() : -1);
+        auto* loop = static_cast<Loop*>(self);
+        soup_server_message_pause(message);
+        auto answer = std::make_shared<Answer>();
+        loop->workers->run(
+            [answer, request = request_of(message), gate = loop->gate] {
+                answer->response = media::respond_to_media_request(
+                    request, gate, [&file = answer->file](const std::string& path) { return file.open(path); });
+            },
+            [loop, held = hold(message), answer] {
+                send_response(held.get(), *loop->workers, *answer);
+                soup_server_message_unpause(held.get());
+            });
+    }
+
+    static gboolean accept(GSocketService*, GSocketConnection* connection, GObject*, gpointer self) {
+        auto* loop = static_cast<Loop*>(self);
+        GSocket* socket = g_socket_connection_get_socket(connection);
+        g_socket_set_timeout(socket, loop->limits.idle_seconds);
+        // Headers and body leave in separate writes; small answers would
+        // otherwise wait for the peer's delayed acknowledgement.
+        g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, TRUE, nullptr);
+        occupy_slot(connection, loop->slots);
+        GSocketAddress* local = g_socket_connection_get_local_address(connection, nullptr);
+        GSocketAddress* remote = g_socket_connection_get_remote_address(connection, nullptr);
+        soup_server_accept_iostream(loop->server, G_IO_STREAM(connection), local, remote, nullptr);
+        if (local != nullptr) g_object_unref(local);
+        if (remote != nullptr) g_object_unref(remote);
+        return TRUE;
     }
 
     // Body of the server thread: listens, reports, serves until quit.
     void run(std::promise<std::expected<void, std::string>>& ready) {
         g_main_context_push_thread_default(context);
-        SoupServer* server = soup_server_new(nullptr, nullptr);
-        GError* error = nullptr;
-        if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-            ready.set_value(std::unexpected(std::string("media server could not listen: ") + error->message));
-            g_error_free(error);
+        server = soup_server_new(nullptr, nullptr);
+        soup_server_add_handler(server, nullptr, &Loop::serve, this, nullptr);
+        GSocketService* service = g_socket_service_new();
+        if (const auto port = listen_on_loopback(G_SOCKET_LISTENER(service)); !port) {
+            ready.set_value(std::unexpected(port.error()));
         } else {
-            gate.host = "127.0.0.1:" + std::to_string(listening_port(server));
-            soup_server_add_handler(server, nullptr, &Loop::serve, this, nullptr);
+            gate.host = "127.0.0.1:" + std::to_string(*port);
+            slots = std::make_shared<ConnectionSlots>(service, limits.max_connections);
+            workers = std::make_unique<FileWorkers>(context, limits.max_connections);
+            g_signal_connect(service, "incoming", G_CALLBACK(&Loop::accept), this);
             ready.set_value({});
             g_main_loop_run(main_loop);
+            slots->service = nullptr;
         }
+        g_socket_service_stop(service);
+        g_socket_listener_close(G_SOCKET_LISTENER(service));
         g_object_unref(server);
+        workers.reset();
+        g_object_unref(service);
         g_main_context_pop_thread_default(context);
-    }
-
-    static int listening_port(SoupServer* server) {
-        GSList* uris = soup_server_get_uris(server);
-        const int port = g_uri_get_port(static_cast<GUri*>(uris->data));
-        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-        return port;
     }
 
     ~Loop() {
@@ -183,8 +360,9 @@ struct MediaServer::Loop {
     }
 };
 
-std::expected<std::unique_ptr<MediaServer>, std::string> MediaServer::start() {
+std::expected<std::unique_ptr<MediaServer>, std::string> MediaServer::start(MediaServerLimits limits) {
     auto loop = std::make_unique<Loop>();
+    loop->limits = limits;
     loop->context = g_main_context_new();
     loop->main_loop = g_main_loop_new(loop->context, FALSE);
     loop->gate.token = media::new_media_token();

@@ -4,7 +4,8 @@
 // answer by what is asked (codec, duration, resolution, keyframes), ffmpeg
 // by "ffmpeg"; an answer named after the input file's name comes first
 // ("clip.mp4.codec.out" before "codec.out"). Files: <kind>.out (standard
-// output), <kind>.err (standard error), <kind>.code (exit code). ffmpeg
+// output), <kind>.err (standard error), <kind>.code (exit code); <kind>.sh
+// is run first by sh with the last argument. ffmpeg
 // writes a small image (or the bytes of answers/ffmpeg.image) to its last
 // argument when it exits with 0, unless answers/ffmpeg.no-image exists.
 #include <filesystem>
@@ -80,6 +81,7 @@ answer() {
   if [ -f "$dir/answers/$name.$kind.$1" ]; then cat "$dir/answers/$name.$kind.$1"
   elif [ -f "$dir/answers/$kind.$1" ]; then cat "$dir/answers/$kind.$1"; fi
 }
+[ -f "$dir/answers/$kind.sh" ] && sh "$dir/answers/$kind.sh" "$last"
 answer out
 answer err >&2
 code=$(answer code)

@@ -75,6 +75,8 @@ TEST(MediaRequest, RangesOfAWholeFileAreNeverCapped) {
         {"/media/small.MP4", "bytes=1000-", "416 bytes */1000 0 -"},
         {"/media/small.MP4", "bytes=500-100", "416 bytes */1000 0 -"},
         {"/media/small.MP4", "bytes=-0", "416 bytes */1000 0 -"},
+        {"/media/small.MP4", "bytes=18446744073709551616-", "416 bytes */1000 0 -"},  // 2^64
+        {"/media/small.MP4", "bytes=99999999999999999999999-5", "416 bytes */1000 0 -"},
         {"/media/empty.webm", "bytes=0-", "416 bytes */0 0 -"},
         {"/media/missing.mp4", "bytes=0-", "416 bytes */0 0 -"},
         // no Range on an empty or missing file: an empty answer
@@ -155,11 +157,14 @@ TEST(MediaRequest, OnlyTheGateTokenHostAndLoopbackPeersAreServed) {
         {kBase + file, {{"Host", "evil.example:4242"}}, true, 403},
         {kBase + file, {}, true, 403},
         {kBase + file, {{"Host", kGate.host}}, false, 403},
+        // two Host headers are refused whatever they hold
+        {kBase + file, {{"Host", kGate.host}, {"host", kGate.host}}, true, 400},
+        {kBase + file, {{"Host", kGate.host}, {"Host", "evil.example:4242"}}, true, 400},
     };
     for (const auto& c : cases) {
         const auto response = respond_to_media_request({"GET", c.target, c.headers, c.loopback}, kGate, fake_size);
         EXPECT_EQ(response.status, c.status) << c.target;
-        if (c.status == 403) {
+        if (c.status != 200) {
             EXPECT_FALSE(response.body);
             EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "(none)");
         }

@@ -179,7 +179,8 @@ TEST(InitDb, FailedBackupWarnsAndStartsAnyway) {
                                     "アプリは起動を継続しますが、データ保全のため、設定画面から\n"
                                     "「ライブラリ全体のバックアップ」を手動で実行することをおすすめします。\n\n詳細: "))
         << warning;
-    EXPECT_TRUE(warning.ends_with("(os error 20)")) << warning;  // "backups" is not a folder
+    // what creating the folder reports when a file stands at its place
+    EXPECT_TRUE(warning.ends_with("詳細: File exists (os error 17)")) << warning;
     EXPECT_NE(err.find("[backup] pre-init backup failed: "), std::string::npos);
     EXPECT_EQ(get_schema_version(opened->db), 1);
 }

@@ -153,13 +153,23 @@ TEST_F(Thumbnails, RefusedInputsAndMissingTools) {
               "Invalid input path");
     EXPECT_EQ(generate_thumbnail_with_mode("pipe:0", output(), 9, true, ffmpeg, kMidThumbnails).error(),
               "Invalid input path");
-    EXPECT_EQ(generate_thumbnail_with_mode(kClip, "id.webp", 1, false, ffmpeg, kMidThumbnails).error(),
+    EXPECT_EQ(generate_thumbnail_with_mode(kClip, (out.path() / "\xff.webp").string(), 1, false, ffmpeg,
+                                           kMidThumbnails)
+                  .error(),
               "Invalid output path");
     EXPECT_TRUE(tools.runs("ffmpeg").empty());
     EXPECT_EQ(generate_thumbnail_with_mode(kClip, output(), 1, false, "/nonexistent-folder/ffmpeg", kMidThumbnails)
                   .error(),
               "Failed to execute ffmpeg: No such file or directory (os error 2)");
     EXPECT_TRUE(files().empty());
+
+    // A relative output (a data folder of ".") is the working folder's.
+    const auto previous = fs::current_path();
+    fs::current_path(out.path());
+    const auto made = generate_thumbnail_with_mode(kClip, "thumbnails-here.webp", 1, false, ffmpeg, kMidThumbnails);
+    fs::current_path(previous);
+    EXPECT_TRUE(made.has_value());
+    EXPECT_EQ(files(), std::vector<fs::path>{"thumbnails-here.webp"});
 }
 
 }  // namespace

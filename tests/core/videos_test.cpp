@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "library_test_support.hpp"
 
 namespace rk {
@@ -180,16 +182,28 @@ TEST_F(RenameVideo, RefusesNamesThatAreNotOneFileName) {
     EXPECT_TRUE(fs::exists(at("clip.mp4")));
 }
 
-TEST_F(RenameVideo, NeverReplacesAnotherFile) {
-    add_video("v", at("clip.mp4"));
-    write_file(at("clip.mp4"), "mine");
-    write_file(at("other.mp4"), "theirs");
-    EXPECT_EQ(rename("v", "other"), "ERR Failed to rename file: " + at("other.mp4") + " already exists");
+TEST_F(RenameVideo, NeverReplacesAnotherName) {
+    // What stands at the new name: another file, or a link to the record's own file.
+    const std::function<void(const std::string&, const std::string&)> occupants[] = {
+        [](const std::string&, const std::string& to) { write_file(to, "theirs"); },
+        [](const std::string& from, const std::string& to) { fs::create_symlink(from, to); },
+        [](const std::string& from, const std::string& to) { fs::create_hard_link(from, to); },
+    };
+    int n = 0;
+    for (const auto& occupy : occupants) {
+        const std::string id = "v" + std::to_string(n), own = at(id + ".mp4"), taken = at("taken" + id + ".mp4");
+        add_video(id, own);
+        write_file(own, "mine");
+        occupy(own, taken);
+        EXPECT_EQ(rename(id, "taken" + id), "ERR Failed to rename file: " + taken + " already exists") << n;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(own))) << n;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(taken))) << n;
+        EXPECT_EQ(column("SELECT video_url FROM videos WHERE id = '" + id + "'"), own);
+        ++n;
+    }
     std::string content;
-    std::ifstream(at("other.mp4")) >> content;
+    std::ifstream(at("takenv0.mp4")) >> content;
     EXPECT_EQ(content, "theirs");
-    EXPECT_TRUE(fs::exists(at("clip.mp4")));
-    EXPECT_EQ(column("SELECT video_url FROM videos"), at("clip.mp4"));
 }
 
 TEST_F(RenameVideo, FileTakesItsOldNameBackWhenTheRecordCannotChange) {

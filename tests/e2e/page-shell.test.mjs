@@ -223,9 +223,9 @@ describe('filters and sorts', () => {
       const sorts = [
         ['title', 'asc', ['v1', 'v2', 'v3', 'v5']],
         ['title', 'desc', ['v5', 'v3', 'v2', 'v1']],
-        // Stamps a nanosecond apart keep their order.
+        // Stamps equal to the millisecond keep the listing's order both ways.
         ['date', 'desc', ['v2', 'v1', 'v3', 'v5']],
-        ['date', 'asc', ['v5', 'v3', 'v1', 'v2']],
+        ['date', 'asc', ['v5', 'v2', 'v1', 'v3']],
         ['rating', 'asc', ['v3', 'v2', 'v1', 'v5']],
         ['rating', 'desc', ['v5', 'v1', 'v2', 'v3']],
         ['duration', 'desc', ['v3', 'v1', 'v2', 'v5']],

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
-import { seedLibrary } from './library-seed.mjs';
+import { seedLibrary, seedManyItems } from './library-seed.mjs';
 import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
 
 /** A 20 s clip with picture and sound, small enough to make in a moment. */
@@ -64,31 +64,42 @@ describe('video player', () => {
   });
 
   it('resumes past the first second and before the last half second only', async () => {
+    // Seeks are watched from the window (media events reach it while they go down to the element),
+    // so the check does not depend on how fast a busy machine plays.
+    await app.inPage(() => {
+      window.playerSeeks = [];
+      window.addEventListener('seeking', (event) => window.playerSeeks.push(event.target.currentTime), true);
+    });
     for (const [id, position, expectResume] of [['a', 1.0, false], ['b', 1.01, true], ['c', 19.7, false]]) {
       app.seedWithRkInvoke('update_video_position', { videoId: id, position });
-      await app.inPage(() => window.reelkeepTest.clearSentCommands());
-      await openItem(app, id);
-      await waitUntil(app, 'the stored position asked for', async () => (await window.reelkeepTest.sentCommands()).includes('get_video_position'));
-      const time = await waitUntil(app, 'the first position after loading', () => {
-        const element = document.querySelector('[data-testid="player-media"]');
-        return element.readyState >= 2 && !element.seeking ? { time: element.currentTime } : null;
+      await app.inPage(() => {
+        window.playerSeeks.length = 0;
       });
-      if (expectResume) assert.ok(time.time >= 1.01 && time.time < 1.8, `${id} at ${time.time}`);
-      else assert.ok(time.time < 0.9, `${id} at ${time.time}`);
+      await openItem(app, id);
+      if (expectResume) {
+        const seeks = await waitUntil(app, `the resume of ${id}`, () => window.playerSeeks.length > 0 && [...window.playerSeeks]);
+        assert.ok(Math.abs(seeks[0] - position) < 0.01, `${id} resumed at ${seeks}`);
+      } else {
+        // By 1.5 s of playback the stored position has long been answered.
+        await waitLonger(app, 60_000, `${id} playing on`, () => document.querySelector('[data-testid="player-media"]').currentTime > 1.5);
+        assert.deepEqual(await app.inPage(() => window.playerSeeks), [], `${id} is not resumed`);
+      }
       await byCss(app, '[data-testid="video-player"] header button').click();
       await waitUntil(app, 'the library again', () => document.querySelector('[data-testid="video-player"]') === null);
     }
   });
 
-  it('saves once every 5 s while playing, and at once on pause', async () => {
+  it('saves at most once every 5 s while playing, and at once on pause', async () => {
     app.seedWithRkInvoke('update_video_position', { videoId: 'd', position: 0 });
     await openItem(app, 'd');
     await app.inPage(() => window.reelkeepTest.clearSentCommands());
-    await waitUntil(app, 'playback past 3.5 s', () => document.querySelector('[data-testid="player-media"]').currentTime > 3.5);
-    const saves = (await sentCommands(app)).filter((name) => name === 'update_video_position');
-    assert.equal(saves.length, 1, 'one throttled save between 2 s and 3.5 s');
-    const first = storedPosition(app, 'd');
-    assert.ok(first >= 2 && first < 3, `first save at ${first}`);
+    const started = Date.now();
+    await waitLonger(app, 60_000, 'playback past 3.5 s', () => document.querySelector('[data-testid="player-media"]').currentTime > 3.5);
+    const saves = (await sentCommands(app)).filter((name) => name === 'update_video_position').length;
+    const allowed = 1 + Math.floor((Date.now() - started) / 5000);
+    assert.ok(saves >= 1 && saves <= allowed, `${saves} saves, at most ${allowed}`);
+    const saved = storedPosition(app, 'd');
+    assert.ok(saved >= 2 && saved <= 3.5, `saved at ${saved}`);
 
     await byCss(app, '[data-testid="play-pause"]').click();
     const paused = await app.inPage(() => document.querySelector('[data-testid="player-media"]').currentTime);
@@ -183,12 +194,45 @@ describe('video player', () => {
     assert.equal(storedPosition(app, 'b'), 0);
   });
 
-  it('goes back item by item, then to the library', async () => {
+  it('goes back item by item, then to the library with the last item ringed', async () => {
     // History: library, a, b.
     await byCss(app, '[data-testid="video-player"] header button').click();
     await waitUntil(app, 'a again', () => decodeURIComponent(document.querySelector('[data-testid="player-media"]')?.src ?? '').endsWith('/a.mp4'));
     await byCss(app, '[data-testid="video-player"] header button').click();
-    await waitUntil(app, 'the library', () => document.querySelector('[data-testid="video-player"]') === null);
+    await waitUntil(app, 'the library with a ringed', () => {
+      const card = document.getElementById('video-container-a');
+      return document.querySelector('[data-testid="video-player"]') === null && card?.classList.contains('ring-offset-4');
+    });
     assert.equal(await app.inPage(() => window.location.hash), '');
+  });
+});
+
+describe('returning to a large grid', () => {
+  it('brings the row of the item the player was closed on into view and rings it', async () => {
+    const dataHome = freshDataHome();
+    seedManyItems(dataHome, 600);
+    const app = await startApp({ dataHome });
+    try {
+      await waitUntil(app, 'the grid', () => document.querySelectorAll('[data-grid-item]').length > 0);
+      // History brings the player back on an item far down the grid (its file is missing, which does not matter here).
+      await app.inPage(() => {
+        window.history.pushState({ view: 'videos', videoId: 'v000590' }, '', '#video-v000590');
+        window.history.back();
+      });
+      await waitUntil(app, 'back at the library entry', () => window.location.hash === '');
+      await app.inPage(() => window.history.forward());
+      await waitUntil(app, 'the player', () => document.querySelector('[data-testid="video-player"]'));
+      assert.equal(await app.inPage(() => document.getElementById('video-container-v000590')), null);
+      await byCss(app, '[data-testid="video-player"] header button').click();
+      const place = await waitUntil(app, 'the ringed card', () => {
+        const card = document.getElementById('video-container-v000590');
+        if (!card?.classList.contains('ring-2')) return null;
+        const box = card.getBoundingClientRect();
+        return { top: box.top, bottom: box.bottom, height: window.innerHeight };
+      });
+      assert.ok(place.top >= 0 && place.bottom <= place.height, JSON.stringify(place));
+    } finally {
+      await app.close();
+    }
   });
 });

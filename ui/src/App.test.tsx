@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { installFakeShell, removeFakeShell } from './lib/fake-shell.test-util';
 import { tag, video } from './shell/library-fixture.test-util';
-import type { SidebarProps, VideosViewProps } from './shell/view-props';
+import type { SidebarProps } from './shell/sidebar/Sidebar';
+import type { VideosViewProps } from './shell/videos/VideosView';
 
 // The real views need layout (virtual lists, drag sensors) that jsdom lacks; these stand-ins
 // offer the same callbacks, so the root view's navigation can be driven here.
@@ -53,6 +54,7 @@ function answers(overrides: Record<string, (args: Record<string, unknown>) => un
     get_playlist_videos: () => ['b'],
     validate_ffmpeg_path: () => 'ffmpeg version 5',
     validate_external_player_path: () => 'player',
+    get_video_position: () => 0,
     ...overrides,
   };
   return async ({ cmd, args }: { cmd: string; args: object }) => {
@@ -138,6 +140,14 @@ describe('start-up sequence', () => {
     expect(validation?.[0].args).toEqual({ path: '/usr/bin/ffmpeg' });
     expect(sent(post)).not.toContain('validate_external_player_path');
     expect(sessionStorage.getItem('rkp_ffmpegValid')).toBe('1');
+  });
+
+  it('stores the continuation mode at once, a value that is no mode as "sequential"', async () => {
+    localStorage.setItem('rkp_autoPlayMode', 'shuffle');
+    installFakeShell(answers());
+    act(() => root.render(<App />));
+    await settle();
+    expect(localStorage.getItem('rkp_autoPlayMode')).toBe('sequential');
   });
 
   it('applies the stored theme as it stands and records the view in the history state', async () => {
@@ -250,8 +260,12 @@ describe('history-driven navigation', () => {
     expect(window.location.hash).toBe('');
   });
 
-  it('a missing item does not open', async () => {
-    vi.stubGlobal('confirm', () => false);
+  it('a missing item does not open; it asks for a relink by title, at once once it is known missing', async () => {
+    const questions: string[] = [];
+    vi.stubGlobal('confirm', (text: string) => {
+      questions.push(text);
+      return false;
+    });
     const post = installFakeShell(answers({ path_exists: () => false }));
     act(() => root.render(<App />));
     await settle();
@@ -259,5 +273,20 @@ describe('history-driven navigation', () => {
     await settle(450);
     expect(playerTitle()).toBeNull();
     expect(sent(post).filter((c) => c === 'path_exists')).toHaveLength(2);
+    await click('#video-container-a');
+    expect(sent(post).filter((c) => c === 'path_exists')).toHaveLength(2);
+    expect(questions).toEqual(Array(2).fill('「a」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？'));
+  });
+
+  it('closing the player rings the item it was opened on', async () => {
+    installFakeShell(answers());
+    act(() => root.render(<App />));
+    await settle();
+    await click('#video-container-b');
+    await back();
+    await settle(50);
+    expect([...(document.getElementById('video-container-b')?.classList ?? [])]).toEqual(
+      expect.arrayContaining(['ring-2', 'ring-accent', 'ring-offset-4']),
+    );
   });
 });

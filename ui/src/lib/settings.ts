@@ -76,7 +76,7 @@ export const storageKeys = {
     removeWhenBlank: true,
   },
   ffmpegValid: { key: 'rkp_ffmpegValid', storage: 'session', read: (s) => s === '1' },
-  // The two category keys hold JSON arrays; their readers parse them where the order is merged.
+  // The two category keys hold JSON lists of names (writeNameList); they are parsed where the order is merged.
   categoryOrder: { key: 'rkp_category_order', storage: 'local', read: (s) => s },
   collapsedCategories: { key: 'rkp_collapsed_categories', storage: 'local', read: (s) => s },
   lastExportAt: { key: 'rkp_last_export_at', storage: 'local', read: (s) => s },
@@ -111,6 +111,15 @@ export function writeSetting(
   const entry: StorageKey<unknown> = storageKeys[name];
   if (entry.removeWhenBlank && value.trim() === '') storage.removeItem(entry.key);
   else storage.setItem(entry.key, value);
+}
+
+/** The category keys hold JSON lists of names. */
+export function writeNameList(name: 'categoryOrder' | 'collapsedCategories', names: Iterable<string>): void {
+  writeSetting(name, JSON.stringify([...names]));
+}
+
+export function removeSetting(name: SettingName, storage: Storage = storageFor(storageKeys[name].storage)): void {
+  storage.removeItem(storageKeys[name].key);
 }
 
 /** The ffmpeg path to hand to the core, or undefined while it has not validated in this run. */

@@ -25,7 +25,7 @@ function props(item: Video, overrides: Partial<VideoPlayerProps> = {}): VideoPla
     onCyclePlaybackMode: noop,
     onRename: noop,
     onRelink: noop,
-    onRegenerateThumbnail: noop,
+    onRegenerateThumbnail: async () => {},
     playlists: [],
     onAddToPlaylist: noop,
     onRemoveFromPlaylist: noop,

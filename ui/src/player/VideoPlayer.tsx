@@ -44,7 +44,8 @@ export interface VideoPlayerProps {
   onCyclePlaybackMode?: () => void;
   onRename: (videoId: string, newName: string) => void;
   onRelink: (videoId: string) => void;
-  onRegenerateThumbnail: () => void;
+  /** After a change of the item's thumbnail; resolves once the library shows it. */
+  onRegenerateThumbnail: (videoId: string) => Promise<void>;
   playlists: readonly Playlist[];
   onAddToPlaylist: (playlistId: string, videoId: string) => void;
   onRemoveFromPlaylist: (playlistId: string, videoId: string) => void;

@@ -1,7 +1,7 @@
 // Validation of the stored tool paths, run 500 ms after a path last changed and once at start.
 
 import { validateExternalPlayerPath, validateFfmpegPath } from '../lib/commands';
-import { storageKeys } from '../lib/settings';
+import { removeSetting, writeSetting } from '../lib/settings';
 
 export type ToolPathStatus = 'idle' | 'checking' | 'valid' | 'invalid';
 
@@ -9,7 +9,7 @@ export const toolPathDelayMs = 500;
 
 export async function validateFfmpeg(path: string): Promise<ToolPathStatus> {
   if (path.trim() === '') {
-    sessionStorage.removeItem(storageKeys.ffmpegValid.key);
+    removeSetting('ffmpegValid');
     return 'idle';
   }
   let status: ToolPathStatus = 'invalid';
@@ -19,8 +19,8 @@ export async function validateFfmpeg(path: string): Promise<ToolPathStatus> {
   } catch (error) {
     console.warn('ffmpeg path did not validate:', error);
   }
-  if (status === 'valid') sessionStorage.setItem(storageKeys.ffmpegValid.key, '1');
-  else sessionStorage.removeItem(storageKeys.ffmpegValid.key);
+  if (status === 'valid') writeSetting('ffmpegValid', '1');
+  else removeSetting('ffmpegValid');
   return status;
 }
 

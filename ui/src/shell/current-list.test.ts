@@ -73,20 +73,32 @@ describe('currentList order', () => {
     expect(listOf(all, { sortKey: 'title', sortOrder: 'desc' })).toEqual(['top', 'n1', 'n2', 'n3']);
   });
 
-  it('sorts by the full instant of the stamp, whatever its fraction length', () => {
+  it('sorts by the instant of the stamp to the millisecond, whatever its fraction length', () => {
     const stamps = {
       nine: '2024-05-01T10:00:00.123456789+00:00',
-      whole: '2024-05-01T10:00:00+00:00',
-      six: '2024-05-01T10:00:00.123456+00:00',
+      whole: '2024-05-01T12:00:00+02:00',
+      six: '2024-05-01T10:00:00.123999+00:00',
       three: '2024-05-01T10:00:00.500+00:00',
-      subMs: '2024-05-01T10:00:00.000001+00:00',
+      subMs: '2024-05-01T10:00:00.000999Z',
       older: '2023-12-31T23:59:59.999+00:00',
       leap: '2024-02-29T00:00:00+00:00',
     };
     const all = Object.entries(stamps).map(([id, createdAt]) => video({ id, createdAt }));
-    const expected = ['older', 'leap', 'whole', 'subMs', 'six', 'nine', 'three'];
-    expect(listOf(all, { sortKey: 'date' })).toEqual(expected);
-    expect(listOf(all, { sortKey: 'date', sortOrder: 'desc' })).toEqual([...expected].reverse());
+    expect(listOf(all, { sortKey: 'date' })).toEqual(['older', 'leap', 'whole', 'subMs', 'nine', 'six', 'three']);
+    expect(listOf(all, { sortKey: 'date', sortOrder: 'desc' })).toEqual(
+      ['three', 'nine', 'six', 'whole', 'subMs', 'leap', 'older'],
+    );
+  });
+
+  it('keeps the source order of stamps equal to the millisecond in both directions', () => {
+    const all = [
+      video({ id: 'later-ns', createdAt: '2024-01-01T00:00:00.000900000+00:00' }),
+      video({ id: 'earlier-ns', createdAt: '2024-01-01T00:00:00.000123456+00:00' }),
+    ];
+    for (const sortOrder of ['asc', 'desc'] as const) {
+      expect(listOf(all, { sortKey: 'date', sortOrder })).toEqual(['later-ns', 'earlier-ns']);
+      expect(listOf([...all].reverse(), { sortKey: 'date', sortOrder })).toEqual(['earlier-ns', 'later-ns']);
+    }
   });
 
   it('sorts by duration', () => {

@@ -154,24 +154,18 @@ function numbersOf(allVideos: readonly Video[], read: (video: Video) => number):
 }
 
 /**
- * Ranks stamps by their full instant, nanoseconds included: seconds first, then the fraction
- * inside equal seconds (a stamp without fraction is the earliest of its second). Stamps that do
- * not parse rank before all others.
+ * Ranks stamps by their instant to the millisecond: digits below it do not order items, so
+ * stamps equal to the millisecond keep their source order. Stamps that do not parse rank before
+ * all others.
  */
 function instantRanks(allVideos: readonly Video[]): Float64Array {
-  const seconds = new Float64Array(allVideos.length);
-  const nanos = new Float64Array(allVideos.length);
+  const millis = new Float64Array(allVideos.length);
   allVideos.forEach((video, at) => {
     const instant = parseStamp(video.createdAt);
-    seconds[at] = instant?.seconds ?? Number.NEGATIVE_INFINITY;
-    nanos[at] = instant?.nanos ?? 0;
+    // Exact for every year below 285,000.
+    millis[at] = instant ? instant.seconds * 1000 + Math.floor(instant.nanos / 1e6) : Number.NEGATIVE_INFINITY;
   });
-  const secondRanks = denseRanks(seconds);
-  // Exact while the item count times 1e9 stays below 2^53 (about nine million items).
-  for (let at = 0; at < nanos.length; at++) {
-    nanos[at] = (secondRanks[at] as number) * 1e9 + (nanos[at] as number);
-  }
-  return denseRanks(nanos);
+  return denseRanks(millis);
 }
 
 /** Equal values share a rank; ranks count distinct values from 0, so they stay below the item count. */

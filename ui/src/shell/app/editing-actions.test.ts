@@ -5,21 +5,28 @@ import { installFakeShell, removeFakeShell } from '../../lib/fake-shell.test-uti
 import type { Playlist, Tag, Video } from '../../lib/records';
 import { tag, video } from '../library-fixture.test-util';
 import { createEditingActions, type EditingContext } from './editing-actions';
+import { tagFilterEdits } from './use-filters';
+import { libraryEdits } from './use-library';
+import { playlistEdits } from './use-playlists';
+import { selectionEdits } from './use-selection';
+import { categoryEdits } from './use-tags';
 
 type Store = Record<string, unknown>;
 
-/** A root view stand-in: every setter writes its field of the store; reloads are counted. */
+/**
+ * A root view stand-in: the slices' edits are the real ones, built over setters that write the
+ * store's fields; reloads are counted.
+ */
 function fakeRoot(initial: Store) {
   const store: Store = {
     tags: [],
     allVideos: [],
     playlists: [],
-    playlistCountMap: {},
     openVideo: null,
     audioItem: null,
     activePlaylistId: null,
     addingTagIds: new Set(),
-    pendingCategoryDeletion: null,
+    confirmation: null,
     selectedTags: [],
     categoryOrder: [],
     collapsedCategories: new Set(),
@@ -30,39 +37,63 @@ function fakeRoot(initial: Store) {
     bulkTagMode: false,
     bulkTag: null,
     playlistVideoIds: [],
-    pendingTagDeletion: null,
-    pendingPlaylistDeletion: null,
     ...initial,
   };
   const setter = (field: string) => (value: SetStateAction<unknown>) => {
     store[field] = typeof value === 'function' ? (value as (old: unknown) => unknown)(store[field]) : value;
   };
   const reloads = { library: 0, tags: 0, playlists: 0, playlistVideos: 0 };
-  const context = (): EditingContext =>
-    ({
-      ...store,
-      setSelectedTags: setter('selectedTags'),
+  const edits = {
+    library: libraryEdits({
+      setAllVideos: setter('allVideos'),
+      setMissingVideoIds: setter('missingVideoIds'),
+      setMissingFolderPaths: setter('missingFolderPaths'),
+    }),
+    categories: categoryEdits({
       setCategoryOrder: setter('categoryOrder'),
       setCollapsedCategories: setter('collapsedCategories'),
       setSelectedCategory: setter('selectedCategory'),
-      setAllVideos: setter('allVideos'),
-      setOpenVideo: setter('openVideo'),
-      setAudioItem: setter('audioItem'),
+    }),
+    tagFilter: tagFilterEdits({ setSelectedTags: setter('selectedTags'), setShowNoTags: setter('showNoTags') }),
+    playlists: playlistEdits({
+      setActivePlaylistId: setter('activePlaylistId'),
+      setPlaylistVideoIds: setter('playlistVideoIds'),
+    }),
+    selection: selectionEdits({
       setSelectedIds: setter('selectedIds'),
       setDeleteSelectMode: setter('deleteSelectMode'),
       setBatchThumbnailMode: setter('batchThumbnailMode'),
       setBulkTagMode: setter('bulkTagMode'),
       setBulkTag: setter('bulkTag'),
       setAddingTagIds: setter('addingTagIds'),
-      setActivePlaylistId: setter('activePlaylistId'),
-      setPlaylistVideoIds: setter('playlistVideoIds'),
-      setPendingTagDeletion: setter('pendingTagDeletion'),
-      setPendingCategoryDeletion: setter('pendingCategoryDeletion'),
-      setPendingPlaylistDeletion: setter('pendingPlaylistDeletion'),
-      reloadLibrary: async () => void reloads.library++,
-      reloadTags: async () => void reloads.tags++,
-      reloadPlaylists: async () => void reloads.playlists++,
-      loadPlaylistVideos: async () => void reloads.playlistVideos++,
+    }),
+  };
+  const context = (): EditingContext =>
+    ({
+      library: {
+        ...edits.library,
+        allVideos: store.allVideos,
+        reloadLibrary: async () => void reloads.library++,
+        loadFolderThumbnails: async () => {},
+        renewRefreshKey: () => {},
+      },
+      tags: { ...edits.categories, tags: store.tags, reloadTags: async () => void reloads.tags++ },
+      filters: edits.tagFilter,
+      playlists: {
+        ...edits.playlists,
+        playlists: store.playlists,
+        activePlaylistId: store.activePlaylistId,
+        reloadPlaylists: async () => void reloads.playlists++,
+        loadPlaylistVideos: async () => void reloads.playlistVideos++,
+      },
+      selection: { ...edits.selection, addingTagIds: store.addingTagIds },
+      navigation: { openVideo: store.openVideo, updateOpenVideo: setter('openVideo') },
+      playback: { audioItem: store.audioItem, updateAudioItem: setter('audioItem') },
+      dialogs: {
+        confirmation: store.confirmation,
+        askToConfirm: setter('confirmation'),
+        closeConfirmation: () => setter('confirmation')(null),
+      },
     }) as unknown as EditingContext;
   return { store, reloads, actions: createEditingActions(context) };
 }
@@ -109,6 +140,25 @@ describe('deleteItems', () => {
     expect(reloads.playlistVideos).toBe(1);
     expect(alerts).toEqual(['動画の削除に失敗しました: FOREIGN KEY constraint failed']);
     expect(store.deleteSelectMode).toBe(true);
+  });
+});
+
+describe('the waiting confirmation', () => {
+  const list: Playlist = { id: 'p', name: 'Road trip', createdAt: '2024-01-01T00:00:00+00:00' };
+  it.each([
+    ['tag-deletion', { tag: { id: 't1', name: 'rock', count: 0 } }, 'delete_tag', { tagId: 't1' }],
+    ['playlist-deletion', { playlist: list }, 'delete_playlist', { playlistId: 'p' }],
+    ['item-deletion', { items: { ids: ['a', 'b'], label: '2 items' } }, 'delete_videos', { videoIds: ['a', 'b'] }],
+    ['thumbnail-clear', { thumbnail: { kind: 'video', video: video({ id: 'a' }) } }, 'clear_custom_thumbnail', { videoId: 'a' }],
+    ['thumbnail-clear', { thumbnail: { kind: 'tag', tagId: 't1', displayName: 'rock' } }, 'clear_tag_thumbnail', { tagId: 't1' }],
+    ['thumbnail-clear', { thumbnail: { kind: 'folder', folderPath: '/m' } }, 'clear_folder_thumbnail', { folderPath: '/m' }],
+  ])('%s closes on confirming and sends %s', async (kind, payload, cmd, args) => {
+    const post = installFakeShell(async () => null);
+    const { store, actions } = fakeRoot({ confirmation: { kind, ...payload } });
+    const confirmed = actions.confirm();
+    expect(store.confirmation).toBeNull();
+    await confirmed;
+    expect(sent(post)[0]).toEqual([cmd, args]);
   });
 });
 
@@ -191,10 +241,11 @@ describe('tags and categories', () => {
       video({ id: 'c', tags: [drama] }),
     ];
     const { store, actions } = fakeRoot({ tags: [rock, drama], allVideos: items });
+    const asked = { kind: 'tag-deletion', tag: { id: 't1', name: 'rock', count: 2 } };
     actions.requestTagDeletion('t1');
-    expect(store.pendingTagDeletion).toEqual({ id: 't1', name: 'rock', count: 2 });
+    expect(store.confirmation).toEqual(asked);
     actions.requestTagDeletion('unknown');
-    expect(store.pendingTagDeletion).toEqual({ id: 't1', name: 'rock', count: 2 });
+    expect(store.confirmation).toEqual(asked);
   });
 
   it('deleting a category clears its order entry, collapsed mark, tab and tag names from the filter', async () => {
@@ -205,11 +256,11 @@ describe('tags and categories', () => {
       collapsedCategories: new Set(['music', 'genre']),
       selectedCategory: 'music',
       selectedTags: ['jazz', 'drama'],
-      pendingCategoryDeletion: { category: 'music', tagCount: 2 },
+      confirmation: { kind: 'category-deletion', category: { category: 'music', tagCount: 2 } },
     });
-    await actions.deleteCategory();
+    await actions.confirm();
     expect(sent(post)).toEqual([['delete_category', { category: 'music' }]]);
-    expect(store.pendingCategoryDeletion).toBeNull();
+    expect(store.confirmation).toBeNull();
     expect(store.categoryOrder).toEqual(['genre']);
     expect(localStorage.getItem('rkp_category_order')).toBe('["genre"]');
     expect([...(store.collapsedCategories as Set<string>)]).toEqual(['genre']);

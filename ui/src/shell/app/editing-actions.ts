@@ -1,60 +1,53 @@
 // The editing actions of the root view: one command each, then the affected lists
 // are brought up to date; failures go to the console, and where the user must know, to an alert.
 
-import type { Dispatch, SetStateAction } from 'react';
+import { useMemo } from 'react';
 import { messageOf } from '../../lib/bridge';
 import * as commands from '../../lib/commands';
-import type { Playlist, PlaylistCounts, Tag, Video } from '../../lib/records';
-import { storageKeys } from '../../lib/settings';
-import type { PendingCategoryDeletion, PendingTagDeletion } from '../dialogs/Confirmations';
-import { renameInOrder } from './category-order';
+import type { Tag, Video } from '../../lib/records';
+import {
+  clearFolderCardImage,
+  clearTagCardImage,
+  clearVideoCustomThumbnail,
+  setFolderImageFromClipboard,
+  setItemThumbnailFromClipboard,
+  setTagImageFromClipboard,
+} from '../../intake/card-images';
+import type { PendingThumbnailClear } from '../dialogs/Confirmations';
+import type { ContextMenuTarget } from '../dialogs/ItemContextMenu';
+import { useLatest } from './state';
+import type { Dialogs } from './use-dialogs';
+import type { Filters } from './use-filters';
+import type { Library } from './use-library';
+import type { Navigation } from './use-navigation';
+import type { Playback } from './use-playback';
+import type { Playlists } from './use-playlists';
+import type { Selection } from './use-selection';
+import type { Tags } from './use-tags';
 
-type Setter<T> = Dispatch<SetStateAction<T>>;
-
-/** What the actions read and write of the root view; read anew at every call. */
+/** The slices of the root view's state that the actions read and change; read anew at every call. */
 export interface EditingContext {
-  tags: readonly Tag[];
-  allVideos: readonly Video[];
-  playlists: readonly Playlist[];
-  playlistCountMap: Readonly<Record<string, PlaylistCounts>>;
-  openVideo: Video | null;
-  audioItem: Video | null;
-  activePlaylistId: string | null;
-  addingTagIds: ReadonlySet<string>;
-  pendingCategoryDeletion: PendingCategoryDeletion | null;
-  setSelectedTags: Setter<readonly string[]>;
-  setCategoryOrder: Setter<readonly string[]>;
-  setCollapsedCategories: Setter<ReadonlySet<string>>;
-  setSelectedCategory: Setter<string | null>;
-  setAllVideos: Setter<readonly Video[]>;
-  setOpenVideo: Setter<Video | null>;
-  setAudioItem: Setter<Video | null>;
-  setSelectedIds: Setter<readonly string[]>;
-  setDeleteSelectMode: Setter<boolean>;
-  setBatchThumbnailMode: Setter<boolean>;
-  setBulkTagMode: Setter<boolean>;
-  setBulkTag: Setter<Tag | null>;
-  setAddingTagIds: Setter<ReadonlySet<string>>;
-  setActivePlaylistId: Setter<string | null>;
-  setPlaylistVideoIds: Setter<readonly string[]>;
-  setPendingTagDeletion: Setter<PendingTagDeletion | null>;
-  setPendingCategoryDeletion: Setter<PendingCategoryDeletion | null>;
-  setPendingPlaylistDeletion: Setter<Playlist | null>;
-  reloadLibrary: () => Promise<unknown>;
-  reloadTags: () => Promise<void>;
-  reloadPlaylists: () => Promise<void>;
-  loadPlaylistVideos: (playlistId: string) => Promise<void>;
+  library: Pick<Library, 'allVideos' | 'reloadLibrary' | 'patchItem' | 'loadFolderThumbnails' | 'renewRefreshKey'>;
+  tags: Pick<Tags, 'tags' | 'reloadTags' | 'forgetCategory' | 'renameCategoryLocally'>;
+  filters: Pick<Filters, 'removeTag' | 'renameTag' | 'dropTags'>;
+  playlists: Pick<Playlists, 'playlists' | 'activePlaylistId' | 'reloadPlaylists' | 'loadPlaylistVideos' | 'leavePlaylist'>;
+  selection: Pick<Selection, 'addingTagIds' | 'markAdding' | 'endDeleteMode' | 'startBulkTag'>;
+  navigation: Pick<Navigation, 'openVideo' | 'updateOpenVideo'>;
+  playback: Pick<Playback, 'audioItem' | 'updateAudioItem'>;
+  dialogs: Pick<Dialogs, 'confirmation' | 'askToConfirm' | 'closeConfirmation'>;
 }
 
 export type EditingActions = ReturnType<typeof createEditingActions>;
 
+/** The actions, made once; they read the slices of the latest render. */
+export function useEditingActions(context: EditingContext): EditingActions {
+  const latest = useLatest(context);
+  return useMemo(() => createEditingActions(() => latest.current), [latest]);
+}
+
 function alertFailure(prefix: string, error: unknown): void {
   console.error(prefix, error);
   window.alert(prefix + messageOf(error));
-}
-
-function storeNames(key: string, names: Iterable<string>): void {
-  localStorage.setItem(key, JSON.stringify([...names]));
 }
 
 const patchItem = (id: string, patch: Partial<Video>) => (video: Video | null) =>
@@ -65,70 +58,55 @@ export function createEditingActions(get: () => EditingContext) {
     async createTag(name: string, category: string) {
       try {
         await commands.createTag(name, category);
-        await get().reloadTags();
+        await get().tags.reloadTags();
       } catch (error) {
         console.error('Failed to create tag', error);
       }
     },
 
     requestTagDeletion(tagId: string) {
-      const { tags, allVideos, setPendingTagDeletion } = get();
-      const tag = tags.find((t) => t.id === tagId);
+      const { tags, library, dialogs } = get();
+      const tag = tags.tags.find((t) => t.id === tagId);
       if (!tag) return;
-      const count = allVideos.filter((video) => video.tags.some((t) => t.id === tagId)).length;
-      setPendingTagDeletion({ id: tag.id, name: tag.name, count });
+      const count = library.allVideos.filter((video) => video.tags.some((t) => t.id === tagId)).length;
+      dialogs.askToConfirm({ kind: 'tag-deletion', tag: { id: tag.id, name: tag.name, count } });
     },
 
     async deleteTag(tagId: string) {
-      const name = get().tags.find((t) => t.id === tagId)?.name;
+      const name = get().tags.tags.find((t) => t.id === tagId)?.name;
       try {
         await commands.deleteTag(tagId);
       } catch (error) {
         alertFailure('タグの削除に失敗しました: ', error);
         return;
       }
-      const context = get();
-      if (name !== undefined) context.setSelectedTags((names) => names.filter((n) => n !== name));
-      await Promise.all([context.reloadTags(), context.reloadLibrary()]);
+      const { filters, tags, library } = get();
+      if (name !== undefined) filters.removeTag(name);
+      await Promise.all([tags.reloadTags(), library.reloadLibrary()]);
     },
 
     requestCategoryDeletion(category: string) {
-      const { tags, setPendingCategoryDeletion } = get();
-      setPendingCategoryDeletion({ category, tagCount: tags.filter((tag) => tag.category === category).length });
+      const { tags, dialogs } = get();
+      const tagCount = tags.tags.filter((tag) => tag.category === category).length;
+      dialogs.askToConfirm({ kind: 'category-deletion', category: { category, tagCount } });
     },
 
-    async deleteCategory() {
-      const { pendingCategoryDeletion: pending, setPendingCategoryDeletion, tags } = get();
-      setPendingCategoryDeletion(null);
-      if (!pending) return;
-      const { category } = pending;
-      const names = new Set(tags.filter((tag) => tag.category === category).map((tag) => tag.name));
+    async deleteCategory(category: string) {
+      const names = new Set(get().tags.tags.filter((tag) => tag.category === category).map((tag) => tag.name));
       try {
         await commands.deleteCategory(category);
       } catch (error) {
         alertFailure('カテゴリの削除に失敗しました: ', error);
         return;
       }
-      const context = get();
-      context.setCategoryOrder((order) => {
-        const next = order.filter((name) => name !== category);
-        storeNames(storageKeys.categoryOrder.key, next);
-        return next;
-      });
-      context.setCollapsedCategories((collapsed) => {
-        if (!collapsed.has(category)) return collapsed;
-        const next = new Set(collapsed);
-        next.delete(category);
-        storeNames(storageKeys.collapsedCategories.key, next);
-        return next;
-      });
-      context.setSelectedCategory((selected) => (selected === category ? null : selected));
-      context.setSelectedTags((selected) => selected.filter((name) => !names.has(name)));
-      await Promise.all([context.reloadTags(), context.reloadLibrary()]);
+      const { tags, filters, library } = get();
+      tags.forgetCategory(category);
+      filters.dropTags(names);
+      await Promise.all([tags.reloadTags(), library.reloadLibrary()]);
     },
 
     async renameTag(tagId: string, newName: string) {
-      const tag = get().tags.find((t) => t.id === tagId);
+      const tag = get().tags.tags.find((t) => t.id === tagId);
       const name = newName.trim();
       if (!tag || name === '' || name === tag.name) return;
       try {
@@ -137,9 +115,9 @@ export function createEditingActions(get: () => EditingContext) {
         alertFailure('タグ名の変更に失敗しました: ', error);
         return;
       }
-      const context = get();
-      context.setSelectedTags((names) => names.map((n) => (n === tag.name ? name : n)));
-      await Promise.all([context.reloadTags(), context.reloadLibrary()]);
+      const { filters, tags, library } = get();
+      filters.renameTag(tag.name, name);
+      await Promise.all([tags.reloadTags(), library.reloadLibrary()]);
     },
 
     async renameCategory(oldCategory: string, newName: string) {
@@ -151,22 +129,9 @@ export function createEditingActions(get: () => EditingContext) {
         alertFailure('カテゴリ名の変更に失敗しました: ', error);
         return;
       }
-      const context = get();
-      context.setCategoryOrder((order) => {
-        const next = renameInOrder(order, oldCategory, name);
-        storeNames(storageKeys.categoryOrder.key, next);
-        return next;
-      });
-      context.setCollapsedCategories((collapsed) => {
-        if (!collapsed.has(oldCategory)) return collapsed;
-        const next = new Set(collapsed);
-        next.delete(oldCategory);
-        next.add(name);
-        storeNames(storageKeys.collapsedCategories.key, next);
-        return next;
-      });
-      context.setSelectedCategory((selected) => (selected === oldCategory ? name : selected));
-      await context.reloadTags();
+      const { tags } = get();
+      tags.renameCategoryLocally(oldCategory, name);
+      await tags.reloadTags();
     },
 
     async updateRating(videoId: string, rating: number) {
@@ -176,10 +141,10 @@ export function createEditingActions(get: () => EditingContext) {
         console.error('Failed to update rating', error);
         return;
       }
-      const context = get();
-      context.setAllVideos((videos) => videos.map((video) => (video.id === videoId ? { ...video, rating } : video)));
-      context.setOpenVideo(patchItem(videoId, { rating }));
-      context.setAudioItem(patchItem(videoId, { rating }));
+      const { library, navigation, playback } = get();
+      library.patchItem(videoId, { rating });
+      navigation.updateOpenVideo(patchItem(videoId, { rating }));
+      playback.updateAudioItem(patchItem(videoId, { rating }));
     },
 
     /**
@@ -187,21 +152,20 @@ export function createEditingActions(get: () => EditingContext) {
      * the library is reloaded on failure too, so that no deleted item stays on screen, and the user is told.
      */
     async deleteItems(videoIds: readonly string[]) {
-      const { setSelectedIds, setDeleteSelectMode, reloadLibrary, reloadPlaylists, activePlaylistId, loadPlaylistVideos } =
-        get();
+      const { selection, library, playlists } = get();
       let failure: unknown;
       try {
         await commands.deleteVideos([...videoIds]);
-        setSelectedIds([]);
-        setDeleteSelectMode(false);
+        selection.endDeleteMode();
       } catch (error) {
         failure = error;
       }
       // Deleted records also leave their playlists.
+      const { activePlaylistId } = playlists;
       await Promise.all([
-        reloadLibrary(),
-        reloadPlaylists(),
-        activePlaylistId ? loadPlaylistVideos(activePlaylistId) : undefined,
+        library.reloadLibrary(),
+        playlists.reloadPlaylists(),
+        activePlaylistId ? playlists.loadPlaylistVideos(activePlaylistId) : undefined,
       ]);
       if (failure !== undefined) {
         console.error('Failed to delete videos', failure);
@@ -217,10 +181,10 @@ export function createEditingActions(get: () => EditingContext) {
         alertFailure('名前の変更に失敗しました: ', error);
         return;
       }
-      const context = get();
-      await context.reloadLibrary();
-      context.setOpenVideo(patchItem(videoId, { title: newName, videoUrl: newPath }));
-      context.setAudioItem(patchItem(videoId, { title: newName, videoUrl: newPath }));
+      await get().library.reloadLibrary();
+      const { navigation, playback } = get();
+      navigation.updateOpenVideo(patchItem(videoId, { title: newName, videoUrl: newPath }));
+      playback.updateAudioItem(patchItem(videoId, { title: newName, videoUrl: newPath }));
     },
 
     async updateAudioMetadata(videoId: string, artist: string | null, album: string | null) {
@@ -230,24 +194,23 @@ export function createEditingActions(get: () => EditingContext) {
         alertFailure('メタデータの更新に失敗しました: ', error);
         return;
       }
-      const context = get();
-      await context.reloadLibrary();
-      context.setAudioItem(patchItem(videoId, { artist, album }));
+      await get().library.reloadLibrary();
+      get().playback.updateAudioItem(patchItem(videoId, { artist, album }));
     },
 
     async createPlaylist(name: string) {
       try {
         await commands.createPlaylist(name);
-        await get().reloadPlaylists();
+        await get().playlists.reloadPlaylists();
       } catch (error) {
         console.error('Failed to create playlist:', error);
       }
     },
 
     requestPlaylistDeletion(playlistId: string) {
-      const { playlists, setPendingPlaylistDeletion } = get();
-      const playlist = playlists.find((p) => p.id === playlistId);
-      if (playlist) setPendingPlaylistDeletion(playlist);
+      const { playlists, dialogs } = get();
+      const playlist = playlists.playlists.find((p) => p.id === playlistId);
+      if (playlist) dialogs.askToConfirm({ kind: 'playlist-deletion', playlist });
     },
 
     async deletePlaylist(playlistId: string) {
@@ -257,12 +220,9 @@ export function createEditingActions(get: () => EditingContext) {
         alertFailure('プレイリストの削除に失敗しました: ', error);
         return;
       }
-      const context = get();
-      if (context.activePlaylistId === playlistId) {
-        context.setActivePlaylistId(null);
-        context.setPlaylistVideoIds([]);
-      }
-      await context.reloadPlaylists();
+      const { playlists } = get();
+      if (playlists.activePlaylistId === playlistId) playlists.leavePlaylist();
+      await playlists.reloadPlaylists();
     },
 
     async renamePlaylist(playlistId: string, newName: string) {
@@ -274,7 +234,7 @@ export function createEditingActions(get: () => EditingContext) {
         alertFailure('プレイリスト名の変更に失敗しました: ', error);
         return;
       }
-      await get().reloadPlaylists();
+      await get().playlists.reloadPlaylists();
     },
 
     async addItemToPlaylist(playlistId: string, videoId: string) {
@@ -284,9 +244,9 @@ export function createEditingActions(get: () => EditingContext) {
         console.error('Failed to add video to playlist:', error);
         return;
       }
-      const context = get();
-      if (context.activePlaylistId === playlistId) await context.loadPlaylistVideos(playlistId);
-      await context.reloadPlaylists();
+      const { playlists } = get();
+      if (playlists.activePlaylistId === playlistId) await playlists.loadPlaylistVideos(playlistId);
+      await playlists.reloadPlaylists();
     },
 
     async removeItemFromPlaylist(playlistId: string, videoId: string) {
@@ -296,25 +256,21 @@ export function createEditingActions(get: () => EditingContext) {
         console.error('Failed to remove video from playlist:', error);
         return;
       }
-      const context = get();
-      if (context.activePlaylistId === playlistId) await context.loadPlaylistVideos(playlistId);
-      await context.reloadPlaylists();
+      const { playlists } = get();
+      if (playlists.activePlaylistId === playlistId) await playlists.loadPlaylistVideos(playlistId);
+      await playlists.reloadPlaylists();
     },
 
     /** The sidebar's add button: tags the open item, or starts the bulk tag mode with the tag. */
     async handleAddTag(tag: Tag) {
-      const context = get();
-      const item = context.openVideo;
+      const { navigation, selection } = get();
+      const item = navigation.openVideo;
       if (!item) {
-        context.setDeleteSelectMode(false);
-        context.setBatchThumbnailMode(false);
-        context.setSelectedIds([]);
-        context.setBulkTag(tag);
-        context.setBulkTagMode(true);
+        selection.startBulkTag(tag);
         return;
       }
-      if (item.tags.some((t) => t.id === tag.id) || context.addingTagIds.has(tag.id)) return;
-      context.setAddingTagIds((ids) => new Set([...ids, tag.id]));
+      if (item.tags.some((t) => t.id === tag.id) || selection.addingTagIds.has(tag.id)) return;
+      selection.markAdding(tag.id, true);
       let added = false;
       try {
         await commands.addTagToVideo(item.id, tag.id);
@@ -323,23 +279,19 @@ export function createEditingActions(get: () => EditingContext) {
         console.error('Failed to add tag', error);
       }
       const after = get();
-      after.setAddingTagIds((ids) => {
-        const next = new Set(ids);
-        next.delete(tag.id);
-        return next;
-      });
+      after.selection.markAdding(tag.id, false);
       if (!added) return;
-      after.setOpenVideo((video) =>
+      after.navigation.updateOpenVideo((video) =>
         video && video.id === item.id && !video.tags.some((t) => t.id === tag.id)
           ? { ...video, tags: [...video.tags, tag] }
           : video,
       );
-      await after.reloadLibrary();
+      await after.library.reloadLibrary();
     },
 
     /** The player's tag chips. */
     async removeTagFromOpenItem(tag: Tag) {
-      const item = get().openVideo;
+      const item = get().navigation.openVideo;
       if (!item) return;
       try {
         await commands.removeTagFromVideo(item.id, tag.id);
@@ -347,11 +299,11 @@ export function createEditingActions(get: () => EditingContext) {
         console.error('Failed to remove tag', error);
         return;
       }
-      const context = get();
-      context.setOpenVideo((video) =>
+      const { navigation, library } = get();
+      navigation.updateOpenVideo((video) =>
         video && video.id === item.id ? { ...video, tags: video.tags.filter((t) => t.id !== tag.id) } : video,
       );
-      await context.reloadLibrary();
+      await library.reloadLibrary();
     },
 
     /** The tag editor's chips. */
@@ -369,10 +321,48 @@ export function createEditingActions(get: () => EditingContext) {
         if (add) return video.tags.some((t) => t.id === tag.id) ? video : { ...video, tags: [...video.tags, tag] };
         return { ...video, tags: video.tags.filter((t) => t.id !== tag.id) };
       };
-      const context = get();
-      context.setOpenVideo(update);
-      context.setAudioItem(update);
-      await context.reloadLibrary();
+      const { navigation, playback, library } = get();
+      navigation.updateOpenVideo(update);
+      playback.updateAudioItem(update);
+      await library.reloadLibrary();
+    },
+
+    /** The item context menu's entry: the clipboard's image becomes the card image or thumbnail. */
+    imageFromClipboard(menu: ContextMenuTarget) {
+      const { tags, library } = get();
+      const run =
+        menu.kind === 'tag'
+          ? setTagImageFromClipboard(menu.tagId, tags.reloadTags)
+          : menu.kind === 'folder'
+            ? setFolderImageFromClipboard(menu.folderPath, library.loadFolderThumbnails)
+            : setItemThumbnailFromClipboard(menu.videoId, library.reloadLibrary);
+      run.then(library.renewRefreshKey, (error: unknown) => window.alert(messageOf(error)));
+    },
+
+    clearThumbnail(pending: PendingThumbnailClear) {
+      const { library, tags } = get();
+      if (pending.kind === 'video') void clearVideoCustomThumbnail(pending.video, library.reloadLibrary, library.renewRefreshKey);
+      else if (pending.kind === 'tag') void clearTagCardImage(pending.tagId, tags.reloadTags);
+      else void clearFolderCardImage(pending.folderPath, library.loadFolderThumbnails);
+    },
+
+    /** The waiting confirmation was accepted: it closes before its command is answered. */
+    async confirm(): Promise<void> {
+      const { confirmation, closeConfirmation } = get().dialogs;
+      closeConfirmation();
+      if (!confirmation) return;
+      switch (confirmation.kind) {
+        case 'tag-deletion':
+          return actions.deleteTag(confirmation.tag.id);
+        case 'category-deletion':
+          return actions.deleteCategory(confirmation.category.category);
+        case 'playlist-deletion':
+          return actions.deletePlaylist(confirmation.playlist.id);
+        case 'item-deletion':
+          return actions.deleteItems(confirmation.items.ids);
+        case 'thumbnail-clear':
+          return actions.clearThumbnail(confirmation.thumbnail);
+      }
     },
   };
   return actions;

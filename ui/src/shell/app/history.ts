@@ -1,6 +1,7 @@
 // The page keeps its path at "/" and records its view (and an open item) in the history state.
 
-import type { View } from '../view-props';
+/** The three views the main area shows while no item is open. */
+export type View = 'videos' | 'categories' | 'folders';
 
 export interface HistoryEntry {
   view?: View;

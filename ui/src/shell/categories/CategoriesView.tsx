@@ -1,6 +1,8 @@
 import { useMemo, type MouseEvent, type WheelEvent } from 'react';
 import type { Tag, Video } from '../../lib/records';
-import type { CategoriesViewProps } from '../view-props';
+import type { ThumbnailSize } from '../../lib/settings';
+import type { PendingThumbnailClear } from '../dialogs/Confirmations';
+import type { ContextMenuTarget } from '../dialogs/ItemContextMenu';
 import { cardImageSource, cardImageUrl, useAnswerStamp } from './card-image';
 import { categoryTabs, relatedTags, shownCategory, sortTagsByName, titleCaseWords } from './related-tags';
 import {
@@ -12,6 +14,27 @@ import {
   TileLayout,
   useReturnHighlight,
 } from './tile-parts';
+
+export interface CategoriesViewProps {
+  tags: readonly Tag[];
+  categoryOrder: readonly string[];
+  selectedTags: readonly string[];
+  showNoTags: boolean;
+  currentList: readonly Video[];
+  itemsByTag: ReadonlyMap<string, readonly Video[]>;
+  thumbnailSize: ThumbnailSize;
+  refreshKey: number;
+  selectedCategory: string | null;
+  /** The tag whose tile was last used to filter, for the return highlight. */
+  lastOpenedTagId: string | null;
+  onSelectCategory: (category: string) => void;
+  /** Tag click: adds the name to the filter, shows the Videos view, pushes {view: "videos"}. */
+  onOpenTag: (tag: Tag) => void;
+  onSetCardImage: (tag: Tag) => void;
+  onDeleteTag: (tagId: string) => void;
+  onContextMenu: (target: ContextMenuTarget) => void;
+  onRequestThumbnailClear: (pending: PendingThumbnailClear) => void;
+}
 
 const noItems: readonly Video[] = [];
 

@@ -6,7 +6,8 @@ import type { Tag } from '../../lib/records';
 import { FoldersView } from '../folders/FoldersView';
 import { folderGroups, itemsByTag, sortedFolders } from '../library-groups';
 import { tag, video } from '../library-fixture.test-util';
-import type { CategoriesViewProps, FoldersViewProps } from '../view-props';
+import type { FoldersViewProps } from '../folders/FoldersView';
+import type { CategoriesViewProps } from './CategoriesView';
 import { cardImageUrl } from './card-image';
 import { CategoriesView } from './CategoriesView';
 

@@ -3,6 +3,7 @@
 import { ImagePlus, Trash2, X } from 'lucide-react';
 import { useEffect, useState, type MouseEvent, type ReactNode } from 'react';
 import type { ThumbnailSize } from '../../lib/settings';
+import { elementWithAttribute, ringWhenShown } from '../return-highlight';
 
 // The card grids of the Videos view for small, large and xlarge; medium is a denser grid of its own.
 const layoutBySize: Record<ThumbnailSize, string> = {
@@ -120,8 +121,6 @@ export function itemCountText(count: number): string {
   return `${count} videos`;
 }
 
-const ringClasses = ['ring-2', 'ring-accent', 'ring-offset-4', 'ring-offset-background'];
-
 /**
  * When the view appears with a tile last used to filter (a return through the history), that tile is
  * centred in its scroll area and ringed for two seconds.
@@ -129,18 +128,7 @@ const ringClasses = ['ring-2', 'ring-accent', 'ring-offset-4', 'ring-offset-back
 export function useReturnHighlight(attribute: 'data-folder-drop' | 'data-tag-drop', key: string | null) {
   useEffect(() => {
     if (key === null) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      const tile = document.querySelector(`[${attribute}="${CSS.escape(key)}"]`);
-      if (!tile) return;
-      tile.scrollIntoView({ block: 'center', behavior: 'instant' });
-      tile.classList.add(...ringClasses);
-      timer = setTimeout(() => tile.classList.remove(...ringClasses), 2000);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
+    return ringWhenShown(() => elementWithAttribute(attribute, key));
     // Only on entering the view: later renders must not ring the tile again.
   }, []);
 }

@@ -2,8 +2,7 @@
 // action's command is answered.
 
 import { capitalizeFirst } from '../../lib/format';
-import type { Playlist } from '../../lib/records';
-import type { PendingItemDeletion, PendingThumbnailClear } from '../view-props';
+import type { Playlist, Video } from '../../lib/records';
 import { ConfirmDialog } from './ConfirmDialog';
 import {
   categoryDeletionLead,
@@ -16,6 +15,18 @@ import {
   thumbnailClearText,
 } from './dialog-texts';
 
+/** What the thumbnail-clearing confirmation clears. */
+export type PendingThumbnailClear =
+  | { kind: 'video'; video: Video }
+  | { kind: 'tag'; tagId: string; displayName: string }
+  | { kind: 'folder'; folderPath: string };
+
+/** Items waiting for the deletion confirmation, with the label the dialog names them by. */
+export interface PendingItemDeletion {
+  ids: string[];
+  label: string;
+}
+
 export interface PendingTagDeletion {
   id: string;
   name: string;
@@ -27,12 +38,20 @@ export interface PendingCategoryDeletion {
   tagCount: number;
 }
 
+/** The one confirmation that may wait for an answer, with what it would act on. */
+export type Confirmation =
+  | { kind: 'tag-deletion'; tag: PendingTagDeletion }
+  | { kind: 'category-deletion'; category: PendingCategoryDeletion }
+  | { kind: 'playlist-deletion'; playlist: Playlist }
+  | { kind: 'item-deletion'; items: PendingItemDeletion }
+  | { kind: 'thumbnail-clear'; thumbnail: PendingThumbnailClear };
+
 interface Choice {
   onCancel: () => void;
   onConfirm: () => void;
 }
 
-export function TagDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingTagDeletion }) {
+function TagDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingTagDeletion }) {
   return (
     <ConfirmDialog layer={200} closeOnBackdrop title="タグの削除" confirmLabel="削除" testId="tag-deletion" {...choice}>
       <p>
@@ -43,7 +62,7 @@ export function TagDeletionConfirm({ pending, ...choice }: Choice & { pending: P
   );
 }
 
-export function CategoryDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingCategoryDeletion }) {
+function CategoryDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingCategoryDeletion }) {
   return (
     <ConfirmDialog
       layer={400}
@@ -67,7 +86,7 @@ export function CategoryDeletionConfirm({ pending, ...choice }: Choice & { pendi
   );
 }
 
-export function PlaylistDeletionConfirm({
+function PlaylistDeletionConfirm({
   playlist,
   mediaCount,
   ...choice
@@ -89,7 +108,7 @@ export function PlaylistDeletionConfirm({
   );
 }
 
-export function ItemDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingItemDeletion }) {
+function ItemDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingItemDeletion }) {
   return (
     <ConfirmDialog layer={200} closeOnBackdrop title="動画の削除" confirmLabel="削除" testId="item-deletion" {...choice}>
       <p>{itemDeletionQuestion(pending.label)}</p>
@@ -97,7 +116,7 @@ export function ItemDeletionConfirm({ pending, ...choice }: Choice & { pending: 
   );
 }
 
-export function ClearThumbnailConfirm({ pending, ...choice }: Choice & { pending: PendingThumbnailClear }) {
+function ClearThumbnailConfirm({ pending, ...choice }: Choice & { pending: PendingThumbnailClear }) {
   return (
     <ConfirmDialog
       layer={200}
@@ -113,4 +132,30 @@ export function ClearThumbnailConfirm({ pending, ...choice }: Choice & { pending
       </p>
     </ConfirmDialog>
   );
+}
+
+/** Shows the waiting confirmation; the playlist's media count is read as it stands now. */
+export function ConfirmationDialog({
+  confirmation,
+  playlistMediaCount,
+  ...choice
+}: Choice & { confirmation: Confirmation; playlistMediaCount: (playlistId: string) => number }) {
+  switch (confirmation.kind) {
+    case 'tag-deletion':
+      return <TagDeletionConfirm pending={confirmation.tag} {...choice} />;
+    case 'category-deletion':
+      return <CategoryDeletionConfirm pending={confirmation.category} {...choice} />;
+    case 'playlist-deletion':
+      return (
+        <PlaylistDeletionConfirm
+          playlist={confirmation.playlist}
+          mediaCount={playlistMediaCount(confirmation.playlist.id)}
+          {...choice}
+        />
+      );
+    case 'item-deletion':
+      return <ItemDeletionConfirm pending={confirmation.items} {...choice} />;
+    case 'thumbnail-clear':
+      return <ClearThumbnailConfirm pending={confirmation.thumbnail} {...choice} />;
+  }
 }

@@ -1,6 +1,11 @@
 import type { Playlist } from '../../lib/records';
-import type { ContextMenuTarget } from '../view-props';
 import { contextMenuPosition } from './dialog-texts';
+
+/** The open item context menu: what was right-clicked and where (viewport pixels). */
+export type ContextMenuTarget =
+  | { kind: 'video'; videoId: string; x: number; y: number }
+  | { kind: 'tag'; tagId: string; x: number; y: number }
+  | { kind: 'folder'; folderPath: string; x: number; y: number };
 
 export interface ItemContextMenuProps {
   menu: ContextMenuTarget;

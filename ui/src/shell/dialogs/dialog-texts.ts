@@ -1,6 +1,6 @@
 // The texts of the confirmations, with their inserted values.
 
-import type { PendingThumbnailClear } from '../view-props';
+import type { PendingThumbnailClear } from './Confirmations';
 
 export function tagDeletionQuestion(name: string): string {
   return `タグ 「${name}」 を削除してもよろしいですか？`;

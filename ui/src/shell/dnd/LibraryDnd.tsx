@@ -14,17 +14,40 @@ import {
   type DropAnimation,
 } from '@dnd-kit/core';
 import { CSS } from '@dnd-kit/utilities';
-import { useRef } from 'react';
+import { useRef, type ReactNode } from 'react';
 import {
   addTagToVideo,
   addVideoToPlaylist,
   reorderPlaylistVideos,
 } from '../../lib/commands';
-import type { Tag } from '../../lib/records';
-import type { LibraryDndProps } from '../view-props';
+import type { Tag, Video } from '../../lib/records';
 import { VideoCard } from '../videos/VideoCard';
 import { parseDragId } from './drag-ids';
 import { acceptsDrop, dropAction, type DropAction } from './drop-rules';
+
+/** The drag context that spans the whole page. */
+export interface LibraryDndProps {
+  children: ReactNode;
+  allVideos: readonly Video[];
+  openVideo: Video | null;
+  activePlaylistId: string | null;
+  playlistVideoIds: readonly string[];
+  categoryOrder: readonly string[];
+  draggedTag: Tag | null;
+  draggedVideo: Video | null;
+  dragOverValid: boolean;
+  onDraggedTagChange: (tag: Tag | null) => void;
+  onDraggedVideoChange: (video: Video | null) => void;
+  onDragOverValidChange: (valid: boolean) => void;
+  /** Stores the order under rkp_category_order too. */
+  onCategoryOrderChange: (order: string[]) => void;
+  onPlaylistVideoIdsChange: (ids: string[]) => void;
+  loadPlaylistVideos: (playlistId: string) => Promise<void>;
+  reloadPlaylists: () => Promise<void>;
+  reloadLibrary: () => Promise<void>;
+  /** Appends a tag to the open item's tags (after a tag dropped on it was added). */
+  onOpenVideoTagAdded: (tag: Tag) => void;
+}
 
 /** Drag data of a sidebar tag row. */
 export interface TagDragData extends Tag {

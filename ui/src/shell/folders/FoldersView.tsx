@@ -2,6 +2,7 @@ import { Folder, LoaderCircle, RefreshCw, Search } from 'lucide-react';
 import { useMemo, type MouseEvent } from 'react';
 import { folderDisplayName } from '../../lib/folder-key';
 import type { Video } from '../../lib/records';
+import type { MediaType, ThumbnailSize } from '../../lib/settings';
 import { cardImageSource, cardImageUrl, useAnswerStamp } from '../categories/card-image';
 import {
   ClearImageButton,
@@ -13,8 +14,34 @@ import {
   TileLayout,
   useReturnHighlight,
 } from '../categories/tile-parts';
-import type { FoldersViewProps } from '../view-props';
+import type { PendingItemDeletion, PendingThumbnailClear } from '../dialogs/Confirmations';
+import type { ContextMenuTarget } from '../dialogs/ItemContextMenu';
 import { emptyFoldersText, folderDeletionLabel, missingFolderTitle, shownFolders } from './folder-tiles';
+
+export interface FoldersViewProps {
+  folderGroups: ReadonlyMap<string, readonly Video[]>;
+  sortedFolders: readonly string[];
+  /** The tag filter narrows the folders shown; search, rating and folder filter do not. */
+  selectedTags: readonly string[];
+  showNoTags: boolean;
+  folderThumbnails: Readonly<Record<string, string>>;
+  missingFolderPaths: ReadonlySet<string>;
+  mediaType: MediaType;
+  thumbnailSize: ThumbnailSize;
+  refreshKey: number;
+  lastOpenedFolder: string | null;
+  unregisteredCounts: Readonly<Record<string, number>>;
+  unregisteredScanRunning: boolean;
+  /** Folder click: checks the folder, sets the folder filter, shows the Videos view. */
+  onOpenFolder: (folder: string) => void;
+  onSetCardImage: (folder: string) => void;
+  onRequestDelete: (deletion: PendingItemDeletion) => void;
+  onOpenFolderNewFiles: (folder: string) => void;
+  onScanUnregistered: () => void;
+  onRelinkFolder: (folder: string) => void;
+  onContextMenu: (target: ContextMenuTarget) => void;
+  onRequestThumbnailClear: (pending: PendingThumbnailClear) => void;
+}
 
 const noItems: readonly Video[] = [];
 

@@ -1,8 +1,28 @@
 import { FilePlus, FolderSearch, List, Moon, Search, Settings, Sun, X } from 'lucide-react';
 import type { ReactNode } from 'react';
+import type { Video } from '../../lib/records';
 import type { MediaType, ThumbnailSize } from '../../lib/settings';
-import type { HeaderProps } from '../view-props';
+import type { View } from '../app/history';
 import { Logo } from './Logo';
+
+export interface HeaderProps {
+  currentView: View;
+  openVideo: Video | null;
+  mediaType: MediaType;
+  searchText: string;
+  thumbnailSize: ThumbnailSize;
+  theme: string;
+  scanRunning: boolean;
+  addRunning: boolean;
+  onGoHome: () => void;
+  onSetMediaType: (mediaType: MediaType) => void;
+  onSearchTextChange: (text: string) => void;
+  onSetThumbnailSize: (size: ThumbnailSize) => void;
+  onScanFolder: () => void;
+  onAddFiles: () => void;
+  onToggleTheme: () => void;
+  onOpenSettings: () => void;
+}
 
 const mediaTypes: readonly { value: MediaType; label: string }[] = [
   { value: 'video', label: 'VIDEO' },

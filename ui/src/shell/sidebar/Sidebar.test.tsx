@@ -4,7 +4,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Tag } from '../../lib/records';
 import { tag, video } from '../library-fixture.test-util';
-import type { SidebarProps } from '../view-props';
+import type { SidebarProps } from './Sidebar';
 import { Sidebar } from './Sidebar';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

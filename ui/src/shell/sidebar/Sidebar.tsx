@@ -1,13 +1,49 @@
 import { SortableContext, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { ChevronDown, ChevronRight, Film, Folder, LayoutGrid, Music, Plus, Tags } from 'lucide-react';
 import { useMemo, useState, type ReactNode } from 'react';
+import type { Playlist, Tag, Video } from '../../lib/records';
+import type { MediaType } from '../../lib/settings';
+import type { View } from '../app/history';
 import { relatedTags, tagsByCategory } from '../categories/related-tags';
 import { categorySortIds } from '../dnd/library-drag';
-import type { SidebarProps, View } from '../view-props';
 import { CategoryGroup } from './CategoryGroup';
 import { NewNameField } from './NameEditor';
 import { PlaylistItem } from './PlaylistItem';
 import { shownCategoryGroups, sortPlaylistsByName } from './sidebar-lists';
+
+export interface SidebarProps {
+  /** `currentList`. */
+  videos: readonly Video[];
+  tags: readonly Tag[];
+  showNoTags: boolean;
+  selectedTags: readonly string[];
+  currentView: View;
+  activePlaylistId: string | null;
+  mediaType: MediaType;
+  playlists: readonly Playlist[];
+  /** Per playlist, its count for the current media type. */
+  playlistCounts: Readonly<Record<string, number>>;
+  /** Per tag id, the items of the current media type that carry it (absent means 0). */
+  tagCounts: ReadonlyMap<string, number>;
+  categoryOrder: readonly string[];
+  collapsedCategories: ReadonlySet<string>;
+  addingTagIds: ReadonlySet<string>;
+  onNavigate: (view: View) => void;
+  onToggleShowNoTags: (on: boolean) => void;
+  onToggleTag: (name: string) => void;
+  onToggleCollapse: (category: string) => void;
+  onAddTag: (tag: Tag) => void;
+  onCreateTag: (name: string, category: string) => void;
+  onCreateCategory: (name: string) => void;
+  onDeleteTag: (tagId: string) => void;
+  onRenameTag: (tagId: string, newName: string) => void;
+  onDeleteCategory: (category: string) => void;
+  onRenameCategory: (oldCategory: string, newName: string) => void;
+  onCreatePlaylist: (name: string) => void;
+  onDeletePlaylist: (playlistId: string) => void;
+  onRenamePlaylist: (playlistId: string, newName: string) => void;
+  onSelectPlaylist: (playlistId: string) => void;
+}
 
 export function Sidebar(props: SidebarProps) {
   const { tags, selectedTags, videos, categoryOrder } = props;

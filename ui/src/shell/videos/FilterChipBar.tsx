@@ -1,6 +1,12 @@
 import { X } from 'lucide-react';
 import type { WheelEvent } from 'react';
-import type { FilterChipBarProps } from '../view-props';
+
+/** The chip bar of selected tag names, shown above every view while tags are selected. */
+export interface FilterChipBarProps {
+  selectedTags: readonly string[];
+  onClearTags: () => void;
+  onRemoveTag: (name: string) => void;
+}
 
 /** A vertical wheel scrolls the row of chips sideways. */
 function scrollSideways(event: WheelEvent<HTMLDivElement>) {

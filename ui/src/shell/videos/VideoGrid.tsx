@@ -40,11 +40,14 @@ export function VideoGrid({
   size,
   env,
   scrollRef,
+  revealId,
 }: {
   list: readonly Video[];
   size: ThumbnailSize;
   env: ItemEnv;
   scrollRef: RefObject<HTMLElement | null>;
+  /** An item whose row is scrolled into view, drawn even when it lies far down. */
+  revealId: string | null;
 }) {
   const gridRef = useRef<HTMLDivElement>(null);
   const { columns, rowGap, columnGap } = gridLayout(size, useWindowWidth());
@@ -61,6 +64,11 @@ export function VideoGrid({
     scrollMargin: gridRef.current?.offsetTop ?? 0,
   });
   useEffect(() => virtualizer.measure(), [virtualizer, rowHeight]);
+  useEffect(() => {
+    const at = revealId === null ? -1 : list.findIndex((video) => video.id === revealId);
+    if (at >= 0) virtualizer.scrollToIndex(Math.floor(at / columns), { align: 'center' });
+    // Only when an item is to be revealed, not when the list or its layout changes afterwards.
+  }, [revealId]);
 
   const rowStyle = useMemo(
     () => ({ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, columnGap: `${columnGap}rem` }),

@@ -1,7 +1,10 @@
 import { Search } from 'lucide-react';
 import { useCallback, useMemo, useRef, useState, type MouseEvent } from 'react';
-import type { Video } from '../../lib/records';
-import type { VideosViewProps } from '../view-props';
+import type { Playlist, ScanProgress, Tag, Video } from '../../lib/records';
+import type { MediaType, ThumbnailSize } from '../../lib/settings';
+import type { RatingFilter, SortKey, SortOrder } from '../current-list';
+import type { PendingItemDeletion, PendingThumbnailClear } from '../dialogs/Confirmations';
+import type { ContextMenuTarget } from '../dialogs/ItemContextMenu';
 import { emptyHint } from './item-display';
 import type { ItemEnv } from './item-env';
 import { ListHeader } from './ListRow';
@@ -9,8 +12,68 @@ import { ScanStrip } from './ScanStrip';
 import { SelectionBar } from './SelectionBar';
 import { VideoGrid } from './VideoGrid';
 import { PlaylistList, VideoList } from './VideoList';
-import { ViewToolbar } from './ViewToolbar';
+import { ViewToolbar, type BulkRegenerateProgress } from './ViewToolbar';
 import './videos.css';
+
+export interface VideosViewProps {
+  currentList: readonly Video[];
+  /** The item the player was just closed on: the grid draws its row so that it can be ringed. */
+  revealItemId: string | null;
+  allVideos: readonly Video[];
+  mediaType: MediaType;
+  thumbnailSize: ThumbnailSize;
+  refreshKey: number;
+  showHoverPreview: boolean;
+  missingVideoIds: ReadonlySet<string>;
+  libraryLoading: boolean;
+  searchText: string;
+  selectedTags: readonly string[];
+  activePlaylistId: string | null;
+  playlists: readonly Playlist[];
+  selectedFolder: string | null;
+  ratingFilter: RatingFilter;
+  sortKey: SortKey;
+  sortOrder: SortOrder;
+  addingTagIds: ReadonlySet<string>;
+  /** Registration: the scan strip shows while a folder scan runs with a progress record. */
+  scanRunning: boolean;
+  scanProgress: ScanProgress | null;
+  bulkRegenerateProgress: BulkRegenerateProgress | null;
+  /** Selection, in the order the ids joined it. */
+  selectedIds: readonly string[];
+  deleteSelectMode: boolean;
+  batchThumbnailMode: boolean;
+  bulkTagMode: boolean;
+  bulkTag: Tag | null;
+  /** The drag state, for the wrappers' rings and hiding. */
+  draggedTag: Tag | null;
+  draggedVideo: Video | null;
+  onSetSortKey: (key: SortKey) => void;
+  onSetSortOrder: (order: SortOrder) => void;
+  onSetRatingFilter: (filter: RatingFilter) => void;
+  /** Clears the active playlist and its order; replaces the history entry with {view: "videos"}. */
+  onClearPlaylist: () => void;
+  onClearFolder: () => void;
+  onToggleSelection: (id: string) => void;
+  onSetSelection: (ids: string[]) => void;
+  onSetDeleteSelectMode: (on: boolean) => void;
+  onSetBatchThumbnailMode: (on: boolean) => void;
+  /** Ends all three selection modes, clears `bulkTag`, empties the selection. */
+  onCloseSelection: () => void;
+  /**
+   * `applyBulkTag` of shell/videos/selection.ts; a rejection (the core's message) is shown in the
+   * selection bar, and the mode and selection stay for another try.
+   */
+  onApplyBulkTag: () => Promise<void> | void;
+  /** Opens the deletion confirmation. */
+  onRequestDelete: (deletion: PendingItemDeletion) => void;
+  /** Opens the bulk regeneration choice. */
+  onRequestRegenerate: () => void;
+  /** Item click outside a selection mode: the open-item operation of the player. */
+  onOpenItem: (video: Video) => void;
+  onContextMenu: (target: ContextMenuTarget) => void;
+  onRequestThumbnailClear: (pending: PendingThumbnailClear) => void;
+}
 
 export function VideosView(props: VideosViewProps) {
   const { currentList, selectedIds, onToggleSelection, onOpenItem, onContextMenu, onRequestThumbnailClear } = props;
@@ -134,7 +197,7 @@ export function VideosView(props: VideosViewProps) {
             )}
           </>
         ) : (
-          <VideoGrid list={currentList} size={props.thumbnailSize} env={env} scrollRef={scrollRef} />
+          <VideoGrid list={currentList} size={props.thumbnailSize} env={env} scrollRef={scrollRef} revealId={props.revealItemId} />
         )}
       </div>
     </div>

@@ -2,7 +2,11 @@ import { Folder, List, RefreshCw, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import type { Playlist } from '../../lib/records';
 import type { RatingFilter, SortKey, SortOrder } from '../current-list';
-import type { BulkRegenerateProgress } from '../view-props';
+
+export interface BulkRegenerateProgress {
+  current: number;
+  total: number;
+}
 
 const sortOptions: readonly { key: SortKey; label: string; tooltip: string }[] = [
   { key: 'date', label: 'Date Added', tooltip: '作成日順' },

@@ -1,0 +1,119 @@
+#include "scanner/folder_commands.hpp"
+
+#include <sys/stat.h>
+
+#include <iostream>
+#include <unordered_set>
+
+#include "core/os_error.hpp"
+#include "library/statements.hpp"
+#include "scanner/media_kinds.hpp"
+#include "scanner/walk.hpp"
+
+namespace rk {
+
+namespace {
+
+using PathSet = std::unordered_set<std::string>;
+
+struct StoredPaths {
+    PathSet paths;
+    std::optional<DbError> read_error;  // stepping failed part-way
+};
+
+// Every stored video_url; rows that are not UTF-8 text are skipped.
+DbResult<StoredPaths> read_stored_paths(ProgramState& state) {
+    auto db = state.db.lock();
+    auto stmt = db->prepare("SELECT video_url FROM videos");
+    if (!stmt) return std::unexpected(stmt.error());
+    StoredPaths stored;
+    for (;;) {
+        auto row = stmt->step();
+        if (!row) {
+            stored.read_error = row.error();
+            break;
+        }
+        if (!*row) break;
+        if (auto text = stmt->text_view(0)) stored.paths.emplace(*text);
+    }
+    return stored;
+}
+
+}  // namespace
+
+void write_json(JsonWriter& out, const DroppedPaths& dropped) {
+    out.begin_object().key("supported").begin_array();
+    for (const auto& path : dropped.supported) out.value(path);
+    out.end_array().key("unsupported").begin_array();
+    for (const auto& path : dropped.unsupported) out.value(path);
+    out.end_array().end_object();
+}
+
+DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths) {
+    DroppedPaths dropped;
+    PathSet seen;
+    const auto keep = [&](std::vector<std::string>& list, const std::string& path) {
+        if (seen.insert(path).second) list.push_back(path);
+    };
+    const MediaVisitor visitor{
+        [&](const std::string& path, std::string_view) { keep(dropped.supported, path); },
+        // Not registrable under any text; each listed so the user learns of
+        // it, though two of them may show alike.
+        [&](const std::string& shown) { dropped.unsupported.push_back(shown); },
+    };
+    for (const auto& path : paths) {
+        struct stat info{};
+        if (::stat(path.c_str(), &info) != 0) continue;
+        if (S_ISREG(info.st_mode)) {
+            if (!seen.insert(path).second) continue;
+            (media_type_of_path(path) ? dropped.supported : dropped.unsupported).push_back(path);
+        } else if (S_ISDIR(info.st_mode)) {
+            walk_media_files(path, visitor);
+        }
+    }
+    return dropped;
+}
+
+std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path) {
+    struct stat info{};
+    if (::stat(folder_path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::unexpected("フォルダが見つかりません: " + folder_path);
+    std::vector<std::string> files;
+    auto listed = list_media_files(
+        folder_path, {[&](const std::string& path, std::string_view) { files.push_back(path); }, log_unreadable_name()});
+    if (!listed) return std::unexpected(os_error_text(listed.error()));
+    return files;
+}
+
+std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregistered_per_folder(
+    const std::vector<std::string>& folder_paths, ProgramState& state) {
+    // A failure part-way through the rows keeps the rows read before it.
+    auto stored = read_stored_paths(state);
+    if (!stored) return db_failure(stored.error());
+    std::map<std::string, std::uint32_t> counts;
+    for (const auto& folder : folder_paths) {
+        std::uint32_t count = 0;
+        (void)list_media_files(folder, {[&](const std::string& path, std::string_view) {
+                                            count += !stored->paths.contains(path);
+                                        },
+                                        log_unreadable_name()});
+        counts[folder] = count;
+    }
+    return counts;
+}
+
+std::expected<std::vector<std::string>, std::string> get_unprocessed_files(const std::string& path,
+                                                                           ProgramState& state) {
+    // A library that cannot be read is an error, not "every file is new".
+    auto stored = read_stored_paths(state);
+    if (!stored) return db_failure(stored.error());
+    if (stored->read_error) return db_failure(*stored->read_error);
+    std::vector<std::string> files;
+    walk_media_files(path, {[&](const std::string& found, std::string_view) {
+                                if (!stored->paths.contains(found)) files.push_back(found);
+                            },
+                            log_unreadable_name()});
+    return files;
+}
+
+}  // namespace rk

@@ -1,0 +1,40 @@
+#pragma once
+// The commands that turn paths and folders into lists of media files:
+// dropped paths, one folder's media files, and the media files the library
+// does not hold yet.
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/json_writer.hpp"
+#include "core/program_state.hpp"
+
+namespace rk {
+
+struct DroppedPaths {
+    std::vector<std::string> supported;    // media files to register
+    std::vector<std::string> unsupported;  // given files that are no media, and unreadable names found
+};
+void write_json(JsonWriter& out, const DroppedPaths& dropped);
+
+// Media files given directly or found in given folders (each once), and
+// the given files that are not media files.
+DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths);
+
+// The media files directly in `folder_path`.
+std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path);
+
+// Folder as given -> media files directly in it that the library does not
+// hold. The library is read under its lock; the folders are listed without.
+std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregistered_per_folder(
+    const std::vector<std::string>& folder_paths, ProgramState& state);
+
+// Every media file below `path` (or `path` itself) that the library does not
+// hold, in walk order. Also reads the library first and walks without the
+// lock, so a large tree never holds up other commands.
+std::expected<std::vector<std::string>, std::string> get_unprocessed_files(const std::string& path,
+                                                                           ProgramState& state);
+
+}  // namespace rk

@@ -1,0 +1,133 @@
+#include "scanner/walk.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <iostream>
+#include <memory>
+
+#include "scanner/media_kinds.hpp"
+#include "scanner/text_encoding.hpp"
+
+namespace rk {
+
+namespace {
+
+struct Entry {
+    std::string name;
+    unsigned char type;  // DT_DIR, DT_REG, DT_LNK ... as the listing tells (DT_UNKNOWN resolved)
+};
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// The names of `folder` in listing order, read whole so that its handle is
+// closed before anything below it is opened.
+std::expected<std::vector<Entry>, int> read_entries(const std::string& folder) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) return std::unexpected(errno);
+    std::vector<Entry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) break;  // the end, or an entry that cannot be read: the rest is skipped
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info{};
+            if (::lstat(join_path(folder, name).c_str(), &info) == 0)
+                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
+        }
+        entries.push_back({std::string(name), type});
+    }
+    return entries;
+}
+
+bool is_folder_following_links(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The media-file test for a listed entry: the listing already tells a
+// plain file or folder apart, so only links and the unknown need a stat.
+std::optional<std::string_view> entry_media_kind(const std::string& path, unsigned char type) {
+    if (type == DT_DIR) return std::nullopt;
+    if (type == DT_REG) return media_type_of_path(path);
+    return media_file_kind(path);
+}
+
+// Visits one listed entry; true when it is a folder to enter.
+bool visit(const std::string& path, const Entry& entry, const MediaVisitor& visitor) {
+    const bool is_folder = entry.type == DT_DIR;
+    if (!is_valid_utf8(entry.name)) {
+        if (is_folder || entry_media_kind(path, entry.type)) visitor.on_unreadable(utf8_lossy(path));
+        return false;
+    }
+    if (const auto kind = entry_media_kind(path, entry.type)) visitor.on_media(path, *kind);
+    return is_folder;
+}
+
+}  // namespace
+
+std::string join_path(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+std::optional<std::string_view> media_file_kind(const std::string& path) {
+    // The extension first: most entries of a tree fail there without a stat.
+    const auto kind = media_type_of_path(path);
+    if (!kind) return std::nullopt;
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return kind;
+}
+
+void walk_media_files(const std::string& start, const MediaVisitor& visitor) {
+    if (const auto kind = media_file_kind(start)) {
+        visitor.on_media(start, *kind);
+        return;
+    }
+    if (!is_folder_following_links(start)) return;
+    struct Frame {
+        std::string folder;
+        std::vector<Entry> entries;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    if (auto entries = read_entries(start)) stack.push_back({start, std::move(*entries)});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Entry& entry = frame.entries[frame.next++];
+        std::string path = join_path(frame.folder, entry.name);
+        if (!visit(path, entry, visitor)) continue;
+        if (auto entries = read_entries(path)) stack.push_back({std::move(path), std::move(*entries)});
+    }
+}
+
+std::expected<void, int> list_media_files(const std::string& folder, const MediaVisitor& visitor) {
+    auto entries = read_entries(folder);
+    if (!entries) return std::unexpected(entries.error());
+    for (const auto& entry : *entries) {
+        if (entry.type == DT_DIR) continue;  // one level only
+        (void)visit(join_path(folder, entry.name), entry, visitor);
+    }
+    return {};
+}
+
+std::function<void(const std::string&)> log_unreadable_name() {
+    return [](const std::string& shown_path) {
+        std::cerr << "[scan] skipped, its name is not valid UTF-8: " << shown_path << '\n';
+    };
+}
+
+}  // namespace rk

@@ -1,0 +1,313 @@
+// add_video_files and scan_directory through the dispatcher: the lists they
+// answer, the rows and files they leave, and their "scan-progress" events.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <regex>
+
+#include "fake_tools.hpp"
+#include "library_test_support.hpp"
+#include "core/timestamps.hpp"
+#include "media_fixtures.hpp"
+
+namespace rk {
+namespace {
+
+namespace fs = std::filesystem;
+using Paths = std::vector<std::string>;
+
+class Registration : public test::LibraryTest {
+protected:
+    std::string file(const std::string& name) {
+        write_file(media() / name, "content of " + name);
+        return (media() / name).string();
+    }
+    Json add(const Paths& paths, Json extra = Json::object()) {
+        Json args = {{"paths", paths}, {"useQuadThumbnail", false}, {"hevcSupported", true},
+                     {"ffmpegPath", tools.ffmpeg_path()}};
+        args.update(extra);
+        return invoke_ok("add_video_files", args.dump());
+    }
+    Json scan(const std::string& path, Json extra = Json::object()) {
+        Json args = {{"path", path}, {"useQuadThumbnail", false}, {"hevcSupported", true},
+                     {"ffmpegPath", tools.ffmpeg_path()}};
+        args.update(extra);
+        return invoke_ok("scan_directory", args.dump());
+    }
+    // "current/total file stage" of each event, in order.
+    std::vector<std::string> progress() {
+        std::vector<std::string> seen;
+        for (const auto& [name, payload] : host.events) {
+            EXPECT_EQ(name, "scan-progress");
+            const Json event = Json::parse(payload);
+            seen.push_back(fmt::format("{}/{} {} {}", event["current"].get<int>(), event["total"].get<int>(),
+                                       event["file"].get<std::string>(), event["stage"].get<std::string>()));
+        }
+        host.events.clear();
+        return seen;
+    }
+    std::string row_of(const std::string& path, const std::string& columns) {
+        return column("SELECT " + columns + " FROM videos WHERE video_url = '" + path + "'");
+    }
+
+    test::FakeTools tools;
+};
+
+TEST_F(Registration, AddsFilesInOrderWithTheirEvents) {
+    const auto video = file("V.mp4"), song = file("S.mp3"), text = file("T.txt");
+    const Json lists = add({video, song, text});
+    ASSERT_EQ(lists.size(), 5u);
+    EXPECT_EQ(lists[0].size(), 2u);
+    EXPECT_EQ(lists[2], Json::array({"T.txt"}));
+    for (int i : {1, 3, 4}) EXPECT_EQ(lists[i], Json::array()) << i;
+    EXPECT_EQ(progress(), (std::vector<std::string>{"1/3 V adding", "1/3 V thumbnail", "2/3 S adding", "3/3 T adding"}));
+    EXPECT_EQ(host.tasks_run, 1);
+    // The key order of the payload is part of the event.
+    add({video});
+    EXPECT_EQ(host.events.at(0).second, R"({"current":1,"total":1,"file":"V","stage":"adding"})");
+}
+
+TEST_F(Registration, StoresEachFilesFacts) {
+    const auto video = file("Trip.2019.mp4"), song = file("Song.MP3");
+    tools.answer("duration.out", "95.7\n");
+    tools.answer("resolution.out", "1920x1080\n");
+    const Json lists = add({video, song});
+    const std::string video_id = lists[0][0], song_id = lists[0][1];
+    EXPECT_TRUE(std::regex_match(video_id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    const std::string thumbnail = (thumbnails() / (video_id + ".webp")).string();
+    EXPECT_EQ(row_of(video, "id || '|' || title || '|' || duration || '|' || thumbnail_url || '|' || resolution || '|' "
+                            "|| file_size || '|' || media_type || '|' || IFNULL(artist, 'NULL') || '|' || rating || '|' "
+                            "|| needs_external_player || '|' || custom_thumbnail || '|' || last_position"),
+              video_id + "|Trip.2019|95|" + thumbnail + "|1920x1080|" + std::to_string(fs::file_size(video)) +
+                  "|video|NULL|0|0|0|0.0");
+    EXPECT_EQ(row_of(song, "id || '|' || title || '|' || duration || '|' || thumbnail_url || '|' || resolution || '|' "
+                           "|| media_type || '|' || IFNULL(album, 'NULL')"),
+              song_id + "|Song|95|||audio|NULL");
+    EXPECT_TRUE(fs::exists(thumbnail));
+    const std::string created = row_of(video, "created_at");
+    EXPECT_TRUE(std::regex_match(created, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
+        << created;
+}
+
+TEST_F(Registration, PassesOverWhatItCannotRegister) {
+    const auto video = file("V.mp4"), caps = file("W.MP4"), hidden = file(".mp4");
+    fs::create_directories(media() / "folder.mp4");
+    const Json lists = add({video, (media() / "missing.mp4").string(), (media() / "folder.mp4").string(), video,
+                            caps, hidden});
+    EXPECT_EQ(lists[0].size(), 2u);
+    EXPECT_EQ(lists[1], Json::array({"V"}));
+    EXPECT_EQ(lists[2], Json::array({".mp4"}));
+    EXPECT_EQ(progress(), (std::vector<std::string>{"1/6 V adding", "1/6 V thumbnail", "2/6 missing adding",
+                                                    "3/6 folder adding", "4/6 V adding", "5/6 W adding",
+                                                    "5/6 W thumbnail", "6/6 .mp4 adding"}));
+    // Another spelling of a registered path is another file.
+    EXPECT_EQ(add({media().string() + "//V.mp4"})[0].size(), 1u);
+}
+
+TEST_F(Registration, MarksHevcAndExternalPlayerFiles) {
+    const auto h265 = file("h265.mkv"), h264 = file("h264.mp4"), song = file("s.mp3");
+    tools.answer("h265.mkv.codec.out", "hevc\n");
+    tools.answer("h264.mp4.codec.out", "h264\n");
+    Json lists = add({h265, h264, song}, {{"hevcSupported", false}});
+    EXPECT_EQ(lists[0].size(), 3u);
+    EXPECT_EQ(lists[3], Json::array({"h265"}));
+    EXPECT_EQ(column("SELECT title || '=' || needs_external_player FROM videos ORDER BY title"), "h264=0,h265=1,s=0");
+    EXPECT_TRUE(fs::exists(thumbnails() / (lists[0][0].get<std::string>() + ".webp")));
+    std::size_t codec_probes = 0;
+    for (const auto& run : tools.runs("ffprobe")) codec_probes += std::ranges::count(run, "stream=codec_name");
+    EXPECT_EQ(codec_probes, 2u);  // videos only
+
+    sql("DELETE FROM videos");
+    lists = add({h265, song}, {{"hevcSupported", false}, {"needsExternalPlayer", true}});
+    EXPECT_EQ(lists[3], Json::array());
+    EXPECT_EQ(column("SELECT title || '=' || needs_external_player FROM videos ORDER BY title"), "h265=1,s=1");
+    std::size_t after = 0;
+    for (const auto& run : tools.runs("ffprobe")) after += std::ranges::count(run, "stream=codec_name");
+    EXPECT_EQ(after, codec_probes);
+}
+
+TEST_F(Registration, FailedToolsNeverEndTheBatch) {
+    const auto video = file("V.mp4"), other = file("O.mov");
+    tools.answer("ffmpeg.code", "1");
+    tools.answer("ffmpeg.err", "cannot decode\n");
+    tools.answer("duration.code", "1");
+    tools.answer("resolution.code", "1");
+    testing::internal::CaptureStderr();
+    const Json lists = add({video, other}, {{"thumbnailQuality", "HIGH"}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Thumbnail error for V: FFmpeg error: cannot decode\n\nThumbnail error for O: FFmpeg error: cannot "
+              "decode\n\n");
+    EXPECT_EQ(lists[0].size(), 2u);
+    EXPECT_EQ(lists[4], Json::array({"V", "O"}));
+    const std::string id = lists[0][0];
+    EXPECT_EQ(row_of(video, "duration || '|' || resolution || '|' || thumbnail_url"),
+              "0||" + (thumbnails() / (id + ".webp")).string());
+    // The high preset served every thumbnail of the call.
+    for (const auto& run : tools.runs("ffmpeg")) EXPECT_NE(run.at(6).find("scale=640:360"), std::string::npos);
+}
+
+TEST_F(Registration, WithoutFfmpegNothingRuns) {
+    const auto video = file("V.mp4");
+    fs::remove_all(thumbnails());
+    Json args = {{"paths", Paths{video}}, {"useQuadThumbnail", true}, {"hevcSupported", false}};
+    const Json lists = invoke_ok("add_video_files", args.dump());
+    EXPECT_EQ(lists[3], Json::array());
+    EXPECT_EQ(lists[4], Json::array());
+    EXPECT_EQ(row_of(video, "duration || '|' || resolution"), "0|");
+    EXPECT_TRUE(fs::is_directory(thumbnails()));
+    EXPECT_FALSE(fs::exists(thumbnails() / (lists[0][0].get<std::string>() + ".webp")));
+    EXPECT_TRUE(tools.runs("ffprobe").empty());
+    EXPECT_EQ(invoke("add_video_files", R"({"paths":[],"useQuadThumbnail":false,"hevcSupported":true})"),
+              "OK [[],[],[],[],[]]");
+    EXPECT_EQ(invoke("add_video_files", R"({"paths":[],"useQuadThumbnail":false})"),
+              "ERR invalid args `hevcSupported` for command `add_video_files`: command add_video_files missing "
+              "required key hevcSupported");
+}
+
+TEST_F(Registration, AFailedInsertEndsTheBatchAndKeepsTheRowsBeforeIt) {
+    const auto first = file("first.mp4"), bad = file("bad.mp4"), last = file("last.mp4");
+    sql("CREATE TRIGGER refuse BEFORE INSERT ON videos WHEN NEW.title = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END");
+    Json args = {{"paths", Paths{first, bad, last}}, {"useQuadThumbnail", false}, {"hevcSupported", true}};
+    EXPECT_EQ(invoke("add_video_files", args.dump()), "ERR refused");
+    EXPECT_EQ(column("SELECT title FROM videos"), "first");
+    sql("DROP TRIGGER refuse");
+    const Json again = invoke_ok("add_video_files", args.dump());
+    EXPECT_EQ(again[1], Json::array({"first"}));
+    EXPECT_EQ(again[0].size(), 2u);
+    // The library lock was given back both times.
+    EXPECT_EQ(count_rows("videos"), 3);
+}
+
+TEST_F(Registration, AFileThatVanishesOnItsTurnIsRegisteredWithWhatIsLeft) {
+    // The codec probe is the first tool run of a file: it removes the file.
+    tools.answer("codec.sh", R"(rm -f "$1")");
+    tools.answer("duration.code", "1");
+    tools.answer("resolution.code", "1");
+    tools.answer("ffmpeg.code", "1");
+    const auto before = now_timestamp();
+    const auto added = file("added.mp4");
+    Json lists = add({added}, {{"hevcSupported", false}});
+    EXPECT_EQ(lists[0].size(), 1u);
+    EXPECT_EQ(lists[4], Json::array({"added"}));
+    EXPECT_EQ(row_of(added, "duration || '|' || resolution || '|' || file_size"), "0||0");
+    EXPECT_GE(row_of(added, "created_at"), before);
+
+    const auto scanned = file("scan/scanned.mp4");
+    lists = scan((media() / "scan").string(), {{"hevcSupported", false}});
+    EXPECT_EQ(lists[0].size(), 1u);
+    EXPECT_EQ(row_of(scanned, "duration || '|' || resolution || '|' || file_size"), "0||0");
+}
+
+TEST_F(Registration, ScanDirectoryRegistersWhatTheLibraryLacks) {
+    file("tree/a.mp4");
+    file("tree/sub/b.mkv");
+    file("tree/sub/h265.mp4");
+    file("tree/song.flac");
+    file("tree/notes.txt");
+    file("tree/.mp4");
+    fs::create_directory_symlink(media() / "tree/sub", media() / "tree/link");
+    add_video("old", (media() / "tree/a.mp4").string());
+    tools.answer("h265.mp4.codec.out", "hevc\n");
+    const std::string tree = (media() / "tree").string();
+
+    const Json lists = scan(tree, {{"hevcSupported", false}});
+    ASSERT_EQ(lists.size(), 4u);
+    EXPECT_EQ(lists[0].size(), 2u);
+    EXPECT_EQ(lists[1], Json::array({"a"}));
+    EXPECT_EQ(lists[2], Json::array());
+    EXPECT_EQ(lists[3], Json::array({"h265"}));
+    // Walk order is the file system's: each found file has one "adding"
+    // event, and only b (new, not HEVC, a video) a "thumbnail" one.
+    const auto events = progress();
+    EXPECT_EQ(std::ranges::count_if(events, [](const std::string& e) { return e.ends_with(" adding"); }), 4);
+    EXPECT_EQ(std::ranges::count_if(events, [](const std::string& e) { return e.ends_with(" thumbnail"); }), 1);
+    EXPECT_EQ(std::ranges::count_if(events, [](const std::string& e) { return e.ends_with(" b thumbnail"); }), 1);
+    EXPECT_EQ(column("SELECT title || '|' || needs_external_player || '|' || rating FROM videos WHERE id != 'old' "
+                     "ORDER BY title"),
+              "b|0|0,song|0|0");
+
+    // A second scan registers nothing and names the same HEVC video again.
+    const Json again = scan(tree, {{"hevcSupported", false}});
+    EXPECT_EQ(again[0], Json::array());
+    EXPECT_EQ(again[1].size(), 3u);
+    EXPECT_EQ(again[3], Json::array({"h265"}));
+}
+
+TEST_F(Registration, ScanDirectoryEvents) {
+    file("one/a.mp4");
+    file("one/b.mp4");
+    file("one/c.mp4");
+    add_video("b", (media() / "one/b.mp4").string());
+    scan((media() / "one").string());
+    const auto events = progress();
+    // Walk order is the file system's: count the stages per file instead.
+    ASSERT_EQ(events.size(), 5u);
+    std::size_t thumbnails_made = 0, adding = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        adding += events[i].ends_with(" adding");
+        thumbnails_made += events[i].ends_with(" thumbnail");
+        EXPECT_TRUE(events[i].starts_with(std::to_string(adding) + "/3 ")) << events[i];
+    }
+    EXPECT_EQ(adding, 3u);
+    EXPECT_EQ(thumbnails_made, 2u);
+    EXPECT_EQ(std::ranges::count_if(events, [](const std::string& e) { return e.find(" b ") != std::string::npos; }),
+              1);  // the registered one: "adding" alone
+}
+
+TEST_F(Registration, ScanDirectoryOfOneFileOrNothing) {
+    const auto video = file("single.mp4");
+    file("plain.txt");
+    fs::remove_all(thumbnails());
+    EXPECT_EQ(scan(video)[0].size(), 1u);
+    EXPECT_TRUE(fs::is_directory(thumbnails()));
+    EXPECT_EQ(scan((media() / "plain.txt").string()), Json::parse("[[],[],[],[]]"));
+    EXPECT_EQ(scan((media() / "nowhere").string()), Json::parse("[[],[],[],[]]"));
+    write_file(media() / "odd\xff.mp4");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(scan(media().string())[0], Json::array());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not valid UTF-8"), std::string::npos);
+}
+
+// One registration of real clips through rk-invoke, as a user of the
+// command line would run it.
+TEST_F(Registration, RealFilesThroughRkInvoke) {
+    const auto clip = test::make_video(media() / "clip one.mp4", 6);
+    const auto tone = test::make_audio(media() / "tone.mp3", 2);
+    const Json args = {{"paths", Paths{clip, tone}}, {"useQuadThumbnail", true}, {"hevcSupported", false},
+                       {"ffmpegPath", test::kRealFfmpeg}, {"thumbnailQuality", "low"}};
+    const fs::path data = outside.path() / "data";
+    auto run = platform::run_process(RK_INVOKE_PATH, {"--data-dir", data.string(), "add_video_files", args.dump()},
+                                     std::chrono::seconds(120));
+    ASSERT_TRUE(run.has_value()) << run.error();
+    ASSERT_EQ(run->exit_code, 0) << run->out << run->err;
+    const std::string last_line = run->out.substr(run->out.rfind("OK "));
+    const Json lists = Json::parse(last_line.substr(3));
+    ASSERT_EQ(lists[0].size(), 2u);
+    EXPECT_NE(run->err.find(R"(EVENT scan-progress {"current":1,"total":2,"file":"clip one","stage":"thumbnail"})"),
+              std::string::npos);
+
+    auto listed = platform::run_process(RK_INVOKE_PATH, {"--data-dir", data.string(), "get_videos"},
+                                        std::chrono::seconds(60));
+    ASSERT_TRUE(listed.has_value());
+    const Json videos = Json::parse(listed->out.substr(listed->out.rfind("OK ") + 3));
+    ASSERT_EQ(videos.size(), 2u);
+    for (const auto& video : videos) {
+        if (video["mediaType"] == "video") {
+            EXPECT_EQ(video["duration"], 6);
+            EXPECT_EQ(video["resolution"], "320x240");
+            EXPECT_EQ(video["fileSize"], fs::file_size(clip));
+            std::ifstream image(video["thumbnailUrl"].get<std::string>(), std::ios::binary);
+            std::string header(12, '\0');
+            image.read(header.data(), 12);
+            EXPECT_TRUE(header.starts_with("RIFF") && header.substr(8) == "WEBP");
+        } else {
+            EXPECT_EQ(video["duration"], 2);
+            EXPECT_EQ(video["thumbnailUrl"], "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rk

@@ -1,0 +1,207 @@
+// The loopback media server over real sockets: clients that misbehave or
+// files that are no files must never keep the others from being served.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "../core/test_support.hpp"
+#include "shell/media_server.hpp"
+
+namespace rk::shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough never to be reached by a server that answers; a hang fails
+// the test instead of stalling the suite.
+constexpr auto kAnswerWait = 10s;
+
+// A raw HTTP/1.1 connection, so that a test can stall or stay silent.
+class Connection {
+public:
+    explicit Connection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "connect";
+    }
+    ~Connection() { close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void close() {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    }
+
+    void send(const std::string& text) {
+        ASSERT_EQ(::send(fd_, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    }
+
+    // Every byte until the answer is complete (by its Content-Length), the
+    // peer closes, or `wait` passes without a byte.
+    std::string receive_answer(std::chrono::milliseconds wait = kAnswerWait) {
+        std::string received;
+        while (!complete(received)) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) break;
+            char buffer[65536];
+            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+        return received;
+    }
+
+    // True when the server closes the connection within `wait`, whatever it
+    // sent before.
+    bool closed_by_server(std::chrono::milliseconds wait = kAnswerWait) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd ready{fd_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+            char buffer[65536];
+            if (::recv(fd_, buffer, sizeof buffer, 0) <= 0) return true;
+        }
+    }
+
+private:
+    static bool complete(const std::string& received) {
+        const auto end_of_head = received.find("\r\n\r\n");
+        if (end_of_head == std::string::npos) return false;
+        const auto length_at = received.find("Content-Length: ");
+        if (length_at == std::string::npos || length_at > end_of_head) return true;
+        const auto length = std::stoull(received.substr(length_at + 16));
+        return received.size() >= end_of_head + 4 + length;
+    }
+
+    int fd_;
+};
+
+struct Answer {
+    int status = 0;
+    std::string body;
+};
+
+Answer parse(const std::string& received) {
+    const auto end_of_head = received.find("\r\n\r\n");
+    if (received.size() < 12 || end_of_head == std::string::npos) return {};
+    return {std::stoi(received.substr(9, 3)), received.substr(end_of_head + 4)};
+}
+
+std::string encoded(const std::string& path) {
+    std::string text;
+    for (unsigned char c : path) text += std::isalnum(c) || c == '.' || c == '-' ? std::string(1, c) : fmt::format("%{:02X}", c);
+    return text;
+}
+
+class MediaServerTest : public ::testing::Test {
+protected:
+    void start(MediaServerLimits limits = {}) {
+        auto started = MediaServer::start(limits);
+        ASSERT_TRUE(started) << started.error();
+        server = std::move(*started);
+        const std::string& base = server->base_url();  // http://127.0.0.1:PORT/TOKEN/
+        const auto colon = base.find(':', 5);
+        port = std::stoi(base.substr(colon + 1));
+        host = base.substr(7, base.find('/', 7) - 7);
+        token_path = base.substr(base.find('/', 7));
+    }
+
+    std::string request(const std::string& path, const std::string& extra_headers = "") {
+        return "GET " + token_path + encoded(path) + " HTTP/1.1\r\nHost: " + host + "\r\n" + extra_headers + "\r\n";
+    }
+
+    std::string write_file(const std::string& name, std::size_t size) {
+        std::string bytes(size, '\0');
+        std::mt19937 random(7);
+        for (auto& byte : bytes) byte = static_cast<char>(random());
+        const auto path = (dir.path() / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    void TearDown() override {
+        // A server that waited on the FIFO's open for a writer gets one, so
+        // that it can still shut down.
+        if (!fifo.empty())
+            if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) ::close(writer);
+    }
+
+    test::TempDir dir;
+    std::string fifo;
+    std::unique_ptr<MediaServer> server;
+    int port = 0;
+    std::string host;
+    std::string token_path;
+};
+
+TEST_F(MediaServerTest, AFifoOrAStalledDownloadHoldsUpNoOtherRequest) {
+    start();
+    fifo = (dir.path() / "pipe.mp4").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto big = (dir.path() / "big.mp4").string();
+    std::ofstream(big).close();
+    std::filesystem::resize_file(big, 256 << 20);
+    const auto clip = write_file("clip.mp4", (3 << 20) + 17);  // several chunks and a bit
+
+    Connection to_fifo(port), stalled(port), normal(port);
+    to_fifo.send(request(fifo));
+    stalled.send(request(big));  // and never read
+    normal.send(request(clip));
+    const auto answer = parse(normal.receive_answer());
+    EXPECT_EQ(answer.status, 200);
+    std::ifstream file(clip, std::ios::binary);
+    EXPECT_TRUE(answer.body == std::string(std::istreambuf_iterator<char>(file), {})) << "the whole file, as it is";
+    // A FIFO is no file: answered like a missing one.
+    const auto refused = parse(to_fifo.receive_answer());
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_EQ(refused.body, "");
+}
+
+TEST_F(MediaServerTest, ConnectionsBeyondTheCapWaitForAFreeSlot) {
+    start({.max_connections = 1, .idle_seconds = 60});
+    const auto clip = write_file("clip.mp4", 100);
+    Connection holder(port), waiting(port);
+    waiting.send(request(clip));
+    EXPECT_TRUE(waiting.receive_answer(300ms).empty()) << "served while the only slot is taken";
+    holder.close();
+    EXPECT_EQ(parse(waiting.receive_answer()).status, 200);
+}
+
+TEST_F(MediaServerTest, IdleAndStalledConnectionsAreClosedAndFreeTheirSlot) {
+    const auto big = (dir.path() / "big.mp4").string();
+    std::ofstream(big).close();
+    std::filesystem::resize_file(big, 256 << 20);
+    const auto clip = write_file("clip.mp4", 100);
+    for (const bool asks : {false, true}) {
+        start({.max_connections = 1, .idle_seconds = 1});
+        Connection holder(port);
+        if (asks) holder.send(request(big));  // then never reads: the answer stalls
+        Connection waiting(port);
+        waiting.send(request(clip));
+        EXPECT_EQ(parse(waiting.receive_answer()).status, 200) << (asks ? "stalled" : "idle");
+        EXPECT_TRUE(holder.closed_by_server()) << (asks ? "stalled" : "idle");
+        server.reset();
+    }
+}
+
+}  // namespace
+}  // namespace rk::shell

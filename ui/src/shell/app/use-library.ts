@@ -1,0 +1,90 @@
+// The library as the core last answered it: its items, which of their files are missing, the
+// folders' card images, and the stamp that makes every card image load anew.
+
+import { useCallback, useMemo, useState } from 'react';
+import * as commands from '../../lib/commands';
+import { withMember } from '../../lib/collections';
+import type { MissingPaths, Video } from '../../lib/records';
+import type { Setter } from './state';
+
+export type Library = ReturnType<typeof useLibrary>;
+
+const noSet: ReadonlySet<string> = new Set();
+
+export function useLibrary() {
+  const [allVideos, setAllVideos] = useState<readonly Video[]>([]);
+  const [libraryLoading, setLibraryLoading] = useState(true);
+  const [missingVideoIds, setMissingVideoIds] = useState<ReadonlySet<string>>(noSet);
+  const [missingFolderPaths, setMissingFolderPaths] = useState<ReadonlySet<string>>(noSet);
+  const [folderThumbnails, setFolderThumbnails] = useState<Readonly<Record<string, string>>>({});
+  const [refreshKey, setRefreshKey] = useState(() => Date.now());
+
+  const applyMissingPaths = useCallback((answer: MissingPaths) => {
+    setMissingVideoIds(new Set(answer.missing_video_ids));
+    setMissingFolderPaths(new Set(answer.missing_folder_paths));
+  }, []);
+
+  const checkMissing = useCallback(() => {
+    commands
+      .checkMissingPaths()
+      .then(applyMissingPaths)
+      .catch((error) => console.error('check_missing_paths failed:', error));
+  }, [applyMissingPaths]);
+
+  const reloadLibrary = useCallback(async () => {
+    try {
+      setAllVideos(await commands.getVideos());
+      checkMissing();
+    } catch (error) {
+      console.error('Frontend: Error fetching videos:', error);
+    } finally {
+      setLibraryLoading(false);
+    }
+  }, [checkMissing]);
+
+  const loadFolderThumbnails = useCallback(async () => {
+    try {
+      setFolderThumbnails((await commands.getFolderThumbnails()) ?? {});
+    } catch (error) {
+      console.error('Failed to load folder thumbnails:', error);
+    }
+  }, []);
+
+  const edits = useMemo(() => libraryEdits({ setAllVideos, setMissingVideoIds, setMissingFolderPaths }), []);
+  const renewRefreshKey = useCallback(() => setRefreshKey(Date.now()), []);
+
+  return {
+    allVideos,
+    libraryLoading,
+    missingVideoIds,
+    missingFolderPaths,
+    folderThumbnails,
+    refreshKey,
+    reloadLibrary,
+    checkMissing,
+    loadFolderThumbnails,
+    renewRefreshKey,
+    ...edits,
+  };
+}
+
+interface LibrarySetters {
+  setAllVideos: Setter<readonly Video[]>;
+  setMissingVideoIds: Setter<ReadonlySet<string>>;
+  setMissingFolderPaths: Setter<ReadonlySet<string>>;
+}
+
+/** Changes to the loaded library that need no reload. */
+export function libraryEdits({ setAllVideos, setMissingVideoIds, setMissingFolderPaths }: LibrarySetters) {
+  return {
+    patchItem(id: string, patch: Partial<Video>) {
+      setAllVideos((videos) => videos.map((video) => (video.id === id ? { ...video, ...patch } : video)));
+    },
+    markItemMissing(id: string, missing: boolean) {
+      setMissingVideoIds((set) => withMember(set, id, missing));
+    },
+    markFolderMissing(path: string, missing: boolean) {
+      setMissingFolderPaths((set) => withMember(set, path, missing));
+    },
+  };
+}
