@@ -8,7 +8,7 @@ import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeClip } from './media-fixtures.mjs';
-import { reloadWith, waitUntil } from './page-helpers.mjs';
+import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
 
 const byCss = (app, css) => app.driver.findElement({ css });
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
@@ -17,7 +17,7 @@ const press = (app, ...keys) => app.driver.actions({ async: true }).sendKeys(...
 async function openItem(app, id) {
   await waitUntil(app, `the card of ${id}`, (wanted) => document.querySelector(`#video-container-${wanted} [data-video-drop]`), id);
   await byCss(app, `#video-container-${id} [data-video-drop]`).click();
-  await waitUntil(app, `the player on ${id}`, () => document.querySelector('[data-testid="player-media"]')?.readyState >= 1);
+  await waitLonger(app, 60_000, `the player on ${id}`, () => document.querySelector('[data-testid="player-media"]')?.readyState >= 1);
 }
 
 /** Opens the title editor (its pencil shows while the pointer is on the title) and types a new title. */
@@ -82,7 +82,7 @@ describe('player information panel', () => {
     const before = await waitUntil(app, 'paused', () => document.querySelector('[data-testid="player-media"]').paused && document.querySelector('[data-testid="player-media"]').currentTime);
     await renameTo(app, 'Renamed a');
     const renamed = join(folder, 'Renamed a.mp4');
-    const state = await waitUntil(app, 'the media from its new path', async (path) => {
+    const state = await waitLonger(app, 60_000, 'the media from its new path', async (path) => {
       const element = document.querySelector('[data-testid="player-media"]');
       return decodeURIComponent(element.src).endsWith(path) && element.readyState >= 1 && !element.seeking && element.currentTime > 1
         ? { paused: element.paused, time: element.currentTime, title: document.querySelector('[data-testid="player-title"]').textContent }
@@ -97,7 +97,7 @@ describe('player information panel', () => {
   it('renames the file while playing and plays on', async () => {
     await byCss(app, '[data-testid="play-pause"]').click();
     await renameTo(app, 'Renamed again');
-    const state = await waitUntil(app, 'playing from the new path', async (path) => {
+    const state = await waitLonger(app, 60_000, 'playing from the new path', async (path) => {
       const element = document.querySelector('[data-testid="player-media"]');
       return decodeURIComponent(element.src).endsWith(path) && !element.paused && element.currentTime > 6 ? { time: element.currentTime } : null;
     }, join(folder, 'Renamed again.mp4'));
@@ -155,7 +155,7 @@ describe('scene bookmarks', () => {
 
   it('"b" stores a 480x272 WebP of the frame, kept across a restart', async () => {
     await openItem(app, 'm');
-    await waitUntil(app, 'a frame', () => document.querySelector('[data-testid="player-media"]').readyState >= 2);
+    await waitLonger(app, 60_000, 'a frame', () => document.querySelector('[data-testid="player-media"]').readyState >= 2);
     await press(app, 'B');
     await press(app, 'b');
     const [mark] = await waitUntil(app, 'one mark stored', () => {

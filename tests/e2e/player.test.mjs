@@ -1,21 +1,13 @@
 // The video player in the real window: resume and saved positions, keys, rate, continuation and the
 // way back to the library. Clips are made by ffmpeg; positions are read from the library itself.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary, seedManyItems } from './library-seed.mjs';
+import { makeClip } from './media-fixtures.mjs';
 import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
-
-/** A 20 s clip with picture and sound, small enough to make in a moment. */
-export function makeClip(path, seconds = 20) {
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i', `testsrc2=size=320x180:rate=30`, '-f', 'lavfi',
-    '-i', 'sine', '-t', String(seconds), '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-c:a', 'aac',
-    path], { timeout: 60_000 });
-  return path;
-}
 
 const media = () => document.querySelector('[data-testid="player-media"]');
 const byCss = (app, css) => app.driver.findElement({ css });
