@@ -1,20 +1,17 @@
 // @vitest-environment jsdom
-import { act, createElement } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
+import { mountTestRoot } from '../lib/test-root.test-util';
 import type { Video } from '../lib/records';
 import { video } from '../shell/library-fixture.test-util';
 import { AudioPlayerBar, type AudioPlayerBarProps } from './AudioPlayerBar';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const track = (id: string, fields: Partial<Video> = {}) => video({ id, mediaType: 'audio', videoUrl: `/music/${id}.mp3`, ...fields });
 const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 
 describe('AudioPlayerBar', () => {
-  let root: Root;
-  let container: HTMLDivElement;
+  let mounted: ReturnType<typeof mountTestRoot>;
   let answers: Record<string, (args: Record<string, unknown>) => unknown>;
   let post: ReturnType<typeof installFakeShell>;
   beforeEach(() => {
@@ -25,36 +22,29 @@ describe('AudioPlayerBar', () => {
     vi.spyOn(window, 'alert').mockImplementation(() => {});
     answers = { path_exists: () => true };
     post = installFakeShell(async ({ cmd, args }) => answers[cmd]?.(args as Record<string, unknown>) ?? null);
-    container = document.createElement('div');
-    document.body.append(container);
-    root = createRoot(container);
+    mounted = mountTestRoot();
   });
   afterEach(() => {
-    act(() => root.unmount());
-    container.remove();
+    mounted.unmount();
     removeFakeShell();
     vi.restoreAllMocks();
   });
 
   const draw = (overrides: Partial<AudioPlayerBarProps> & { video: Video }) =>
-    act(() =>
-      root.render(
-        createElement(AudioPlayerBar, {
-          queue: [overrides.video],
-          autoPlayNext: true,
-          autoPlayMode: 'sequential',
-          onCyclePlaybackMode: () => {},
-          onClose: () => {},
-          onSelectTrack: () => {},
-          onUpdateRating: () => {},
-          onRelink: () => {},
-          externalPlayerPath: '',
-          onOpenSettings: () => {},
-          ...overrides,
-        }),
-      ),
-    );
-  const media = () => container.querySelector<HTMLAudioElement>('[data-testid="audio-media"]') as HTMLAudioElement;
+    mounted.draw(AudioPlayerBar, {
+      queue: [overrides.video],
+      autoPlayNext: true,
+      autoPlayMode: 'sequential',
+      onCyclePlaybackMode: () => {},
+      onClose: () => {},
+      onSelectTrack: () => {},
+      onUpdateRating: () => {},
+      onRelink: () => {},
+      externalPlayerPath: '',
+      onOpenSettings: () => {},
+      ...overrides,
+    });
+  const media = () => mounted.container.querySelector<HTMLAudioElement>('[data-testid="audio-media"]') as HTMLAudioElement;
   const sent = (name: string) => post.mock.calls.map(([message]) => message).filter((message) => message.cmd === name);
 
   it.each([
@@ -85,10 +75,10 @@ describe('AudioPlayerBar', () => {
     draw({ video: track('a') });
     act(() => media().dispatchEvent(new Event('error')));
     await act(async () => new Promise((resolve) => setTimeout(resolve, exists ? 0 : 450)));
-    expect(container.querySelector('[data-testid="audio-error"]')?.textContent).toBe(text);
+    expect(mounted.container.querySelector('[data-testid="audio-error"]')?.textContent).toBe(text);
     draw({ video: track('b') });
     await settle();
-    expect(container.querySelector('[data-testid="audio-error"]')).toBeNull();
+    expect(mounted.container.querySelector('[data-testid="audio-error"]')).toBeNull();
   });
 
   it('reads the stored volume within 0..1, stores it back, and gives the element its square', () => {
@@ -96,16 +86,16 @@ describe('AudioPlayerBar', () => {
     draw({ video: track('a') });
     expect([localStorage.getItem('rkp_audioVolume'), media().volume]).toEqual(['1', 1]);
     localStorage.setItem('rkp_audioVolume', '0.5');
-    act(() => root.unmount());
-    root = createRoot(container);
+    mounted.unmount();
+    mounted = mountTestRoot();
     draw({ video: track('a') });
     expect(media().volume).toBe(0.25);
   });
 
   it('hands an external-player track to the player at the trimmed path', async () => {
     draw({ video: track('a', { needsExternalPlayer: true }), externalPlayerPath: ' /usr/bin/player ' });
-    expect(container.querySelector('[data-testid="audio-media"]')).toBeNull();
-    act(() => (container.querySelector('[title="外部プレーヤーで再生"]') as HTMLButtonElement).click());
+    expect(mounted.container.querySelector('[data-testid="audio-media"]')).toBeNull();
+    act(() => (mounted.container.querySelector('[title="外部プレーヤーで再生"]') as HTMLButtonElement).click());
     await settle();
     expect(sent('open_with_external_player').map((message) => message.args)).toEqual([{ playerExe: '/usr/bin/player', videoPath: '/music/a.mp3' }]);
   });

@@ -1,53 +1,43 @@
 // @vitest-environment jsdom
-import { act, createElement } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
+import { mountTestRoot } from '../lib/test-root.test-util';
 import type { Video } from '../lib/records';
 import { video } from '../shell/library-fixture.test-util';
 import { PlayerInfoPanel, type PlayerInfoPanelProps } from './PlayerInfoPanel';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 const playlist = (id: string, name: string) => ({ id, name, createdAt: '2024-01-01T00:00:00+00:00' });
 
 describe('PlayerInfoPanel', () => {
-  let root: Root;
-  let container: HTMLDivElement;
+  let mounted: ReturnType<typeof mountTestRoot>;
   let answers: Record<string, (args: Record<string, unknown>) => unknown>;
   beforeEach(() => {
     answers = { check_duplicates: () => [], get_video_playlists: () => [] };
     installFakeShell(async ({ cmd, args }) => answers[cmd]?.(args as Record<string, unknown>) ?? null);
-    container = document.createElement('div');
-    document.body.append(container);
-    root = createRoot(container);
+    mounted = mountTestRoot();
   });
   afterEach(() => {
-    act(() => root.unmount());
-    container.remove();
+    mounted.unmount();
     removeFakeShell();
     vi.restoreAllMocks();
   });
 
   const draw = (item: Video, overrides: Partial<PlayerInfoPanelProps> = {}) =>
-    act(() =>
-      root.render(
-        createElement(PlayerInfoPanel, {
-          video: item,
-          playlists: [],
-          onRename: () => {},
-          prepareRename: async () => {},
-          onUpdateRating: () => {},
-          onRemoveTag: () => {},
-          onAddToPlaylist: () => {},
-          onRemoveFromPlaylist: () => {},
-          onRelink: () => {},
-          ...overrides,
-        }),
-      ),
-    );
-  const find = <T extends Element = HTMLElement>(css: string) => container.querySelector(css) as T;
+    mounted.draw(PlayerInfoPanel, {
+      video: item,
+      playlists: [],
+      onRename: () => {},
+      prepareRename: async () => {},
+      onUpdateRating: () => {},
+      onRemoveTag: () => {},
+      onAddToPlaylist: () => {},
+      onRemoveFromPlaylist: () => {},
+      onRelink: () => {},
+      ...overrides,
+    });
+  const find = <T extends Element = HTMLElement>(css: string) => mounted.container.querySelector(css) as T;
   const type = (field: HTMLInputElement, text: string) =>
     act(() => {
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set?.call(field, text);
@@ -116,7 +106,7 @@ describe('PlayerInfoPanel', () => {
     draw(video({ id: 'b' }), { playlists: [playlist('p10', '10'), playlist('p9', '9')], onAddToPlaylist, onRemoveFromPlaylist });
     await settle();
     act(() => find<HTMLButtonElement>('[data-testid="player-playlists"] button').click());
-    const rows = () => [...container.querySelectorAll('[data-playlist-row]')].map((row) => row.textContent);
+    const rows = () => [...mounted.container.querySelectorAll('[data-playlist-row]')].map((row) => row.textContent);
     expect(rows()).toEqual(['9 Add', '10 Remove']);
     act(() => find<HTMLButtonElement>('[data-playlist-row="p9"] button').click());
     act(() => find<HTMLButtonElement>('[data-playlist-row="p10"] button').click());

@@ -1,27 +1,6 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { newBookmark, readBookmarks, storeBookmarks, withBookmark, withoutBookmark } from './bookmarks';
-
-class MemoryStorage implements Storage {
-  private items = new Map<string, string>();
-  get length() {
-    return this.items.size;
-  }
-  clear() {
-    this.items.clear();
-  }
-  getItem(key: string) {
-    return this.items.get(key) ?? null;
-  }
-  key(index: number) {
-    return [...this.items.keys()][index] ?? null;
-  }
-  removeItem(key: string) {
-    this.items.delete(key);
-  }
-  setItem(key: string, value: string) {
-    this.items.set(key, value);
-  }
-}
 
 const mark = (id: string, time: number) => ({ id, time, thumbnail: `data:image/webp;base64,${id}` });
 
@@ -32,19 +11,18 @@ describe('stored bookmark lists', () => {
     ['not a list', '{"id":"bm_1"}', []],
     ['a list', '[{"id":"bm_1","time":2.5,"thumbnail":"data:x"}]', [{ id: 'bm_1', time: 2.5, thumbnail: 'data:x' }]],
   ])('%s reads as its marks', (_, stored, expected) => {
-    const storage = new MemoryStorage();
-    if (stored !== null) storage.setItem('rkp_bookmarks_v1', stored);
-    expect(readBookmarks('v1', storage)).toEqual(expected);
+    localStorage.clear();
+    if (stored !== null) localStorage.setItem('rkp_bookmarks_v1', stored);
+    expect(readBookmarks('v1')).toEqual(expected);
   });
 
   it('writes compact JSON with id, time and thumbnail in that order, an empty list as "[]"', () => {
-    const storage = new MemoryStorage();
-    storeBookmarks('v1', [newBookmark(1717171717171.9, 12.345, 'data:image/webp;base64,AA==')], storage);
-    expect(storage.getItem('rkp_bookmarks_v1')).toBe(
+    storeBookmarks('v1', [newBookmark(1717171717171.9, 12.345, 'data:image/webp;base64,AA==')]);
+    expect(localStorage.getItem('rkp_bookmarks_v1')).toBe(
       '[{"id":"bm_1717171717171","time":12.345,"thumbnail":"data:image/webp;base64,AA=="}]',
     );
-    storeBookmarks('v1', [], storage);
-    expect(storage.getItem('rkp_bookmarks_v1')).toBe('[]');
+    storeBookmarks('v1', []);
+    expect(localStorage.getItem('rkp_bookmarks_v1')).toBe('[]');
   });
 });
 

@@ -1,10 +1,8 @@
 // @vitest-environment jsdom
-import { act, createElement } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { mountTestRoot } from '../lib/test-root.test-util';
 import { useBookmarks } from './use-bookmarks';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 vi.mock('./bookmarks', async (original) => ({
   ...(await original<typeof import('./bookmarks')>()),
@@ -15,27 +13,23 @@ vi.mock('./bookmarks', async (original) => ({
 type Hook = ReturnType<typeof useBookmarks>;
 
 describe('useBookmarks', () => {
-  let root: Root;
+  let mounted: ReturnType<typeof mountTestRoot>;
   let hook: Hook;
   const element = { currentTime: 0 } as HTMLVideoElement;
-  const draw = (videoId: string) =>
-    act(() =>
-      root.render(
-        createElement(function Probe() {
-          hook = useBookmarks(videoId, () => element);
-          return null;
-        }),
-      ),
-    );
+  function Probe({ videoId }: { videoId: string }) {
+    hook = useBookmarks(videoId, () => element);
+    return null;
+  }
+  const draw = (videoId: string) => mounted.draw(Probe, { videoId });
 
   beforeEach(() => {
     localStorage.clear();
-    root = createRoot(document.createElement('div'));
+    mounted = mountTestRoot();
     vi.spyOn(window, 'alert').mockImplementation(() => {});
     vi.spyOn(console, 'error').mockImplementation(() => {});
   });
   afterEach(() => {
-    act(() => root.unmount());
+    mounted.unmount();
     vi.restoreAllMocks();
   });
 
