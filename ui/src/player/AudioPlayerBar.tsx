@@ -124,10 +124,10 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
   }, []);
 
   const toggleMute = useCallback(() => {
-    setMuted((was) => {
-      if (mediaRef.current) mediaRef.current.muted = !was;
-      return !was;
-    });
+    const next = !latest.current.muted;
+    latest.current.muted = next;
+    setMuted(next);
+    if (mediaRef.current) mediaRef.current.muted = next;
   }, []);
 
   const changeVolume = (value: number) => {
