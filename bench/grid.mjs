@@ -1,20 +1,137 @@
-// The Videos view on a 100,000-item library: time to the grid's first screen (library answer
-// included), the library answer's own round trip measured in the same run, and the most item
-// elements in the document while the grid scrolls.
+// The Videos view on a 100,000-item library:
+//   - time from launching the app to its first cards;
+//   - after a reload: the time from the library answer's arrival to the first cards, and the longest
+//     stretch the page's main thread was busy after that answer (no input is handled meanwhile);
+//   - frame times while the grid scrolls with every file present and with every file missing
+//     (measured alternately, so both see the same machine load), and while the list scrolls;
+//   - the most item elements in the document while the grid scrolls.
+import { execFileSync } from 'node:child_process';
+import { renameSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from '../tests/e2e/harness.mjs';
-import { seedManyItems } from '../tests/e2e/library-seed.mjs';
+import { makeManyFiles, seedManyItems } from '../tests/e2e/library-seed.mjs';
+import { reloadWith } from '../tests/e2e/page-helpers.mjs';
 
 const count = 100_000;
+const rounds = Number(process.env.GRID_BENCH_ROUNDS ?? 2);
 const dataHome = freshDataHome();
-seedManyItems(dataHome, count);
+const media = join(dataHome, 'media');
+const gone = join(dataHome, 'media-gone');
+const thumbnail = join(dataHome, 'thumb.png');
+execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc=s=320x180', '-frames:v', '1', '-y', thumbnail]);
+seedManyItems(dataHome, count, { folder: media, thumbnail });
+makeManyFiles(count, media);
+
+const cardsShown = () => document.querySelectorAll('[data-grid-item]').length > 0;
+
+/** Polls `body` in the page until it gives a truthy value, and gives that value. */
+async function pollPage(app, body) {
+  // Generous: the answer for this many items takes seconds to cross the bridge on a busy machine.
+  for (let tries = 0; tries < 3000; tries++) {
+    try {
+      const value = await app.inPage(body);
+      if (value) return value;
+    } catch {
+      // between two loads of the page
+    }
+    await sleep(20);
+  }
+  throw new Error('the page did not show its items');
+}
+
+const waitForCards = (app, shown = cardsShown) => pollPage(app, shown);
+
+/**
+ * Reloads the page and watches its main thread from before the library answer arrives: a timer that
+ * should fire every 5 ms records each longer gap. Gives the answer-to-cards time and the longest
+ * stretch of the main thread's work after the answer.
+ */
+async function measureLoad(app) {
+  await app.inPage(() => {
+    window.reelkeepBeforeReload = true;
+    setTimeout(() => location.reload(), 0);
+  });
+  let watch = null;
+  while (!watch) {
+    try {
+      watch = await app.inPage(() => {
+        if (window.reelkeepBeforeReload || !window.reelkeepTest) return null;
+        const gaps = [];
+        let last = performance.now();
+        window.benchGaps = gaps;
+        setInterval(() => {
+          const now = performance.now();
+          if (now - last > 20) gaps.push({ start: last, end: now });
+          last = now;
+        }, 5);
+        return { answered: window.reelkeepTest.answeredAt('get_videos') ?? null };
+      });
+    } catch {
+      // the old page is going away
+    }
+    if (!watch) await sleep(5);
+  }
+  if (watch.answered !== null) throw new Error('the library answer arrived before the watch began; run again');
+  const cardsAt = await pollPage(app, () => (document.querySelector('[data-grid-item]') ? performance.now() : null));
+  await sleep(3000);
+  return app.inPage((cardsAt) => {
+    const answered = window.reelkeepTest.answeredAt('get_videos');
+    let longest = 0;
+    for (const gap of window.benchGaps) {
+      if (gap.end > answered) longest = Math.max(longest, gap.end - Math.max(gap.start, answered));
+    }
+    return { answerToCards: Math.round(cardsAt - answered), longestBlock: Math.round(longest) };
+  }, cardsAt);
+}
+
+/** Scrolls the Videos view a fixed step per frame from a third of the way down; frame times in ms. */
+function scrollFrames(app) {
+  return app.inPage(async () => {
+    const scroller = document.querySelector('[data-testid="videos-scroll"]');
+    const frame = () => new Promise((done) => requestAnimationFrame(done));
+    scroller.scrollTop = scroller.scrollHeight / 3;
+    for (let i = 0; i < 10; i++) await frame();
+    const stamps = [];
+    for (let i = 0; i <= 150; i++) {
+      stamps.push(await frame());
+      scroller.scrollTop += 60;
+    }
+    const times = stamps.slice(1).map((stamp, at) => stamp - stamps[at]).sort((a, b) => a - b);
+    const mean = times.reduce((sum, time) => sum + time, 0) / times.length;
+    return { mean, p90: times[Math.floor(times.length * 0.9)] };
+  });
+}
+
+const missingShown = () =>
+  document.querySelectorAll('[data-grid-item]').length > 0 &&
+  [...document.querySelectorAll('[data-grid-item]')].every((card) => card.textContent.includes('リンク切れ'));
+
+async function gridFrames(app, missing) {
+  if (missing) renameSync(media, gone);
+  try {
+    await reloadWith(app, {});
+    await waitForCards(app, missing ? missingShown : cardsShown);
+    // The missing-file answer settles after the cards; give it and the thumbnails a moment.
+    await sleep(2000);
+    return await scrollFrames(app);
+  } finally {
+    if (missing) renameSync(gone, media);
+  }
+}
+
+const format = ({ mean, p90 }) => `mean ${mean.toFixed(1)} ms, 90th percentile ${p90.toFixed(1)} ms`;
+const average = (runs) => ({
+  mean: runs.reduce((sum, run) => sum + run.mean, 0) / runs.length,
+  p90: runs.reduce((sum, run) => sum + run.p90, 0) / runs.length,
+});
+
+const launched = Date.now();
 const app = await startApp({ dataHome });
 try {
-  const ready = Date.now();
-  while (!(await app.inPage(() => document.querySelectorAll('[data-grid-item]').length > 0))) {
-    await new Promise((done) => setTimeout(done, 20));
-  }
-  const firstScreen = Date.now() - ready;
-  const figures = await app.inPage(async () => {
+  await waitForCards(app);
+  const launchToCards = Date.now() - launched;
+  const most = await app.inPage(async () => {
     const scroller = document.querySelector('[data-testid="videos-scroll"]');
     let most = 0;
     for (let step = 0; step <= 10; step++) {
@@ -22,18 +139,38 @@ try {
       await new Promise((done) => setTimeout(done, 50));
       most = Math.max(most, document.querySelectorAll('[id^="video-container-"]').length);
     }
-    return { most };
+    return most;
   });
-  const answer = await app.inPage(async () => {
-    const started = performance.now();
-    await window.reelkeepTest.invoke('get_videos', {});
-    return Math.round(performance.now() - started);
-  });
+
+  const loads = [];
+  for (let round = 0; round < rounds; round++) loads.push(await measureLoad(app));
+
+  const present = [];
+  const missing = [];
+  for (let round = 0; round < rounds; round++) {
+    present.push(await gridFrames(app, false));
+    missing.push(await gridFrames(app, true));
+  }
+  await reloadWith(app, { rkp_thumbnailSize: 'detail' });
+  await waitForCards(app, () => document.querySelectorAll('[data-list-item]').length > 0);
+  await sleep(2000);
+  const list = [];
+  for (let round = 0; round < rounds; round++) list.push(await scrollFrames(app));
+  await reloadWith(app, { rkp_thumbnailSize: 'medium' });
+
+  const presentFrames = average(present);
+  const missingFrames = average(missing);
   console.log(`grid, ${count} items:`);
-  console.log(`  first screen ${firstScreen} ms after the page became ready`);
-  console.log(`  the library answer alone (get_videos through the bridge): ${answer} ms`);
-  console.log(`  so the first screen stands about ${Math.max(0, firstScreen - answer)} ms after the answer`);
-  console.log(`  most item elements while scrolling: ${figures.most}`);
+  console.log(`  launch to first cards: ${launchToCards} ms`);
+  for (const [at, load] of loads.entries()) {
+    console.log(`  reload ${at + 1}: first cards ${load.answerToCards} ms after the library answer; ` +
+      `longest main-thread block after the answer ${load.longestBlock} ms`);
+  }
+  console.log(`  grid scrolling, files present: ${format(presentFrames)}`);
+  console.log(`  grid scrolling, files missing: ${format(missingFrames)} ` +
+    `(${(missingFrames.mean / presentFrames.mean).toFixed(2)}x the mean with files present)`);
+  console.log(`  list scrolling, files present: ${format(average(list))}`);
+  console.log(`  most item elements while scrolling: ${most}`);
 } finally {
   await app.close();
 }

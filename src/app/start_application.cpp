@@ -1,5 +1,6 @@
 #include "app/start_application.hpp"
 
+#include "core/app_identity.hpp"
 #include "core/startup.hpp"
 #include "platform/platform.hpp"
 #include "shell/window.hpp"
@@ -8,7 +9,7 @@ namespace rk {
 
 int start_application(int argc, char** argv) {
     const auto options = shell::shell_options(argc, argv);
-    const auto data_folder = platform::application_data_folder();
+    const auto data_folder = platform::application_data_folder(kAppId);
     return shell::run_main_window(options, data_folder, [&data_folder] { return open_program_state(data_folder); });
 }
 

@@ -5,31 +5,11 @@
 #include <limits>
 
 #include "core/json_writer.hpp"
+#include "core/quoted_text.hpp"
 
 namespace rk {
 
 namespace {
-
-// A string as refusals quote it: in double quotes, with backslash, quote and
-// control characters escaped.
-std::string quote_for_message(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\0': out += "\\0"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{{{:x}}}", c);
-            else out.push_back(static_cast<char>(c));
-        }
-    }
-    out += '"';
-    return out;
-}
 
 template <class Int>
 ArgResult<Int> read_integer(const Json& value, std::string_view expected) {
@@ -46,14 +26,6 @@ ArgResult<Int> read_integer(const Json& value, std::string_view expected) {
         return static_cast<Int>(number);
     }
     return std::unexpected(wrong_kind(value, expected));
-}
-
-// A record element of a list argument: an object with the named string
-// members (others ignored).
-ArgResult<std::string> member_text(const Json& record, const char* key) {
-    auto it = record.find(key);
-    if (it == record.end()) return std::unexpected(fmt::format("missing field `{}`", key));
-    return read_text(*it);
 }
 
 template <class T, class ReadOne>
@@ -82,7 +54,7 @@ std::string describe_json_value(const Json& value) {
     case Json::value_t::number_integer: return fmt::format("integer `{}`", value.get<std::int64_t>());
     case Json::value_t::number_unsigned: return fmt::format("integer `{}`", value.get<std::uint64_t>());
     case Json::value_t::number_float: return fmt::format("floating point `{}`", format_json_double(value.get<double>()));
-    case Json::value_t::string: return "string " + quote_for_message(value.get_ref<const std::string&>());
+    case Json::value_t::string: return "string " + quoted_for_message(value.get_ref<const std::string&>());
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     default: return "bytes";
@@ -122,31 +94,31 @@ ArgResult<std::vector<std::string>> read_text_list(const Json& value) {
     return read_list<std::string>(value, read_text);
 }
 
-ArgResult<std::vector<PathMapping>> read_mapping_list(const Json& value) {
-    return read_list<PathMapping>(value, [](const Json& element) -> ArgResult<PathMapping> {
-        if (!element.is_object()) return std::unexpected(wrong_kind(element, "struct PathMapping"));
-        auto from = member_text(element, "from");
-        if (!from) return std::unexpected(from.error());
-        auto to = member_text(element, "to");
-        if (!to) return std::unexpected(to.error());
-        return PathMapping{std::move(*from), std::move(*to)};
+ArgResult<std::vector<FileFilter>> read_file_filter_list(const Json& value) {
+    static constexpr std::string_view expected = "a sequence of {name, extensions}";
+    if (!value.is_array()) return std::unexpected(wrong_kind(value, expected));
+    return read_list<FileFilter>(value, [](const Json& element) -> ArgResult<FileFilter> {
+        const Json* name = find_member(element, "name");
+        const Json* extensions = find_member(element, "extensions");
+        if (name == nullptr || extensions == nullptr) return std::unexpected(wrong_kind(element, expected));
+        auto text = read_text(*name);
+        if (!text) return std::unexpected(text.error());
+        auto list = read_text_list(*extensions);
+        if (!list) return std::unexpected(list.error());
+        return FileFilter{std::move(*text), std::move(*list)};
     });
 }
 
-ArgResult<std::vector<BookmarkRow>> read_bookmark_list(const Json& value) {
-    return read_list<BookmarkRow>(value, [](const Json& element) -> ArgResult<BookmarkRow> {
-        if (!element.is_object()) return std::unexpected(wrong_kind(element, "struct BookmarkRow"));
-        auto video_id = member_text(element, "video_id");
-        if (!video_id) return std::unexpected(video_id.error());
-        auto bookmark_id = member_text(element, "bookmark_id");
-        if (!bookmark_id) return std::unexpected(bookmark_id.error());
-        auto time_it = element.find("time");
-        if (time_it == element.end()) return std::unexpected(std::string("missing field `time`"));
-        auto time = read_double(*time_it);
-        if (!time) return std::unexpected(time.error());
-        auto thumbnail = member_text(element, "thumbnail");
-        if (!thumbnail) return std::unexpected(thumbnail.error());
-        return BookmarkRow{std::move(*video_id), std::move(*bookmark_id), *time, std::move(*thumbnail)};
+ArgResult<std::vector<DialogAnswer>> read_dialog_answer_list(const Json& value) {
+    return read_list<DialogAnswer>(value, [](const Json& element) -> ArgResult<DialogAnswer> {
+        if (element.is_null()) return DialogAnswer{};
+        if (element.is_string()) return DialogAnswer{element.get<std::string>()};
+        if (element.is_array()) {
+            auto paths = read_text_list(element);
+            if (!paths) return std::unexpected(paths.error());
+            return DialogAnswer{std::move(*paths)};
+        }
+        return std::unexpected(wrong_kind(element, "a path, a list of paths or null"));
     });
 }
 
@@ -155,6 +127,13 @@ ArgResult<State::type> State::read(const Call& call) {
         return std::unexpected(
             fmt::format("state not managed for field `state` on command `{}`", call.command));
     return std::ref(*call.state);
+}
+
+ArgResult<Automation::type> Automation::read(const Call& call) {
+    AutomationHooks* hooks = call.host.automation();
+    if (hooks == nullptr)
+        return std::unexpected(fmt::format("command `{}` is only served in a window driven by WebDriver", call.command));
+    return std::ref(*hooks);
 }
 
 }  // namespace rk

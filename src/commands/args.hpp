@@ -13,32 +13,23 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/host.hpp"
+#include "commands/results.hpp"
+#include "core/app_host.hpp"
+#include "core/key.hpp"
 #include "core/program_state.hpp"
 
 namespace rk {
 
 using Json = nlohmann::json;
 
-struct PathMapping {
-    std::string from;
-    std::string to;
-};
-
-struct BookmarkRow {
-    std::string video_id;
-    std::string bookmark_id;
-    double time = 0.0;
-    std::string thumbnail;
-};
-
-// What a reader sees of the call: the arguments object, the command's name
-// and the context parameters.
+// What a reader sees of the call: the arguments object, the command's name,
+// the context parameters and the reply channel.
 struct Call {
     const Json& args;
     std::string_view command;
     ProgramState* state;
     AppHost& host;
+    const ReplyFn& reply;
 };
 
 template <class T>
@@ -57,17 +48,9 @@ ArgResult<std::int32_t> read_int32(const Json& value);
 ArgResult<std::int64_t> read_int64(const Json& value);
 ArgResult<double> read_double(const Json& value);
 ArgResult<std::vector<std::string>> read_text_list(const Json& value);
-ArgResult<std::vector<PathMapping>> read_mapping_list(const Json& value);
-ArgResult<std::vector<BookmarkRow>> read_bookmark_list(const Json& value);
-
-template <std::size_t N>
-struct Key {
-    char text[N]{};
-    constexpr Key(const char (&s)[N]) {
-        for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
-    }
-    constexpr std::string_view view() const { return {text, N - 1}; }
-};
+ArgResult<std::vector<FileFilter>> read_file_filter_list(const Json& value);
+// Each element a path, a list of paths, or null.
+ArgResult<std::vector<DialogAnswer>> read_dialog_answer_list(const Json& value);
 
 const Json* find_member(const Json& args, std::string_view key);
 
@@ -109,8 +92,8 @@ template <Key K> using Int32 = Required<K, std::int32_t, read_int32>;
 template <Key K> using Int64 = Required<K, std::int64_t, read_int64>;
 template <Key K> using Double = Required<K, double, read_double>;
 template <Key K> using TextList = Required<K, std::vector<std::string>, read_text_list>;
-template <Key K> using MappingList = Required<K, std::vector<PathMapping>, read_mapping_list>;
-template <Key K> using OptBookmarkList = Optional<K, std::vector<BookmarkRow>, read_bookmark_list>;
+template <Key K> using OptFileFilterList = Optional<K, std::vector<FileFilter>, read_file_filter_list>;
+template <Key K> using DialogAnswerList = Required<K, std::vector<DialogAnswer>, read_dialog_answer_list>;
 
 // Context parameter: the program state, looked up, never read from the args.
 struct State {
@@ -124,6 +107,23 @@ struct Host {
     using type = std::reference_wrapper<AppHost>;
     static constexpr std::string_view key{};
     static ArgResult<type> read(const Call& call) { return std::ref(call.host); }
+};
+
+// Context parameter: the test hooks of a window driven by WebDriver. A row
+// that takes it exists only in such a window.
+struct Automation {
+    using type = std::reference_wrapper<AutomationHooks>;
+    static constexpr std::string_view key{};
+    static ArgResult<type> read(const Call& call);
+};
+
+// Context parameter: the reply channel itself, for a command that answers
+// later from a callback (a native dialog). Its function returns nothing and
+// hands exactly one answer to the channel, as its last step.
+struct Reply {
+    using type = ReplyFn;
+    static constexpr std::string_view key{};
+    static ArgResult<type> read(const Call& call) { return call.reply; }
 };
 
 }  // namespace rk

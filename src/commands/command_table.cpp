@@ -1,14 +1,25 @@
 // The command table: one row per command the page can send, with its
 // argument keys and kinds in reading order, its context and its mode.
+//
+// A new command: its row here, then `build/rk-invoke --list >
+// ui/src/lib/command-names.json`, and the page's declaration in
+// ui/src/lib/commands.ts (where a command not yet built is marked).
+#include "automation/automation_commands.hpp"
 #include "commands/dispatcher.hpp"
-#include "core/file_commands.hpp"
 #include "core/program_state.hpp"
+#include "exchange/library_export.hpp"
+#include "exchange/library_import.hpp"
+#include "exchange/record_args.hpp"
+#include "exchange/tag_csv.hpp"
+#include "files/dialog_commands.hpp"
+#include "files/file_commands.hpp"
 #include "library/card_images.hpp"
 #include "library/custom_thumbnails.hpp"
 #include "library/manual_registration.hpp"
 #include "library/playlists.hpp"
 #include "library/relinking.hpp"
 #include "library/tags.hpp"
+#include "library/video_listing.hpp"
 #include "library/videos.hpp"
 #include "playback/external_player.hpp"
 #include "scanner/folder_commands.hpp"
@@ -29,6 +40,10 @@ const CommandRow kCommands[] = {
     command<&open_app_data_dir, State>("open_app_data_dir"),
     command<&get_app_data_free_space, State>("get_app_data_free_space"),
     command<&set_window_theme, Text<"theme">, Host>("set_window_theme", CommandMode::task),
+    command<&dialog_open, OptText<"title">, OptFlag<"multiple">, OptFlag<"directory">, OptFileFilterList<"filters">,
+            OptText<"defaultPath">, Host, Reply>("dialog_open"),
+    command<&dialog_save, OptText<"title">, OptFileFilterList<"filters">, OptText<"defaultPath">, Host, Reply>(
+        "dialog_save"),
 
     // Videos
     command<&get_videos, State>("get_videos"),
@@ -104,6 +119,21 @@ const CommandRow kCommands[] = {
     // Playback and external player
     command<&open_with_external_player, Text<"playerExe">, Text<"videoPath">>("open_with_external_player"),
     command<&validate_external_player_path, Text<"path">>("validate_external_player_path"),
+
+    // Library exchange
+    command<&export_library, Text<"outputPath">, Flag<"includeThumbnails">,
+            Optional<"bookmarks", std::vector<BookmarkRow>, read_bookmark_rows>, State>("export_library"),
+    command<&preview_library_import, Text<"inputPath">>("preview_library_import"),
+    command<&import_library, Text<"inputPath">, Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>,
+            State>("import_library"),
+    command<&export_tags_csv, Text<"filePath">, State>("export_tags_csv"),
+    command<&import_tags_csv, Text<"filePath">, State>("import_tags_csv"),
+
+    // Test hooks: only in a window driven by WebDriver
+    command<&automation_queue_dialog_answers, DialogAnswerList<"answers">, Automation>(
+        "automation_queue_dialog_answers"),
+    command<&automation_synthesize_drop, TextList<"paths">, Int32<"x">, Int32<"y">, Automation>(
+        "automation_synthesize_drop"),
 };
 
 }  // namespace

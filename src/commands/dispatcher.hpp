@@ -1,9 +1,25 @@
 #pragma once
-#include <functional>
+// The command layer: one table of every command the page can send, and the
+// dispatcher that is the only way into it.
+//
+// Threading. The shell delivers every request on the main thread, the thread
+// of the window's loop, and command_dispatcher runs there. A row of mode main
+// runs at once, before the dispatcher returns, so main-mode commands run one
+// at a time in the order they arrive and the window waits while one runs. A
+// row of mode task moves the whole request into a task of the host's worker
+// pool and returns; several tasks may run at once, beside main-mode commands,
+// and each answers from its worker thread. A command that answers later from
+// a callback (a native dialog) runs as mode main and is answered on the main
+// thread. Every request is answered exactly once, whichever thread answers
+// it; the shell carries each answer to the page on the main thread. The
+// dispatcher holds no lock: the locks in ProgramState belong to the command
+// functions, so a main-mode command that waits for the library while a task
+// holds it keeps the window waiting too.
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "commands/args.hpp"
@@ -13,32 +29,36 @@ namespace rk {
 
 enum class CommandMode { main, task };
 
-using CommandHandler = CommandReply (*)(const Call&);
+// Reads the call's parameters, runs the function and answers through
+// call.reply exactly once.
+using CommandHandler = void (*)(const Call&);
 
 struct CommandRow {
     std::string_view name;
     CommandMode mode;
     CommandHandler handler;
     std::vector<std::string_view> (*keys)();  // the JSON argument keys, in order
+    bool automation;                          // served only in a window driven by WebDriver
 };
 
 // The fixed table of every command the page can send.
 std::span<const CommandRow> command_table();
+
+// The table as `rk-invoke --list` prints it and the page's declaration is
+// checked against: every command with its keys, mode and whether only
+// automation serves it, then every event with its payload keys; JSON, one
+// entry a line.
+std::string command_listing();
 
 struct CommandRequest {
     std::string name;
     Json args;
 };
 
-using ReplyFn = std::function<void(CommandReply)>;
-
-// Serves one request: answers it through `reply` exactly once (task-mode
-// commands later, from a worker thread) and returns true; returns false,
-// without answering, when the name is not in the table.
-bool command_dispatcher(CommandRequest request, ReplyFn reply, ProgramState* state, AppHost& host);
-
-// The rejection the caller gives for a name that is not in the table.
-std::string command_not_found(std::string_view name);
+// Serves one request and answers it through `reply` exactly once: at once,
+// or later from a task or a dialog. A name that is not in the table (or an
+// automation row outside automation) is rejected "Command {name} not found".
+void command_dispatcher(CommandRequest request, ReplyFn reply, ProgramState* state, AppHost& host);
 
 namespace detail {
 
@@ -58,15 +78,49 @@ bool read_params(const Call& call, std::tuple<std::optional<typename P::type>...
     return (read_one(std::get<I>(values), &P::read) && ...);
 }
 
+template <class... P>
+inline constexpr bool takes_reply = (std::is_same_v<P, Reply> || ...);
+
 }  // namespace detail
 
+// A command that fails by exception (out of memory, a broken invariant) is
+// answered as a rejection rather than ending the app or leaving the page's
+// call pending forever.
 template <auto Function, class... P>
-CommandReply run_command(const Call& call) {
+void run_command(const Call& call) {
     std::tuple<std::optional<typename P::type>...> values;
     std::string refusal;
     if (!detail::read_params<P...>(call, values, refusal, std::index_sequence_for<P...>{}))
-        return {false, std::move(refusal)};
-    return std::apply([](auto&... value) { return make_reply(Function(std::move(*value)...)); }, values);
+        return call.reply({false, std::move(refusal)});
+    auto failed = [&](const std::exception& error) {
+        return CommandReply{false, std::string(call.command) + " failed: " + error.what()};
+    };
+    using Result = decltype(std::apply([](auto&... value) { return Function(std::move(*value)...); }, values));
+    if constexpr (detail::takes_reply<P...>) {
+        static_assert(std::is_void_v<Result>, "a command that takes the reply channel answers through it alone");
+        try {
+            std::apply([](auto&... value) { Function(std::move(*value)...); }, values);
+        } catch (const std::exception& error) {
+            call.reply(failed(error));
+        }
+    } else {
+        CommandReply answer;
+        try {
+            answer = std::apply(
+                [](auto&... value) {
+                    if constexpr (std::is_void_v<Result>) {
+                        Function(std::move(*value)...);
+                        return CommandReply{true, "null"};
+                    } else {
+                        return make_reply(Function(std::move(*value)...));
+                    }
+                },
+                values);
+        } catch (const std::exception& error) {
+            answer = failed(error);
+        }
+        call.reply(std::move(answer));
+    }
 }
 
 template <class... P>
@@ -79,7 +133,7 @@ std::vector<std::string_view> argument_keys() {
 // One row of the table: `command<&function, Params...>("name", mode)`.
 template <auto Function, class... P>
 constexpr CommandRow command(std::string_view name, CommandMode mode = CommandMode::main) {
-    return {name, mode, &run_command<Function, P...>, &argument_keys<P...>};
+    return {name, mode, &run_command<Function, P...>, &argument_keys<P...>, (std::is_same_v<P, Automation> || ...)};
 }
 
 }  // namespace rk

@@ -1,7 +1,10 @@
 #include "core/database.hpp"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
+
 #include <limits>
+#include <thread>
 
 namespace rk {
 
@@ -72,6 +75,14 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
+
+void Statement::reset() { sqlite3_reset(stmt_); }
+
+std::size_t Statement::changes() const { return static_cast<std::size_t>(sqlite3_changes64(db_)); }
+
+bool Statement::is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 DbResult<void> Statement::check_bind(int rc) const {
     if (rc == SQLITE_OK) return {};
@@ -208,6 +219,21 @@ DbResult<void> Database::execute_batch(const char* sql) {
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return {};
     return std::unexpected(last_error(rc));
+}
+
+DbResult<void> Database::copy_into(Database& target, int pages_per_step, std::chrono::milliseconds pause) const {
+    struct Backup {
+        sqlite3_backup* raw;
+        ~Backup() { sqlite3_backup_finish(raw); }
+    } backup{sqlite3_backup_init(target.db_, "main", db_, "main")};
+    if (backup.raw == nullptr) return std::unexpected(DbError{std::string("backup new: ") + sqlite3_errmsg(target.db_)});
+    for (;;) {
+        const int rc = sqlite3_backup_step(backup.raw, pages_per_step);
+        if (rc == SQLITE_DONE) return {};
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            return std::unexpected(DbError{"backup run: " + target.last_error(rc).message});
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 // ---- Transaction -----------------------------------------------------------

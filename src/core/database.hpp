@@ -1,10 +1,9 @@
 #pragma once
-// Thin RAII layer over the SQLite C API. Every failure is turned, where it
-// happens, into the display text that commands answer unchanged (the texts
-// are part of the command contract, which is why this is not a third-party
-// wrapper).
-#include <sqlite3.h>
-
+// Thin RAII layer over the SQLite C API, the only code that calls it. Every
+// failure is turned, where it happens, into the display text that commands
+// answer unchanged (the texts are part of the command contract, which is why
+// this is not a third-party wrapper).
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -13,10 +12,17 @@
 #include <string_view>
 #include <utility>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace rk {
 
 struct DbError {
     std::string message;
+    // A command answers a database failure with its text, alone: functions
+    // whose own refusals are plain messages pass a DbError on as one.
+    operator std::string() const& { return message; }
+    operator std::string() && { return std::move(message); }
 };
 
 template <class T>
@@ -47,9 +53,9 @@ public:
     // does not match the statement's.
     template <class... Args>
     DbResult<void> bind_all(const Args&... args) {
-        const int needed = sqlite3_bind_parameter_count(stmt_);
+        const int needed = parameter_count();
         if (needed != static_cast<int>(sizeof...(Args))) return parameter_count_error(sizeof...(Args), needed);
-        sqlite3_reset(stmt_);
+        reset();
         int index = 0;
         DbResult<void> result;
         ((result = result ? bind(++index, args) : result), ...);
@@ -67,8 +73,15 @@ public:
         auto row = step();
         if (!row) return std::unexpected(row.error());
         if (*row) return std::unexpected(DbError{"Execute returned results - did you mean to call query?"});
-        return static_cast<std::size_t>(sqlite3_changes64(db_));
+        return changes();
     }
+
+    // True when the column of the current row holds NULL.
+    bool is_null(int column) const;
+
+    // Lets go of the current row: a read statement left on one would keep
+    // the rows written after it uncommitted.
+    void reset();
 
     // Column readers, strict: a value of another storage class (NULL
     // included) is an error.
@@ -87,9 +100,9 @@ public:
         return read ? std::move(*read) : std::move(fallback);
     }
 
-    sqlite3_stmt* handle() const { return stmt_; }
-
 private:
+    int parameter_count() const;
+    std::size_t changes() const;
     DbResult<void> bind(int index, std::string_view text);
     DbResult<void> bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
     DbResult<void> bind(int index, const char* text) { return bind(index, std::string_view(text)); }
@@ -136,6 +149,14 @@ public:
         return stmt->execute(args...);
     }
 
+    // The same where the count does not matter.
+    template <class... Args>
+    DbResult<void> run(std::string_view sql, const Args&... args) {
+        auto changed = execute(sql, args...);
+        if (!changed) return std::unexpected(std::move(changed.error()));
+        return {};
+    }
+
     // Runs a query that must give a row and reads the first one with `read`
     // (a function of `const Statement&` giving a DbResult).
     template <class Read, class... Args>
@@ -168,10 +189,21 @@ public:
     // Runs one or more statements without parameters.
     DbResult<void> execute_batch(const char* sql);
 
-    sqlite3* handle() const { return db_; }
-    DbError last_error(int rc) const;
+    // Runs `body` (a function giving DbResult<void>) inside a Transaction:
+    // committed when it succeeds, rolled back when it or the commit fails.
+    template <class Body>
+    DbResult<void> in_transaction(Body&& body);
+
+    // Copies the whole database into `target` with the engine's online
+    // backup, `pages_per_step` pages at a time, pausing after every step that
+    // did not finish it (also when the source was busy or locked). Fails with
+    // "backup new: …" when the copy cannot start and "backup run: …" when a
+    // step fails; what was written stays in `target`.
+    DbResult<void> copy_into(Database& target, int pages_per_step, std::chrono::milliseconds pause) const;
 
 private:
+    DbError last_error(int rc) const;
+
     explicit Database(sqlite3* db) : db_(db) {}
     sqlite3* db_ = nullptr;
 };
@@ -192,5 +224,13 @@ private:
     explicit Transaction(Database& db) : db_(&db) {}
     Database* db_;
 };
+
+template <class Body>
+DbResult<void> Database::in_transaction(Body&& body) {
+    auto transaction = Transaction::begin(*this);
+    if (!transaction) return std::unexpected(transaction.error());
+    if (auto done = body(); !done) return done;
+    return transaction->commit();
+}
 
 }  // namespace rk

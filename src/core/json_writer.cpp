@@ -30,7 +30,9 @@ std::size_t plain_run(std::string_view text) {
     return i;
 }
 
-void append_escaped(std::string& out, std::string_view text) {
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
     while (!text.empty()) {
@@ -56,20 +58,38 @@ void append_escaped(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-bool is_plain_integer_text(std::string_view text) {
-    for (char c : text)
-        if (c != '-' && (c < '0' || c > '9')) return false;
-    return true;
-}
-
-}  // namespace
-
 std::string format_json_double(double number) {
     if (!std::isfinite(number)) return "null";
-    std::array<char, 32> buf{};
-    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), number);
-    std::string text(buf.data(), end);
-    if (is_plain_integer_text(text)) text += ".0";
+    if (number == 0) return std::signbit(number) ? "-0.0" : "0.0";
+    // The shortest digits that read back, from the scientific form "-d.ddde+XX".
+    std::array<char, 40> buf{};
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), number, std::chars_format::scientific);
+    const std::string_view scientific(buf.data(), end);
+    const std::size_t mark = scientific.find('e');
+    std::string digits;
+    for (char c : scientific.substr(0, mark))
+        if (c >= '0' && c <= '9') digits.push_back(c);
+    int exponent = 0;
+    std::from_chars(scientific.data() + mark + 1 + (scientific[mark + 1] == '+'), scientific.data() + scientific.size(),
+                    exponent);
+    std::string text = number < 0 ? "-" : "";
+    if (exponent >= -5 && exponent <= 15) {
+        if (exponent < 0) {
+            text += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        } else {
+            const auto whole = static_cast<std::size_t>(exponent) + 1;
+            if (digits.size() <= whole) {
+                text += digits + std::string(whole - digits.size(), '0') + ".0";
+            } else {
+                text += digits.substr(0, whole) + "." + digits.substr(whole);
+            }
+        }
+    } else {
+        text += digits.substr(0, 1);
+        if (digits.size() > 1) text += "." + digits.substr(1);
+        text += exponent < 0 ? "e-" : "e+";
+        text += std::to_string(exponent < 0 ? -exponent : exponent);
+    }
     return text;
 }
 
@@ -106,7 +126,7 @@ std::string ascii_only_json(std::string_view json) {
 std::string json_quote(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
-    append_escaped(out, text);
+    append_json_string(out, text);
     return out;
 }
 
@@ -143,7 +163,7 @@ JsonWriter& JsonWriter::end_array() {
 
 JsonWriter& JsonWriter::key(std::string_view name) {
     separate();
-    append_escaped(out_, name);
+    append_json_string(out_, name);
     out_.push_back(':');
     need_comma_ = false;
     return *this;
@@ -157,7 +177,7 @@ JsonWriter& JsonWriter::null() {
 
 JsonWriter& JsonWriter::value(std::string_view text) {
     separate();
-    append_escaped(out_, text);
+    append_json_string(out_, text);
     return *this;
 }
 

@@ -69,7 +69,7 @@ DbResult<void> assign_text(const Statement& row, int column, std::string& target
 
 // Lenient optional text: NULL and unreadable values are absent.
 void assign_optional_text(const Statement& row, int column, std::optional<std::string>& target) {
-    if (sqlite3_column_type(row.handle(), column) == SQLITE_TEXT) {
+    if (!row.is_null(column)) {
         if (auto view = row.text_view(column)) {
             if (target) target->assign(*view);
             else target.emplace(*view);

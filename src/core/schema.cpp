@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <thread>
 
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "core/timestamps.hpp"
+#include "platform/os_error.hpp"
 
 namespace rk {
 
@@ -112,56 +111,10 @@ void rotate_backups(const fs::path& folder) {
     }
 }
 
-struct BackupHandle {
-    sqlite3_backup* raw;
-    ~BackupHandle() { sqlite3_backup_finish(raw); }
-};
-
-std::expected<void, std::string> copy_database(const Database& source, const Database& target) {
-    BackupHandle backup{sqlite3_backup_init(target.handle(), "main", source.handle(), "main")};
-    if (backup.raw == nullptr) return std::unexpected(std::string("backup new: ") + sqlite3_errmsg(target.handle()));
-    for (;;) {
-        const int rc = sqlite3_backup_step(backup.raw, kPagesPerBackupStep);
-        if (rc == SQLITE_DONE) return {};
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            return std::unexpected("backup run: " + target.last_error(rc).message);
-        std::this_thread::sleep_for(kBackupStepPause);
-    }
-}
-
-// Copies the database into backups/ with the engine's online backup. The copy
-// is written under a hidden working name and renamed only once complete, so a
-// failed copy never stands among (or pushes out) the good backups.
 std::expected<void, std::string> pre_init_backup(const fs::path& data_folder, const fs::path& db_path) {
-    const fs::path folder = data_folder / "backups";
-    if (const auto failed = create_folders(folder)) return std::unexpected(os_error_text(failed));
-    std::error_code ec;
-    const std::string name = kBackupPrefix + local_compact_time(std::chrono::system_clock::now());
-    const fs::path final_path = folder / name;
-    const fs::path partial_path = folder / ("." + name + ".partial");
-
     auto source = Database::open(db_path, OpenMode::read_only);
     if (!source) return std::unexpected("open src: " + source.error().message);
-    fs::remove(partial_path, ec);
-    std::expected<void, std::string> copied;
-    {
-        auto target = Database::open(partial_path, OpenMode::library);
-        if (!target) {
-            copied = std::unexpected("open dst: " + target.error().message);
-        } else {
-            copied = copy_database(*source, *target);
-        }
-    }
-    if (copied) {
-        fs::rename(partial_path, final_path, ec);
-        if (ec) copied = std::unexpected("backup run: " + os_error_text(ec));
-    }
-    if (!copied) {
-        fs::remove(partial_path, ec);
-        return copied;
-    }
-    rotate_backups(folder);
-    return {};
+    return backup_library(data_folder, *source, BackupPace::paced);
 }
 
 DbResult<void> create_schema(Database& db) {
@@ -180,6 +133,37 @@ void record_schema_version(Database& db) {
 }
 
 }  // namespace
+
+// The copy is written under a hidden working name and renamed only once
+// complete, so a failed copy never stands among (or pushes out) the good
+// backups.
+std::expected<void, std::string> backup_library(const fs::path& data_folder, const Database& source, BackupPace pace) {
+    const fs::path folder = data_folder / "backups";
+    if (const auto failed = create_folders(folder)) return std::unexpected(os_error_text(failed));
+    std::error_code ec;
+    const std::string name = kBackupPrefix + local_compact_time(std::chrono::system_clock::now());
+    const fs::path final_path = folder / name;
+    const fs::path partial_path = folder / ("." + name + ".partial");
+    fs::remove(partial_path, ec);
+    std::expected<void, std::string> copied;
+    {
+        auto target = Database::open(partial_path, OpenMode::library);
+        const int pages = pace == BackupPace::paced ? kPagesPerBackupStep : -1;
+        if (!target) copied = std::unexpected("open dst: " + target.error().message);
+        else if (auto done = source.copy_into(*target, pages, kBackupStepPause); !done)
+            copied = std::unexpected(std::move(done.error().message));
+    }
+    if (copied) {
+        fs::rename(partial_path, final_path, ec);
+        if (ec) copied = std::unexpected("backup run: " + os_error_text(ec));
+    }
+    if (!copied) {
+        fs::remove(partial_path, ec);
+        return copied;
+    }
+    rotate_backups(folder);
+    return {};
+}
 
 std::optional<int> get_schema_version(const Database& db) {
     auto stmt = db.prepare("SELECT MAX(version) FROM schema_version");

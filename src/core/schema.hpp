@@ -1,4 +1,5 @@
 #pragma once
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,16 @@ struct OpenedLibrary {
 // Opens the library in `data_folder`: backs an outdated database up first,
 // creates or completes the schema and records the version.
 DbResult<OpenedLibrary> init_db(const std::filesystem::path& data_folder);
+
+enum class BackupPace {
+    paced,    // 100 pages per step, 50 ms apart: another connection may write meanwhile
+    at_once,  // one step: the caller holds the only connection, under its lock
+};
+
+// Copies `source` with the engine's online backup into backups/ as
+// "reelkeep.db.backup-<local time>", then keeps the newest three backups.
+std::expected<void, std::string> backup_library(const std::filesystem::path& data_folder, const Database& source,
+                                                BackupPace pace);
 
 // MAX(version) of schema_version; absent when it cannot be read as an int32.
 std::optional<int> get_schema_version(const Database& db);

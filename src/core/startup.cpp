@@ -1,8 +1,8 @@
 #include "core/startup.hpp"
 
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "core/schema.hpp"
+#include "platform/os_error.hpp"
 
 namespace rk {
 

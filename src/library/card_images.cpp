@@ -4,9 +4,9 @@
 
 #include "core/base64.hpp"
 #include "core/ids.hpp"
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "library/statements.hpp"
+#include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 
 namespace rk {
@@ -71,14 +71,14 @@ std::expected<std::string, std::string> set_card(ProgramState& state, const Card
     const std::string previous = current_card(state, record, key);
     auto saved = save_card_image(state.data_folder, base64_image);
     if (!saved) return saved;
-    if (auto named = state.db.lock()->execute(record.set, key, *saved); !named) return db_failure(named.error());
+    if (auto named = state.db.lock()->run(record.set, key, *saved); !named) return std::unexpected(named.error());
     remove_card_image(previous, state.data_folder);
     return saved;
 }
 
 std::expected<void, std::string> clear_card(ProgramState& state, const CardRecord& record, const std::string& key) {
     const std::string previous = current_card(state, record, key);
-    if (auto cleared = state.db.lock()->execute(record.clear, key); !cleared) return db_failure(cleared.error());
+    if (auto cleared = state.db.lock()->run(record.clear, key); !cleared) return cleared;
     remove_card_image(previous, state.data_folder);
     return {};
 }
@@ -137,7 +137,7 @@ std::expected<FolderCards, std::string> get_folder_thumbnails(ProgramState& stat
             cards.insert_or_assign(std::move(*folder), std::move(*image));
             return {};
         });
-    if (!read) return std::unexpected(sql_error_to_string(read.error()));
+    if (!read) return std::unexpected(read.error());
     return cards;
 }
 

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "core/base64.hpp"
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "library/statements.hpp"
+#include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 #include "scanner/thumbnails.hpp"
 
@@ -31,7 +31,7 @@ std::expected<std::string, std::string> save_frame_as_thumbnail(const std::strin
     if (auto recorded = state.db.lock()->execute(
             "UPDATE videos SET thumbnail_url = ?1, custom_thumbnail = ?2 WHERE id = ?3", stored, mark, video_id);
         !recorded)
-        return db_failure(recorded.error());
+        return std::unexpected(recorded.error());
     return stored;
 }
 
@@ -42,7 +42,7 @@ std::expected<void, std::string> clear_custom_thumbnail(const std::string& video
     if (auto cleared = state.db.lock()->execute(
             "UPDATE videos SET thumbnail_url = '', custom_thumbnail = 0 WHERE id = ?1", video_id);
         !cleared)
-        return db_failure(cleared.error());
+        return std::unexpected(cleared.error());
     return {};
 }
 

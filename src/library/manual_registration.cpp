@@ -5,10 +5,10 @@
 
 #include "core/base64.hpp"
 #include "core/ids.hpp"
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
 #include "core/timestamps.hpp"
 #include "library/statements.hpp"
+#include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/thumbnails.hpp"
@@ -77,7 +77,7 @@ std::expected<std::string, std::string> register_video_manually(const std::strin
         "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, resolution, file_size, "
         "media_type, needs_external_player) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
         id, title_of(path), duration, thumbnail_url, path, created_at, resolution, *file_size, media_type, external);
-    if (!inserted) return db_failure(inserted.error());
+    if (!inserted) return std::unexpected(inserted.error());
     return id;
 }
 

@@ -10,8 +10,7 @@ namespace rk {
 namespace {
 
 // The first column of every row, as text.
-std::expected<std::vector<std::string>, std::string> text_column(Database& db, const char* sql,
-                                                                 const std::string& argument) {
+DbResult<std::vector<std::string>> text_column(Database& db, const char* sql, const std::string& argument) {
     std::vector<std::string> values;
     auto read = db.for_each_row(
         sql,
@@ -22,7 +21,7 @@ std::expected<std::vector<std::string>, std::string> text_column(Database& db, c
             return {};
         },
         argument);
-    if (!read) return db_failure(read.error());
+    if (!read) return std::unexpected(read.error());
     return values;
 }
 
@@ -32,7 +31,7 @@ void write_json(JsonWriter& out, const PlaylistCounts& counts) {
     out.begin_object().key("video").value(counts.video).key("audio").value(counts.audio).end_object();
 }
 
-std::expected<std::vector<Playlist>, std::string> get_playlists(ProgramState& state) {
+DbResult<std::vector<Playlist>> get_playlists(ProgramState& state) {
     auto db = state.db.lock();
     std::vector<Playlist> playlists;
     auto listed = db->for_each_row("SELECT id, name, created_at FROM playlists ORDER BY created_at DESC",
@@ -42,17 +41,17 @@ std::expected<std::vector<Playlist>, std::string> get_playlists(ProgramState& st
                                        playlists.push_back(std::move(*playlist));
                                        return {};
                                    });
-    if (!listed) return db_failure(listed.error());
+    if (!listed) return std::unexpected(listed.error());
     return playlists;
 }
 
-std::expected<Playlist, std::string> create_playlist(const std::string& name, ProgramState& state) {
+DbResult<Playlist> create_playlist(const std::string& name, ProgramState& state) {
     Playlist playlist{new_uuid_v4(), name, now_timestamp()};
     auto db = state.db.lock();
-    if (auto done = db->execute("INSERT INTO playlists (id, name, created_at) VALUES (?1, ?2, ?3)", playlist.id,
-                                playlist.name, playlist.created_at);
+    if (auto done = db->run("INSERT INTO playlists (id, name, created_at) VALUES (?1, ?2, ?3)", playlist.id,
+                            playlist.name, playlist.created_at);
         !done)
-        return db_failure(done.error());
+        return std::unexpected(done.error());
     return playlist;
 }
 
@@ -60,24 +59,19 @@ std::expected<void, std::string> rename_playlist(const std::string& playlist_id,
                                                  ProgramState& state) {
     const std::string_view name = trim_white_space(new_name);
     if (name.empty()) return std::unexpected("プレイリスト名は空にできません");
-    auto db = state.db.lock();
-    if (auto done = db->execute("UPDATE playlists SET name = ?1 WHERE id = ?2", name, playlist_id); !done)
-        return db_failure(done.error());
-    return {};
+    return state.db.lock()->run("UPDATE playlists SET name = ?1 WHERE id = ?2", name, playlist_id);
 }
 
-std::expected<void, std::string> delete_playlist(const std::string& playlist_id, ProgramState& state) {
+DbResult<void> delete_playlist(const std::string& playlist_id, ProgramState& state) {
     auto db = state.db.lock();
     // Entries first; should that fail, the playlist's own deletion reports the
     // foreign key that still holds it.
-    (void)db->execute("DELETE FROM playlist_videos WHERE playlist_id = ?1", playlist_id);
-    if (auto done = db->execute("DELETE FROM playlists WHERE id = ?1", playlist_id); !done)
-        return db_failure(done.error());
-    return {};
+    (void)db->run("DELETE FROM playlist_videos WHERE playlist_id = ?1", playlist_id);
+    return db->run("DELETE FROM playlists WHERE id = ?1", playlist_id);
 }
 
-std::expected<void, std::string> add_video_to_playlist(const std::string& playlist_id, const std::string& video_id,
-                                                       ProgramState& state) {
+DbResult<void> add_video_to_playlist(const std::string& playlist_id, const std::string& video_id,
+                                     ProgramState& state) {
     auto db = state.db.lock();
     // Both statements under one hold, so two additions never share a position.
     const std::int64_t position =
@@ -85,38 +79,28 @@ std::expected<void, std::string> add_video_to_playlist(const std::string& playli
               "SELECT COALESCE(MAX(position), -1) + 1 FROM playlist_videos WHERE playlist_id = ?1",
               [](const Statement& row) { return row.int64(0); }, playlist_id)
             .value_or(0);
-    if (auto done = db->execute(
-            "INSERT OR IGNORE INTO playlist_videos (playlist_id, video_id, position) VALUES (?1, ?2, ?3)",
-            playlist_id, video_id, position);
-        !done)
-        return db_failure(done.error());
-    return {};
+    return db->run("INSERT OR IGNORE INTO playlist_videos (playlist_id, video_id, position) VALUES (?1, ?2, ?3)",
+                   playlist_id, video_id, position);
 }
 
-std::expected<void, std::string> remove_video_from_playlist(const std::string& playlist_id,
-                                                            const std::string& video_id, ProgramState& state) {
-    auto db = state.db.lock();
-    if (auto done = db->execute("DELETE FROM playlist_videos WHERE playlist_id = ?1 AND video_id = ?2", playlist_id,
+DbResult<void> remove_video_from_playlist(const std::string& playlist_id, const std::string& video_id,
+                                          ProgramState& state) {
+    return state.db.lock()->run("DELETE FROM playlist_videos WHERE playlist_id = ?1 AND video_id = ?2", playlist_id,
                                 video_id);
-        !done)
-        return db_failure(done.error());
-    return {};
 }
 
-std::expected<std::vector<std::string>, std::string> get_playlist_videos(const std::string& playlist_id,
-                                                                         ProgramState& state) {
+DbResult<std::vector<std::string>> get_playlist_videos(const std::string& playlist_id, ProgramState& state) {
     auto db = state.db.lock();
     return text_column(*db, "SELECT video_id FROM playlist_videos WHERE playlist_id = ?1 ORDER BY position ASC",
                        playlist_id);
 }
 
-std::expected<std::vector<std::string>, std::string> get_video_playlists(const std::string& video_id,
-                                                                         ProgramState& state) {
+DbResult<std::vector<std::string>> get_video_playlists(const std::string& video_id, ProgramState& state) {
     auto db = state.db.lock();
     return text_column(*db, "SELECT playlist_id FROM playlist_videos WHERE video_id = ?1", video_id);
 }
 
-std::expected<PlaylistCountsMap, std::string> get_playlist_counts(ProgramState& state) {
+DbResult<PlaylistCountsMap> get_playlist_counts(ProgramState& state) {
     auto db = state.db.lock();
     PlaylistCountsMap counts;
     auto read = db->for_each_row(
@@ -133,23 +117,22 @@ std::expected<PlaylistCountsMap, std::string> get_playlist_counts(ProgramState& 
             (*media_type == "audio" ? entry.audio : entry.video) = *count;
             return {};
         });
-    if (!read) return db_failure(read.error());
+    if (!read) return std::unexpected(read.error());
     return counts;
 }
 
-std::expected<void, std::string> reorder_playlist_videos(const std::string& playlist_id,
-                                                         const std::vector<std::string>& video_ids,
-                                                         ProgramState& state) {
+DbResult<void> reorder_playlist_videos(const std::string& playlist_id, const std::vector<std::string>& video_ids,
+                                       ProgramState& state) {
     auto db = state.db.lock();
-    auto transaction = Transaction::begin(*db);
-    if (!transaction) return db_failure(transaction.error());
-    ReusedStatement place(*db, "UPDATE playlist_videos SET position = ?1 WHERE playlist_id = ?2 AND video_id = ?3");
-    std::int64_t position = 0;
-    for (const auto& video_id : video_ids)
-        if (auto done = place.execute(position++, playlist_id, video_id); !done) return db_failure(done.error());
-    place.release();
-    if (auto done = transaction->commit(); !done) return db_failure(done.error());
-    return {};
+    return db->in_transaction([&]() -> DbResult<void> {
+        ReusedStatement place(*db,
+                              "UPDATE playlist_videos SET position = ?1 WHERE playlist_id = ?2 AND video_id = ?3");
+        std::int64_t position = 0;
+        for (const auto& video_id : video_ids)
+            if (auto done = place.execute(position++, playlist_id, video_id); !done)
+                return std::unexpected(done.error());
+        return {};
+    });
 }
 
 }  // namespace rk

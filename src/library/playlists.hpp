@@ -22,22 +22,19 @@ void write_json(JsonWriter& out, const PlaylistCounts& counts);
 // Playlist id -> counts; a playlist without counted entries has no key.
 using PlaylistCountsMap = std::unordered_map<std::string, PlaylistCounts>;
 
-std::expected<std::vector<Playlist>, std::string> get_playlists(ProgramState& state);
-std::expected<Playlist, std::string> create_playlist(const std::string& name, ProgramState& state);
+DbResult<std::vector<Playlist>> get_playlists(ProgramState& state);
+DbResult<Playlist> create_playlist(const std::string& name, ProgramState& state);
 std::expected<void, std::string> rename_playlist(const std::string& playlist_id, const std::string& new_name,
                                                  ProgramState& state);
-std::expected<void, std::string> delete_playlist(const std::string& playlist_id, ProgramState& state);
-std::expected<void, std::string> add_video_to_playlist(const std::string& playlist_id, const std::string& video_id,
-                                                       ProgramState& state);
-std::expected<void, std::string> remove_video_from_playlist(const std::string& playlist_id,
-                                                            const std::string& video_id, ProgramState& state);
-std::expected<std::vector<std::string>, std::string> get_playlist_videos(const std::string& playlist_id,
-                                                                         ProgramState& state);
-std::expected<std::vector<std::string>, std::string> get_video_playlists(const std::string& video_id,
-                                                                         ProgramState& state);
-std::expected<PlaylistCountsMap, std::string> get_playlist_counts(ProgramState& state);
-std::expected<void, std::string> reorder_playlist_videos(const std::string& playlist_id,
-                                                         const std::vector<std::string>& video_ids,
-                                                         ProgramState& state);
+DbResult<void> delete_playlist(const std::string& playlist_id, ProgramState& state);
+DbResult<void> add_video_to_playlist(const std::string& playlist_id, const std::string& video_id,
+                                     ProgramState& state);
+DbResult<void> remove_video_from_playlist(const std::string& playlist_id, const std::string& video_id,
+                                          ProgramState& state);
+DbResult<std::vector<std::string>> get_playlist_videos(const std::string& playlist_id, ProgramState& state);
+DbResult<std::vector<std::string>> get_video_playlists(const std::string& video_id, ProgramState& state);
+DbResult<PlaylistCountsMap> get_playlist_counts(ProgramState& state);
+DbResult<void> reorder_playlist_videos(const std::string& playlist_id, const std::vector<std::string>& video_ids,
+                                       ProgramState& state);
 
 }  // namespace rk

@@ -43,7 +43,7 @@ std::expected<StoredMeasures, std::string> stored_measures(Database& db, const s
             return StoredMeasures{*size, *duration};
         },
         video_id);
-    if (!read) return db_failure(read.error());
+    if (!read) return std::unexpected(read.error());
     return *read;
 }
 
@@ -81,7 +81,7 @@ std::expected<void, std::string> relink_video(const std::string& video_id, const
                                      size, video_id)
                        : db->execute("UPDATE videos SET video_url = ?1, resolution = ?2, file_size = ?3 WHERE id = ?4",
                                      new_path, resolution, size, video_id);
-    if (!updated) return db_failure(updated.error());
+    if (!updated) return std::unexpected(updated.error());
     return {};
 }
 
@@ -96,13 +96,13 @@ std::expected<std::uint32_t, std::string> relink_folder(const std::string& old_p
 
     auto db = state.db.lock();
     auto transaction = Transaction::begin(*db);
-    if (!transaction) return db_failure(transaction.error());
+    if (!transaction) return std::unexpected(transaction.error());
     auto moved = db->execute(kRelinkMedia, old_prefix, new_prefix, range_end);
-    if (!moved) return db_failure(moved.error());
+    if (!moved) return std::unexpected(moved.error());
     // A thumbnail or card entry that cannot move does not hold the media back.
     (void)db->execute(kRelinkThumbnails, old_prefix, new_prefix, range_end);
     (void)db->execute(kRelinkFolderCard, old_path, new_path);
-    if (auto committed = transaction->commit(); !committed) return db_failure(committed.error());
+    if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
     return static_cast<std::uint32_t>(*moved);
 }
 

@@ -8,11 +8,6 @@
 
 namespace rk {
 
-// A database failure as the command's rejection.
-inline std::unexpected<std::string> db_failure(DbError error) {
-    return std::unexpected(sql_error_to_string(std::move(error)));
-}
-
 // A changing statement prepared on its first use and bound again for every
 // later one, for commands that run it once per id.
 class ReusedStatement {

@@ -13,7 +13,7 @@ constexpr const char* kLinkTag = "INSERT OR IGNORE INTO video_tags (video_id, ta
 
 }  // namespace
 
-std::expected<std::vector<Tag>, std::string> get_tags(ProgramState& state) {
+DbResult<std::vector<Tag>> get_tags(ProgramState& state) {
     auto db = state.db.lock();
     std::vector<Tag> tags;
     // No ORDER BY: insertion order, which the page uses to place new categories.
@@ -24,16 +24,15 @@ std::expected<std::vector<Tag>, std::string> get_tags(ProgramState& state) {
                                        tags.push_back(std::move(*tag));
                                        return {};
                                    });
-    if (!listed) return db_failure(listed.error());
+    if (!listed) return std::unexpected(listed.error());
     return tags;
 }
 
-std::expected<Tag, std::string> create_tag(const std::string& name, const std::string& category, ProgramState& state) {
+DbResult<Tag> create_tag(const std::string& name, const std::string& category, ProgramState& state) {
     Tag tag{new_uuid_v4(), name, category, std::nullopt};
     auto db = state.db.lock();
-    if (auto done = db->execute("INSERT INTO tags (id, name, category) VALUES (?1, ?2, ?3)", tag.id, name, category);
-        !done)
-        return db_failure(done.error());
+    if (auto done = db->run("INSERT INTO tags (id, name, category) VALUES (?1, ?2, ?3)", tag.id, name, category); !done)
+        return std::unexpected(done.error());
     return tag;
 }
 
@@ -41,13 +40,10 @@ std::expected<void, std::string> rename_tag(const std::string& tag_id, const std
                                             ProgramState& state) {
     const std::string_view name = trim_white_space(new_name);
     if (name.empty()) return std::unexpected("タグ名は空にできません");
-    auto db = state.db.lock();
-    if (auto done = db->execute("UPDATE tags SET name = ?1 WHERE id = ?2", name, tag_id); !done)
-        return db_failure(done.error());
-    return {};
+    return state.db.lock()->run("UPDATE tags SET name = ?1 WHERE id = ?2", name, tag_id);
 }
 
-std::expected<void, std::string> delete_tag(const std::string& tag_id, ProgramState& state) {
+DbResult<void> delete_tag(const std::string& tag_id, ProgramState& state) {
     const std::filesystem::path data_folder = state.data_folder;
     auto db = state.db.lock();
     // A failed lookup only leaves a card file behind; the deletion goes on.
@@ -56,45 +52,41 @@ std::expected<void, std::string> delete_tag(const std::string& tag_id, ProgramSt
         "SELECT representative_thumbnail FROM tags WHERE id = ?1",
         [](const Statement& row) { return row.optional_text(0); }, tag_id);
     if (found && *found) card = std::move(**found);
-    {
-        auto transaction = Transaction::begin(*db);
-        if (!transaction) return db_failure(transaction.error());
-        if (auto done = db->execute("DELETE FROM video_tags WHERE tag_id = ?1", tag_id); !done)
-            return db_failure(done.error());
-        if (auto done = db->execute("DELETE FROM tags WHERE id = ?1", tag_id); !done) return db_failure(done.error());
-        if (auto done = transaction->commit(); !done) return db_failure(done.error());
-    }
+    auto deleted = db->in_transaction([&]() -> DbResult<void> {
+        if (auto done = db->run("DELETE FROM video_tags WHERE tag_id = ?1", tag_id); !done) return done;
+        return db->run("DELETE FROM tags WHERE id = ?1", tag_id);
+    });
+    if (!deleted) return deleted;
     db.release();
     remove_card_image(card, data_folder);
     return {};
 }
 
-std::expected<std::uint32_t, std::string> delete_category(const std::string& category, ProgramState& state) {
+DbResult<std::uint32_t> delete_category(const std::string& category, ProgramState& state) {
     const std::filesystem::path data_folder = state.data_folder;
     auto db = state.db.lock();
     std::vector<std::string> cards;
     {
         auto query = db->prepare(
             "SELECT representative_thumbnail FROM tags WHERE category = ?1 AND representative_thumbnail IS NOT NULL");
-        if (!query) return db_failure(query.error());
-        if (auto bound = query->bind_all(category); !bound) return db_failure(bound.error());
+        if (!query) return std::unexpected(query.error());
+        if (auto bound = query->bind_all(category); !bound) return std::unexpected(bound.error());
         // Unreadable rows and a failed step only leave card files behind.
         for (auto row = query->step(); row && *row; row = query->step())
             if (auto card = query->text(0)) cards.push_back(std::move(*card));
     }
     std::size_t deleted = 0;
-    {
-        auto transaction = Transaction::begin(*db);
-        if (!transaction) return db_failure(transaction.error());
-        if (auto done = db->execute("DELETE FROM video_tags WHERE tag_id IN (SELECT id FROM tags WHERE category = ?1)",
-                                    category);
-            !done)
-            return db_failure(done.error());
+    auto done = db->in_transaction([&]() -> DbResult<void> {
+        if (auto links = db->run("DELETE FROM video_tags WHERE tag_id IN (SELECT id FROM tags WHERE category = ?1)",
+                                 category);
+            !links)
+            return links;
         auto removed = db->execute("DELETE FROM tags WHERE category = ?1", category);
-        if (!removed) return db_failure(removed.error());
+        if (!removed) return std::unexpected(removed.error());
         deleted = *removed;
-        if (auto done = transaction->commit(); !done) return db_failure(done.error());
-    }
+        return {};
+    });
+    if (!done) return std::unexpected(done.error());
     db.release();
     for (const auto& card : cards) remove_card_image(card, data_folder);
     return static_cast<std::uint32_t>(deleted);
@@ -105,41 +97,29 @@ std::expected<std::uint32_t, std::string> rename_category(const std::string& old
     const std::string_view category = trim_white_space(new_category);
     if (category.empty()) return std::unexpected("カテゴリ名は空にできません");
     if (old_category == category) return 0u;
-    auto db = state.db.lock();
-    auto moved = db->execute("UPDATE tags SET category = ?1 WHERE category = ?2", category, old_category);
-    if (!moved) return db_failure(moved.error());
+    auto moved = state.db.lock()->execute("UPDATE tags SET category = ?1 WHERE category = ?2", category, old_category);
+    if (!moved) return std::unexpected(moved.error());
     return static_cast<std::uint32_t>(*moved);
 }
 
-std::expected<void, std::string> add_tag_to_video(const std::string& video_id, const std::string& tag_id,
-                                                  ProgramState& state) {
-    auto db = state.db.lock();
-    if (auto done = db->execute(kLinkTag, video_id, tag_id); !done) return db_failure(done.error());
-    return {};
+DbResult<void> add_tag_to_video(const std::string& video_id, const std::string& tag_id, ProgramState& state) {
+    return state.db.lock()->run(kLinkTag, video_id, tag_id);
 }
 
-std::expected<void, std::string> remove_tag_from_video(const std::string& video_id, const std::string& tag_id,
-                                                       ProgramState& state) {
-    auto db = state.db.lock();
-    if (auto done = db->execute("DELETE FROM video_tags WHERE video_id = ?1 AND tag_id = ?2", video_id, tag_id);
-        !done)
-        return db_failure(done.error());
-    return {};
+DbResult<void> remove_tag_from_video(const std::string& video_id, const std::string& tag_id, ProgramState& state) {
+    return state.db.lock()->run("DELETE FROM video_tags WHERE video_id = ?1 AND tag_id = ?2", video_id, tag_id);
 }
 
-std::expected<void, std::string> bulk_add_tag_to_videos(const std::string& tag_id,
-                                                        const std::vector<std::string>& video_ids,
-                                                        ProgramState& state) {
+DbResult<void> bulk_add_tag_to_videos(const std::string& tag_id, const std::vector<std::string>& video_ids,
+                                      ProgramState& state) {
     auto db = state.db.lock();
-    auto transaction = Transaction::begin(*db);
-    if (!transaction) return db_failure(transaction.error());
     // One statement bound again per id; the first failure rolls every link back.
-    ReusedStatement link(*db, kLinkTag);
-    for (const auto& video_id : video_ids)
-        if (auto done = link.execute(video_id, tag_id); !done) return db_failure(done.error());
-    link.release();
-    if (auto done = transaction->commit(); !done) return db_failure(done.error());
-    return {};
+    return db->in_transaction([&]() -> DbResult<void> {
+        ReusedStatement link(*db, kLinkTag);
+        for (const auto& video_id : video_ids)
+            if (auto done = link.execute(video_id, tag_id); !done) return std::unexpected(done.error());
+        return {};
+    });
 }
 
 }  // namespace rk

@@ -1,6 +1,7 @@
 #pragma once
-// The commands on video records: listing, duplicates, per-video fields,
-// renaming the file, deleting records and the missing-file check.
+// The commands on video records: duplicates, per-video fields, renaming the
+// file, deleting records and the missing-file check (the listing is in
+// video_listing.hpp).
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -20,26 +21,18 @@ struct MissingPaths {
 };
 void write_json(JsonWriter& out, const MissingPaths& missing);
 
-// The whole library as a JSON array of `Video`, newest first, written as it
-// is read: 100,000 records are never held as records at once.
-std::expected<JsonText, std::string> get_videos(ProgramState& state);
-std::expected<std::vector<DuplicateCandidate>, std::string> check_duplicates(const std::string& video_id,
-                                                                             ProgramState& state);
-std::expected<void, std::string> update_video_rating(const std::string& video_id, std::int32_t rating,
-                                                     ProgramState& state);
-std::expected<void, std::string> update_video_position(const std::string& video_id, double position,
-                                                       ProgramState& state);
-std::expected<double, std::string> get_video_position(const std::string& video_id, ProgramState& state);
-std::expected<void, std::string> update_video_metadata(const std::string& video_id,
-                                                       const std::optional<std::string>& artist,
-                                                       const std::optional<std::string>& album, ProgramState& state);
+DbResult<std::vector<DuplicateCandidate>> check_duplicates(const std::string& video_id, ProgramState& state);
+DbResult<void> update_video_rating(const std::string& video_id, std::int32_t rating, ProgramState& state);
+DbResult<void> update_video_position(const std::string& video_id, double position, ProgramState& state);
+DbResult<double> get_video_position(const std::string& video_id, ProgramState& state);
+DbResult<void> update_video_metadata(const std::string& video_id, const std::optional<std::string>& artist,
+                                     const std::optional<std::string>& album, ProgramState& state);
 
 // Gives the record a new title and its file the matching name in the same
 // folder, keeping the extension; answers the new path.
 std::expected<std::string, std::string> rename_video(const std::string& video_id, const std::string& new_name,
                                                      ProgramState& state);
-std::expected<std::uint32_t, std::string> delete_videos(const std::vector<std::string>& video_ids,
-                                                        ProgramState& state);
-std::expected<MissingPaths, std::string> check_missing_paths(ProgramState& state);
+DbResult<std::uint32_t> delete_videos(const std::vector<std::string>& video_ids, ProgramState& state);
+DbResult<MissingPaths> check_missing_paths(ProgramState& state);
 
 }  // namespace rk

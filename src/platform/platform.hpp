@@ -10,9 +10,9 @@
 
 namespace rk::platform {
 
-// $XDG_DATA_HOME/<application id>, or "." when the user's data directory
-// cannot be resolved.
-std::filesystem::path application_data_folder();
+// $XDG_DATA_HOME/`app_id`, or "." when the user's data directory cannot be
+// resolved.
+std::filesystem::path application_data_folder(std::string_view app_id);
 
 // True when the file system gives metadata for `path`, following links: an
 // existing file or folder. Every failure (missing, unreachable, empty) is false.
@@ -48,10 +48,10 @@ std::expected<void, int> replace_file(const std::string& path, std::string_view 
 void prefault_memory(char* begin, std::size_t bytes);
 
 // Shows `path` selected in the file manager (org.freedesktop.FileManager1
-// ShowItems over D-Bus); when that cannot be done, opens the folder that
-// holds it with the default handler. The file itself is never opened.
+// ShowItems over D-Bus); when that cannot be done, opens `folder`, the one
+// that holds it, with the default handler. The file itself is never opened.
 // Failures are not reported: the request is sent and left to the desktop.
-void show_item_in_file_manager(const std::string& path);
+void show_item_in_file_manager(const std::string& path, const std::string& folder);
 
 // Opens `folder` in the file manager (FileManager1 ShowFolders), falling
 // back to the default handler for the folder. The error is the text of the

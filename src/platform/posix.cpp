@@ -11,9 +11,6 @@
 #include <iostream>
 #include <memory>
 
-#include "core/app_identity.hpp"
-#include "core/ids.hpp"
-#include "core/paths.hpp"
 #include "platform/platform.hpp"
 
 namespace rk::platform {
@@ -109,10 +106,10 @@ bool another_spelling_of(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::filesystem::path application_data_folder() {
+std::filesystem::path application_data_folder(std::string_view app_id) {
     const char* base = g_get_user_data_dir();
     if (base == nullptr || *base == '\0') return ".";
-    return std::filesystem::path(base) / kAppId;
+    return std::filesystem::path(base) / app_id;
 }
 
 bool path_exists(const std::string& path) {
@@ -172,8 +169,10 @@ std::expected<void, int> write_new_file(const std::string& path, std::string_vie
 
 std::expected<void, int> replace_file(const std::string& path, std::string_view bytes) {
     const fs::path target(path);
-    const std::string partial = (target.parent_path() / ("." + target.filename().string() + "." + new_uuid_v4() +
-                                                         ".partial")).string();
+    gchar* unique = g_uuid_string_random();
+    const std::string partial =
+        (target.parent_path() / ("." + target.filename().string() + "." + unique + ".partial")).string();
+    g_free(unique);
     if (auto written = write_new_file(partial, bytes); !written) return written;
     if (::rename(partial.c_str(), path.c_str()) == 0) return {};
     const int error = errno;
@@ -194,10 +193,9 @@ void prefault_memory(char* begin, std::size_t bytes) {
 #endif
 }
 
-void show_item_in_file_manager(const std::string& path) {
+void show_item_in_file_manager(const std::string& path, const std::string& folder) {
     auto uri = file_uri(path);
     if (!uri) return;
-    const std::string folder = folder_of_file(path);
     std::string folder_uri;
     if (!folder.empty() && is_directory(folder)) folder_uri = file_uri(folder).value_or("");
     if (ask_file_manager("ShowItems", *uri, folder_uri)) return;

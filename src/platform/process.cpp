@@ -14,7 +14,7 @@
 #include <thread>
 #include <utility>
 
-#include "core/os_error.hpp"
+#include "platform/os_error.hpp"
 
 extern char** environ;
 

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <unordered_set>
 
-#include "core/os_error.hpp"
 #include "library/statements.hpp"
+#include "platform/os_error.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/walk.hpp"
 
@@ -89,7 +89,7 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregiste
     const std::vector<std::string>& folder_paths, ProgramState& state) {
     // A failure part-way through the rows keeps the rows read before it.
     auto stored = read_stored_paths(state);
-    if (!stored) return db_failure(stored.error());
+    if (!stored) return std::unexpected(stored.error());
     std::map<std::string, std::uint32_t> counts;
     for (const auto& folder : folder_paths) {
         std::uint32_t count = 0;
@@ -106,8 +106,8 @@ std::expected<std::vector<std::string>, std::string> get_unprocessed_files(const
                                                                            ProgramState& state) {
     // A library that cannot be read is an error, not "every file is new".
     auto stored = read_stored_paths(state);
-    if (!stored) return db_failure(stored.error());
-    if (stored->read_error) return db_failure(*stored->read_error);
+    if (!stored) return std::unexpected(stored.error());
+    if (stored->read_error) return std::unexpected(*stored->read_error);
     std::vector<std::string> files;
     walk_media_files(path, {[&](const std::string& found, std::string_view) {
                                 if (!stored->paths.contains(found)) files.push_back(found);

@@ -46,7 +46,7 @@ std::expected<std::string, std::string> regenerate_thumbnail(const std::string& 
             return Stored{std::move(*path), *duration, std::move(*media_type)};
         },
         video_id);
-    if (!stored) return db_failure(stored.error());
+    if (!stored) return std::unexpected(stored.error());
     if (auto plain = check_video_id_for_file_name(video_id); !plain) return std::unexpected(plain.error());
     if (auto folder = ensure_thumbnails_folder(state.data_folder); !folder) return std::unexpected(folder.error());
     const auto thumbnail = thumbnail_file(state.data_folder, video_id);
@@ -72,7 +72,7 @@ std::expected<std::string, std::string> regenerate_thumbnail(const std::string& 
     std::string text = path_text(thumbnail);
     auto updated = db->execute("UPDATE videos SET thumbnail_url = ?1, custom_thumbnail = 0 WHERE id = ?2", text,
                                video_id);
-    if (!updated) return db_failure(updated.error());
+    if (!updated) return std::unexpected(updated.error());
     return text;
 }
 
@@ -102,7 +102,7 @@ std::expected<std::pair<std::int64_t, std::string>, std::string> refresh_video_m
             return Stored{std::move(*path), *duration, resolution->value_or(""), std::move(*media_type)};
         },
         video_id);
-    if (!stored) return db_failure(stored.error());
+    if (!stored) return std::unexpected(stored.error());
 
     std::pair<std::int64_t, std::string> answer{stored->duration, stored->resolution};
     if (auto probed = get_duration(stored->path, ffmpeg_path); probed && *probed >= 1 && *probed != stored->duration) {

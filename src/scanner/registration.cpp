@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "core/events.hpp"
 #include "core/ids.hpp"
-#include "core/json_writer.hpp"
 #include "core/paths.hpp"
 #include "core/timestamps.hpp"
 #include "library/statements.hpp"
@@ -33,7 +33,7 @@ struct Progress {
     // Posted to the page without waiting for it: the main thread may itself
     // be waiting for the library lock this batch holds.
     void emit(std::uint64_t current, std::string_view title, std::string_view stage) const {
-        host.emit(kScanProgressEvent, scan_progress_json(current, total, title, stage));
+        ScanProgressEvent::emit(host, current, total, title, stage);
     }
 };
 
@@ -95,7 +95,7 @@ public:
         const bool found = lookup_->step().value_or(false);
         // A statement left on a row would hold the rows inserted after it
         // uncommitted.
-        sqlite3_reset(lookup_->handle());
+        lookup_->reset();
         return found;
     }
 
@@ -113,14 +113,6 @@ private:
 };
 
 }  // namespace
-
-std::string scan_progress_json(std::uint64_t current, std::uint64_t total, std::string_view file,
-                               std::string_view stage) {
-    JsonWriter out;
-    out.begin_object().key("current").value(current).key("total").value(total);
-    out.key("file").value(file).key("stage").value(stage).end_object();
-    return std::move(out).str();
-}
 
 std::expected<AddVideoFilesResult, std::string> add_video_files(
     const std::vector<std::string>& paths, bool use_quad, const std::optional<std::string>& ffmpeg_path,
@@ -151,7 +143,7 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
             continue;
         }
         auto registered = statements.is_registered(path);
-        if (!registered) return db_failure(registered.error());
+        if (!registered) return std::unexpected(registered.error());
         if (*registered) {
             duplicates.push_back(title);
             continue;
@@ -177,7 +169,7 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
         auto inserted = statements.insert(record.id, title, duration, record.thumbnail_url, path, created_at_of(path),
                                           std::int32_t{0}, record.resolution, record.size, *kind, record.tags.artist,
                                           record.tags.album, std::int32_t{needs_player ? 1 : 0});
-        if (!inserted) return db_failure(inserted.error());
+        if (!inserted) return std::unexpected(inserted.error());
         added.push_back(record.id);
     }
     return AddVideoFilesResult{std::move(added), std::move(duplicates), std::move(unsupported), std::move(hevc),
@@ -210,7 +202,7 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
         const auto& [file, kind] = found[i];
         const std::uint64_t current = i + 1;
         auto registered = statements.is_registered(file);
-        if (!registered) return db_failure(registered.error());
+        if (!registered) return std::unexpected(registered.error());
         const std::string title = title_of(file);
         progress.emit(current, title, kAdding);
         if (*registered) {
@@ -246,7 +238,7 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
         auto inserted = statements.insert(record.id, title, duration, record.thumbnail_url, file, created_at_of(file),
                                           record.resolution, record.size, kind, record.tags.artist,
                                           record.tags.album);
-        if (!inserted) return db_failure(inserted.error());
+        if (!inserted) return std::unexpected(inserted.error());
         added.push_back(record.id);
     }
     return ScanDirectoryResult{std::move(added), std::move(duplicates), {}, std::move(hevc)};

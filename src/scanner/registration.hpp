@@ -9,16 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/host.hpp"
+#include "core/app_host.hpp"
 #include "core/program_state.hpp"
 
 namespace rk {
-
-inline constexpr std::string_view kScanProgressEvent = "scan-progress";
-
-// {"current":n,"total":N,"file":"title","stage":"adding"|"thumbnail"}
-std::string scan_progress_json(std::uint64_t current, std::uint64_t total, std::string_view file,
-                               std::string_view stage);
 
 // Five lists: new ids, titles already registered, file names of no media
 // kind, titles of HEVC videos, titles whose thumbnail failed.

@@ -10,8 +10,8 @@
 #include <random>
 #include <system_error>
 
-#include "core/os_error.hpp"
 #include "library/card_images.hpp"
+#include "platform/os_error.hpp"
 #include "scanner/probes.hpp"
 #include "scanner/text_encoding.hpp"
 #include "scanner/tools.hpp"

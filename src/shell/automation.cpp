@@ -1,8 +1,8 @@
 #include "shell/automation.hpp"
 
 #include <cstdio>
+#include <string>
 
-#include "commands/args.hpp"
 #include "core/app_identity.hpp"
 
 namespace rk::shell {
@@ -35,22 +35,6 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 void allow_automation(WebKitWebContext* context, WebKitWebView* main_view) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), main_view);
-}
-
-void add_automation_services(Bridge& bridge, DropTarget& drops) {
-    // Drops files through the same path as a real drag, so tests can check
-    // what reaches the page without a drag source on the display.
-    bridge.add_service("automation_synthesize_drop", [&bridge, &drops](const Json& args, ReplyFn reply) {
-        const Call call{args, "automation_synthesize_drop", nullptr, bridge};
-        auto paths = TextList<"paths">::read(call);
-        if (!paths) return reply({false, std::move(paths.error())});
-        auto x = Int32<"x">::read(call);
-        if (!x) return reply({false, std::move(x.error())});
-        auto y = Int32<"y">::read(call);
-        if (!y) return reply({false, std::move(y.error())});
-        drops.deliver_drop(*paths, *x, *y);
-        reply({true, "null"});
-    });
 }
 
 }  // namespace rk::shell

@@ -1,41 +1,15 @@
 #include "shell/bridge.hpp"
 
-#include <fmt/format.h>
-
 #include <memory>
-#include <thread>
 
 #include "core/json_writer.hpp"
-#include "shell/window.hpp"
+#include "shell/host.hpp"
 
 namespace rk::shell {
 
 namespace {
 
-// Static initialisation runs on the thread that runs the window.
-const std::thread::id kMainThread = std::this_thread::get_id();
-
 constexpr const char* kHandlerName = "reelkeep";
-
-using Work = std::function<void()>;
-
-gboolean run_work(gpointer work) {
-    (*static_cast<Work*>(work))();
-    return G_SOURCE_REMOVE;
-}
-
-void delete_work(gpointer work) { delete static_cast<Work*>(work); }
-
-// One worker per logical processor, made when the first task arrives.
-GThreadPool* worker_pool() {
-    static GThreadPool* const pool = g_thread_pool_new(
-        [](gpointer task, gpointer) {
-            std::unique_ptr<Work> owned(static_cast<Work*>(task));
-            (*owned)();
-        },
-        nullptr, static_cast<gint>(g_get_num_processors()), FALSE, nullptr);
-    return pool;
-}
 
 // A page call waiting for its answer. Released on the main thread, whichever
 // thread lets go of it last.
@@ -76,17 +50,9 @@ ReplyFn reply_channel(JSCValue* message, WebKitScriptMessageReply* reply) {
 
 }  // namespace
 
-void on_main_thread(std::function<void()> work) {
-    if (std::this_thread::get_id() == kMainThread) {
-        work();
-        return;
-    }
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_work, new Work(std::move(work)), delete_work);
-}
-
-Bridge::Bridge(WebKitWebView* view)
-    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
-      content_manager_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))) {
+Bridge::Bridge(WebKitWebView* view, AppHost& host)
+    : content_manager_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))),
+      host_(host) {
     webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_, kHandlerName, nullptr);
     g_signal_connect(content_manager_, "script-message-with-reply-received::reelkeep", G_CALLBACK(&Bridge::on_message),
                      this);
@@ -96,10 +62,7 @@ Bridge::~Bridge() {
     g_signal_handlers_disconnect_by_data(content_manager_, this);
     webkit_user_content_manager_unregister_script_message_handler(content_manager_, kHandlerName);
     g_object_unref(content_manager_);
-    g_object_unref(view_);
 }
-
-void Bridge::add_service(std::string name, ShellService service) { services_[std::move(name)] = std::move(service); }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self) {
@@ -118,35 +81,7 @@ void Bridge::handle(const std::string& message_json, ReplyFn reply) {
     }
     const std::string name = message["cmd"];
     Json args = message.contains("args") ? message["args"] : Json::object();
-    if (const auto service = services_.find(name); service != services_.end()) {
-        service->second(args, std::move(reply));
-        return;
-    }
-    if (!command_dispatcher(CommandRequest{name, std::move(args)}, reply, state_, *this))
-        reply({false, command_not_found(name)});
-}
-
-void Bridge::emit(std::string_view event, std::string json_payload) {
-    // Re-serialised, so that what reaches the page is always a data literal.
-    const Json payload = Json::parse(json_payload, nullptr, false);
-    if (payload.is_discarded()) {
-        g_warning("event %.*s dropped: its payload is not JSON", static_cast<int>(event.size()), event.data());
-        return;
-    }
-    auto script = fmt::format("window.__reelkeepEmit?.({}, {});", Json(std::string(event)).dump(),
-                              payload.dump(-1, ' ', false, Json::error_handler_t::replace));
-    on_main_thread([view = view_, script = std::move(script)] {
-        webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
-    });
-}
-
-void Bridge::set_window_theme(std::string_view theme) {
-    on_main_thread([dark = theme == "dark"] { apply_window_theme(dark); });
-}
-
-void Bridge::run_task(std::function<void()> task) {
-    g_thread_pool_push(worker_pool(), new Work(std::move(task)), nullptr);
+    command_dispatcher(CommandRequest{name, std::move(args)}, std::move(reply), state_, host_);
 }
 
 }  // namespace rk::shell

@@ -1,13 +1,18 @@
 #pragma once
-// Native open-file, open-folder and save dialogs for the page, answered as
-// the bridge messages "dialog_open" and "dialog_save".
+// Native open-file, open-folder and save dialogs (GtkFileChooserNative).
 #include <gtk/gtk.h>
 
-#include "shell/bridge.hpp"
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/app_host.hpp"
 
 namespace rk::shell {
 
-void add_dialog_services(Bridge& bridge, GtkWindow* parent);
+// Shows `dialog` over `parent` and returns at once; `answer` gets the chosen
+// path (a list when several may be chosen), or none when it is cancelled.
+void show_file_chooser(GtkWindow* parent, const FileDialog& dialog, std::function<void(DialogAnswer)> answer);
 
 // "*.[mM][pP]4": GTK matches filter patterns case-sensitively.
 std::string case_insensitive_pattern(std::string_view extension);

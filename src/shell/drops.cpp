@@ -1,6 +1,6 @@
 #include "shell/drops.hpp"
 
-#include "commands/args.hpp"
+#include "core/events.hpp"
 
 namespace rk::shell {
 
@@ -24,9 +24,9 @@ std::vector<std::string> local_paths(GtkSelectionData* selection) {
 }
 
 // The page divides by its device pixel ratio to find the element under it.
-Json physical_position(WebKitWebView* view, int x, int y) {
+DropPosition physical_position(WebKitWebView* view, int x, int y) {
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(view));
-    return {{"x", x * scale}, {"y", y * scale}};
+    return {x * scale, y * scale};
 }
 
 }  // namespace
@@ -85,15 +85,15 @@ struct DropTarget::Drag {
         gtk_drag_get_data(widget, context, uri_list_atom(), time);
     }
 
-    void send(std::string_view event, const Json& payload) { owner->host_.emit(event, payload.dump()); }
+    AppHost& host() const { return owner->host_; }
 
-    Json position() const { return physical_position(owner->view_, x, y); }
+    DropPosition position() const { return physical_position(owner->view_, x, y); }
 
     void finish_drop(guint time) {
         GdkDragContext* dropped = GDK_DRAG_CONTEXT(g_object_ref(context));
         const bool has_files = !paths.empty();
         if (has_files) owner->deliver_drop(paths, x, y);
-        else if (entered) send("drop-leave", Json::object());
+        else if (entered) DropLeaveEvent::emit(host());
         reset();
         gtk_drag_finish(dropped, has_files, FALSE, time);
         g_object_unref(dropped);
@@ -107,7 +107,7 @@ struct DropTarget::Drag {
         self->cancel_leave();
         self->x = x;
         self->y = y;
-        if (self->entered) self->send("drop-over", {{"position", self->position()}});
+        if (self->entered) DropOverEvent::emit(self->host(), self->position());
         self->request_paths(widget, time);
         gdk_drag_status(candidate, GDK_ACTION_COPY, time);
         return TRUE;
@@ -121,7 +121,7 @@ struct DropTarget::Drag {
             [](gpointer data) {
                 auto* drag = static_cast<Drag*>(data);
                 drag->leave_source = 0;
-                if (drag->entered) drag->send("drop-leave", Json::object());
+                if (drag->entered) DropLeaveEvent::emit(drag->host());
                 drag->reset();
                 return G_SOURCE_REMOVE;
             },
@@ -152,7 +152,7 @@ struct DropTarget::Drag {
             self->finish_drop(time);
         } else if (!self->entered) {
             self->entered = true;
-            self->send("drop-enter", {{"paths", self->paths}, {"position", self->position()}});
+            DropEnterEvent::emit(self->host(), self->paths, self->position());
         }
     }
 };
@@ -172,8 +172,7 @@ DropTarget::~DropTarget() {
 }
 
 void DropTarget::deliver_drop(const std::vector<std::string>& paths, int x, int y) {
-    const Json payload = {{"paths", paths}, {"position", physical_position(view_, x, y)}};
-    host_.emit("drop", payload.dump());
+    DropEvent::emit(host_, paths, physical_position(view_, x, y));
 }
 
 }  // namespace rk::shell

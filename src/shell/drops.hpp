@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/host.hpp"
+#include "core/app_host.hpp"
 
 namespace rk::shell {
 

@@ -11,8 +11,7 @@
 #include "core/startup.hpp"
 #include "shell/automation.hpp"
 #include "shell/bridge.hpp"
-#include "shell/dialogs.hpp"
-#include "shell/drops.hpp"
+#include "shell/host.hpp"
 #include "shell/media_server.hpp"
 #include "shell/page_files.hpp"
 
@@ -37,8 +36,8 @@ struct MainWindow {
     int exit_status = 0;
     std::unique_ptr<MediaServer> media_server;
     std::unique_ptr<ProgramState> state;
-    std::unique_ptr<Bridge> bridge;
-    std::unique_ptr<DropTarget> drops;
+    std::unique_ptr<ShellHost> host;
+    std::unique_ptr<Bridge> bridge;  // serves through `host`, so it goes first
 };
 
 void set_default_icons() {
@@ -160,13 +159,10 @@ void activate(GtkApplication* app, gpointer data) {
     if (main.options.automation) allow_automation(context, view);
     g_object_unref(context);
 
-    main.bridge = std::make_unique<Bridge>(view);
-    main.drops = std::make_unique<DropTarget>(view, *main.bridge);
     add_page_globals(view, main.media_server->base_url(), main.options.automation);
-
     GtkWidget* window = new_main_window(app, view);
-    add_dialog_services(*main.bridge, GTK_WINDOW(window));
-    if (main.options.automation) add_automation_services(*main.bridge, *main.drops);
+    main.host = std::make_unique<ShellHost>(view, GTK_WINDOW(window), main.options.automation);
+    main.bridge = std::make_unique<Bridge>(view, *main.host);
     webkit_web_view_load_uri(view, std::string(kPageEntry).c_str());
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(GTK_WIDGET(view));
@@ -186,10 +182,6 @@ ShellOptions shell_options(int argc, char** argv) {
     const char* devtools = std::getenv("REELKEEP_DEVTOOLS");
     options.devtools = devtools != nullptr && std::string_view(devtools) == "1";
     return options;
-}
-
-void apply_window_theme(bool dark) {
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
 int run_main_window(const ShellOptions& options, const std::filesystem::path& data_folder, StartupHook setup_hook) {

@@ -26,6 +26,4 @@ using StartupHook = std::function<std::expected<std::unique_ptr<ProgramState>, s
 // serves until the window closes. Gives the process exit status.
 int run_main_window(const ShellOptions& options, const std::filesystem::path& data_folder, StartupHook setup_hook);
 
-void apply_window_theme(bool dark);
-
 }  // namespace rk::shell

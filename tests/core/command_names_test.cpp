@@ -1,26 +1,25 @@
-// The page declares every command it sends (ui/src/lib/command-names.json);
-// each row of the C++ table must match that declaration, name and keys.
+// ui/src/lib/command-names.json is the command table and the events as
+// `rk-invoke --list` prints them. The page's own test holds its declaration
+// against that file, so neither side can gain a command the other lacks.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "commands/dispatcher.hpp"
 
 namespace rk {
 namespace {
 
-TEST(CommandNames, TableMatchesThePageDeclaration) {
+TEST(CommandNames, ThePageReadsTheTableAsItIs) {
     std::ifstream file(RK_SOURCE_DIR "/ui/src/lib/command-names.json");
     ASSERT_TRUE(file.good());
-    const Json declared = Json::parse(file);
-    std::map<std::string, std::vector<std::string>> page;
-    for (const auto& entry : declared) page[entry["name"]] = entry["keys"].get<std::vector<std::string>>();
-    for (const auto& row : command_table()) {
-        auto it = page.find(std::string(row.name));
-        ASSERT_NE(it, page.end()) << row.name << " is not declared by the page";
-        const auto keys = row.keys();
-        EXPECT_EQ(it->second, std::vector<std::string>(keys.begin(), keys.end())) << row.name;
-    }
+    std::stringstream copy;
+    copy << file.rdbuf();
+    EXPECT_EQ(copy.str(), command_listing())
+        << "The command table or the events changed: write the page's copy again with\n"
+           "  build/rk-invoke --list > ui/src/lib/command-names.json\n"
+           "and declare the change in ui/src/lib/commands.ts.";
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ constexpr CommandRow kProbe =
 std::string run_probe(const std::string& args_json) {
     test::RecordingHost host;
     const Json args = Json::parse(args_json);
-    const CommandReply reply = kProbe.handler(Call{args, kProbe.name, nullptr, host});
-    return (reply.ok ? "OK " : "ERR ") + reply.body;
+    CommandReply answer;
+    kProbe.handler(Call{args, kProbe.name, nullptr, host, [&](CommandReply reply) { answer = std::move(reply); }});
+    return (answer.ok ? "OK " : "ERR ") + answer.body;
 }
 
 constexpr const char* kGood = R"("text":"t","flag":true,"small":1,"large":2,"real":3,"list":[])";
@@ -82,19 +83,6 @@ TEST(ArgumentReaders, FirstWrongArgumentInRowOrderIsNamed) {
               "ERR invalid args `text` for command `probe`: invalid type: integer `1`, expected a string");
 }
 
-TEST(ArgumentReaders, RecordListsNameTheirFault) {
-    EXPECT_EQ(read_mapping_list(Json::parse(R"([{"from":"a"}])")).error(), "missing field `to`");
-    EXPECT_EQ(read_mapping_list(Json::parse(R"(null)")).error(), "invalid type: null, expected a sequence");
-    auto mappings = read_mapping_list(Json::parse(R"([{"from":"a","to":"b","x":1}])"));
-    ASSERT_TRUE(mappings.has_value());
-    EXPECT_EQ((*mappings)[0].to, "b");
-    auto bookmarks = read_bookmark_list(Json::parse(R"([{"video_id":"v","bookmark_id":"b","time":1,"thumbnail":""}])"));
-    ASSERT_TRUE(bookmarks.has_value());
-    EXPECT_EQ((*bookmarks)[0].time, 1.0);
-    EXPECT_EQ(read_bookmark_list(Json::parse(R"([{"video_id":"v","bookmark_id":"b","thumbnail":""}])")).error(),
-              "missing field `time`");
-}
-
 class Dispatcher : public test::LibraryFixture {};
 
 TEST_F(Dispatcher, NamesMatchExactly) {
@@ -110,10 +98,37 @@ TEST_F(Dispatcher, StartupWarningsAreHandedOutOnce) {
 
 TEST_F(Dispatcher, MissingStateIsRefused) {
     CommandReply answer;
-    ASSERT_TRUE(command_dispatcher({"take_startup_warnings", Json::object()},
-                                   [&](CommandReply reply) { answer = std::move(reply); }, nullptr, host));
+    command_dispatcher({"take_startup_warnings", Json::object()}, [&](CommandReply reply) { answer = std::move(reply); },
+                       nullptr, host);
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.body, "state not managed for field `state` on command `take_startup_warnings`");
+}
+
+// The test hooks exist only for a host that offers them (a window under
+// --automation); anywhere else their names are unknown.
+TEST_F(Dispatcher, AutomationRowsNeedAnAutomatedHost) {
+    EXPECT_EQ(invoke("automation_synthesize_drop", R"({"paths":[],"x":0,"y":0})"),
+              "ERR Command automation_synthesize_drop not found");
+
+    struct Hooks final : AutomationHooks {
+        void queue_dialog_answers(std::vector<DialogAnswer> answers) override { queued = std::move(answers); }
+        void synthesize_drop(std::vector<std::string> paths, int x, int y) override {
+            dropped = paths.size() == 1 ? paths[0] + "@" + std::to_string(x) + "," + std::to_string(y) : "?";
+        }
+        std::vector<DialogAnswer> queued;
+        std::string dropped;
+    } hooks;
+    host.hooks = &hooks;
+    EXPECT_EQ(invoke("automation_synthesize_drop", R"({"paths":["/m/a.mp4"],"x":4,"y":-2})"), "OK null");
+    EXPECT_EQ(hooks.dropped, "/m/a.mp4@4,-2");
+    EXPECT_EQ(invoke("automation_queue_dialog_answers", R"({"answers":["/m/a.mp4",null,["/m/b","/m/c"]]})"), "OK null");
+    EXPECT_EQ(hooks.queued, (std::vector<DialogAnswer>{"/m/a.mp4", {}, std::vector<std::string>{"/m/b", "/m/c"}}));
+    EXPECT_EQ(invoke("automation_queue_dialog_answers", R"({"answers":[5]})"),
+              "ERR invalid args `answers` for command `automation_queue_dialog_answers`: invalid type: integer `5`, "
+              "expected a path, a list of paths or null");
+    EXPECT_EQ(invoke("automation_queue_dialog_answers", R"({"answers":[["/m/b",1]]})"),
+              "ERR invalid args `answers` for command `automation_queue_dialog_answers`: invalid type: integer `1`, "
+              "expected a string");
 }
 
 TEST(CommandTable, NamesAreUnique) {

@@ -75,38 +75,48 @@ protected:
     // A record; `created_at` orders the listing.
     void add_video(const std::string& id, const std::string& path, const std::string& thumbnail = "",
                    const std::string& created_at = "2024-01-01T00:00:00+00:00") {
-        sql("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) VALUES ('" + id +
-            "', '" + id + "', 60, '" + thumbnail + "', '" + path + "', '" + created_at + "')");
+        seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
+             "VALUES (?1, ?1, 60, ?2, ?3, ?4)",
+             id, thumbnail, path, created_at);
     }
     void add_tag(const std::string& id, const std::string& category, const std::string& card = "") {
-        sql("INSERT INTO tags (id, name, category, representative_thumbnail) VALUES ('" + id + "', '" + id +
-            "', '" + category + "', " + (card.empty() ? "NULL" : "'" + card + "'") + ")");
+        seed("INSERT INTO tags (id, name, category, representative_thumbnail) VALUES (?1, ?1, ?2, ?3)", id, category,
+             card.empty() ? std::nullopt : std::optional(card));
     }
     void link_tag(const std::string& video, const std::string& tag) {
-        sql("INSERT INTO video_tags (video_id, tag_id) VALUES ('" + video + "', '" + tag + "')");
+        seed("INSERT INTO video_tags (video_id, tag_id) VALUES (?1, ?2)", video, tag);
     }
     void add_playlist(const std::string& id, const std::string& created_at = "2024-01-01T00:00:00+00:00") {
-        sql("INSERT INTO playlists (id, name, created_at) VALUES ('" + id + "', '" + id + "', '" + created_at + "')");
+        seed("INSERT INTO playlists (id, name, created_at) VALUES (?1, ?1, ?2)", id, created_at);
     }
     void add_entry(const std::string& playlist, const std::string& video, int position) {
-        sql("INSERT INTO playlist_videos (playlist_id, video_id, position) VALUES ('" + playlist + "', '" + video +
-            "', " + std::to_string(position) + ")");
+        seed("INSERT INTO playlist_videos (playlist_id, video_id, position) VALUES (?1, ?2, ?3)", playlist, video,
+             position);
     }
     void add_folder_card(const std::string& folder, const std::string& card) {
-        sql("INSERT INTO folder_thumbnails (folder_path, thumbnail_path) VALUES ('" + folder + "', '" + card + "')");
+        seed("INSERT INTO folder_thumbnails (folder_path, thumbnail_path) VALUES (?1, ?2)", folder, card);
     }
 
-    // The first column of every row of `query`, joined by ",".
-    std::string column(const std::string& query) {
+    // The first column of every row of `query` (its parameters bound to
+    // `args`) as text, NULL as "NULL", a real with its fraction ("12.0"),
+    // joined by ",".
+    template <class... Args>
+    std::string column(const std::string& query, const Args&... args) {
         auto db = state->db.lock();
         std::string joined;
-        auto read = db->for_each_row(query, [&](const Statement& row) -> DbResult<void> {
-            if (!joined.empty()) joined += ",";
-            const auto* text = sqlite3_column_text(row.handle(), 0);
-            joined += text != nullptr ? reinterpret_cast<const char*>(text) : "NULL";
-            return {};
-        });
-        EXPECT_TRUE(read.has_value()) << query;
+        auto read = db->for_each_row(
+            query,
+            [&](const Statement& row) -> DbResult<void> {
+                if (!joined.empty()) joined += ",";
+                if (row.is_null(0)) joined += "NULL";
+                else if (auto text = row.text(0)) joined += *text;
+                else if (auto number = row.int64(0)) joined += std::to_string(*number);
+                else if (auto real = row.real(0)) joined += format_json_double(*real);
+                else return std::unexpected(real.error());
+                return {};
+            },
+            args...);
+        EXPECT_TRUE(read.has_value()) << query << ": " << read.error().message;
         return joined;
     }
 

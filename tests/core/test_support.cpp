@@ -25,14 +25,13 @@ void LibraryFixture::SetUp() {
 std::string LibraryFixture::invoke(const std::string& command, const std::string& args_json) {
     CommandReply answer{false, "<no answer>"};
     int answers = 0;
-    const bool handled = command_dispatcher(
+    command_dispatcher(
         {command, Json::parse(args_json)},
         [&](CommandReply reply) {
             answer = std::move(reply);
             ++answers;
         },
         state.get(), host);
-    if (!handled) return "ERR " + command_not_found(command);
     EXPECT_EQ(answers, 1) << command << " must answer exactly once";
     return (answer.ok ? "OK " : "ERR ") + answer.body;
 }

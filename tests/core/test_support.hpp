@@ -25,8 +25,9 @@ private:
     std::filesystem::path path_;
 };
 
-// Records events and theme changes; runs tasks inline so that a test sees
-// the answer when the dispatcher returns.
+// Records events, theme changes and dialogs; runs tasks inline so that a
+// test sees the answer when the dispatcher returns. Dialogs answer
+// `dialog_answer` at once.
 class RecordingHost final : public AppHost {
 public:
     void emit(std::string_view event, std::string json_payload) override {
@@ -37,9 +38,17 @@ public:
         ++tasks_run;
         task();
     }
+    void show_file_dialog(const FileDialog& dialog, std::function<void(DialogAnswer)> answer) override {
+        dialogs.push_back(dialog);
+        answer(dialog_answer);
+    }
+    AutomationHooks* automation() override { return hooks; }
 
     std::vector<std::pair<std::string, std::string>> events;
     std::vector<std::string> themes;
+    std::vector<FileDialog> dialogs;
+    DialogAnswer dialog_answer;
+    AutomationHooks* hooks = nullptr;  // set: a window under --automation
     int tasks_run = 0;
 };
 
@@ -54,6 +63,13 @@ protected:
     Json invoke_ok(const std::string& command, const std::string& args_json = "{}");
     // Runs SQL directly on the library connection.
     void sql(const std::string& statement);
+    // Runs one statement on the library connection, `args` bound to its parameters.
+    template <class... Args>
+    void seed(const std::string& statement, const Args&... args) {
+        auto db = state->db.lock();
+        auto done = db->run(statement, args...);
+        ASSERT_TRUE(done.has_value()) << statement << ": " << done.error().message;
+    }
     std::int64_t count_rows(const std::string& table);
 
     TempDir dir;

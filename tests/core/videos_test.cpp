@@ -11,55 +11,6 @@ namespace fs = std::filesystem;
 
 class Videos : public test::LibraryTest {};
 
-TEST_F(Videos, ListingIsNewestFirstWithTags) {
-    EXPECT_EQ(invoke("get_videos"), "OK []");
-    add_video("old", "/m/old.mp4", "", "2024-01-01T00:00:00+00:00");
-    add_video("new", "/m/new.mp4", "", "2024-01-01T00:00:00.5+00:00");
-    add_tag("t1", "c");
-    add_tag("t2", "c", "/cards/t2.webp");
-    add_tag("unused", "c");
-    link_tag("old", "t1");
-    link_tag("old", "t2");
-    const std::string answer = invoke("get_videos");
-    const Json videos = Json::parse(answer.substr(3));
-    ASSERT_EQ(videos.size(), 2u);
-    EXPECT_EQ(videos[0]["id"], "new");
-    EXPECT_EQ(videos[0]["tags"], Json::array());
-    EXPECT_EQ(videos[1]["id"], "old");
-    EXPECT_EQ(videos[1]["tags"].size(), 2u);
-    EXPECT_NE(answer.find(R"({"id":"t1","name":"t1","category":"c","representativeThumbnail":null})"),
-              std::string::npos);
-    EXPECT_NE(answer.find(R"({"id":"t2","name":"t2","category":"c","representativeThumbnail":"/cards/t2.webp"})"),
-              std::string::npos);
-    EXPECT_EQ(answer.find("unused"), std::string::npos);
-}
-
-TEST_F(Videos, ListingFailsWholeOnAStrictColumn) {
-    add_video("a", "/m/a.mp4");
-    sql("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
-        "VALUES ('b', 'b', 1, '', '/m/b.mp4', 'c')");
-    sql("UPDATE videos SET rating = NULL, media_type = x'00' WHERE id = 'a'");
-    const Json videos = invoke_ok("get_videos");
-    EXPECT_EQ(videos[1]["rating"], 0);
-    EXPECT_EQ(videos[1]["mediaType"], "video");
-    add_tag("t", "c");
-    link_tag("a", "t");
-    struct Case {
-        const char* change;
-        const char* answer;
-    };
-    const Case cases[] = {
-        {"UPDATE tags SET name = x'00'", "ERR Invalid column type Blob at index: 2, name: name"},
-        // Both statements fail: the listing's failure is the answer.
-        {"UPDATE videos SET title = x'00' WHERE id = 'b'", "ERR Invalid column type Blob at index: 1, name: title"},
-        {"UPDATE tags SET name = 'n'", "ERR Invalid column type Blob at index: 1, name: title"},
-    };
-    for (const auto& c : cases) {
-        sql(c.change);
-        EXPECT_EQ(invoke("get_videos"), c.answer) << c.change;
-    }
-}
-
 TEST_F(Videos, DuplicatesShareDurationAndSize) {
     add_video("a", "/m/a.mp4");
     add_video("b", "/m/b.mp3");
@@ -150,7 +101,7 @@ TEST_F(RenameVideo, RenamesTheFileKeepingItsExtension) {
         add_video(id, at(c.stored));
         if (c.file_exists) write_file(at(c.stored), id);
         EXPECT_EQ(rename(id, c.new_name), "OK " + Json(at(c.new_file)).dump()) << c.stored;
-        EXPECT_EQ(column("SELECT title || '|' || video_url FROM videos WHERE id = '" + id + "'"),
+        EXPECT_EQ(column("SELECT title || '|' || video_url FROM videos WHERE id = ?1", id),
                   c.new_name + "|" + at(c.new_file));
         if (c.file_exists) {
             std::ifstream moved(at(c.new_file));

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
-import { makeTrack } from './media-fixtures.mjs';
+import { makeMp3 } from './media-fixtures.mjs';
 import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
 
 const byCss = (app, css) => app.driver.findElement({ css });
@@ -21,7 +21,7 @@ describe('audio bar', () => {
     for (const [at, name] of ['Song 1', 'Song 2', 'Song 3'].entries()) {
       // The first track lasts long enough to be renamed while it plays.
       const seconds = at === 0 ? 30 : 2;
-      const path = makeTrack(join(dataHome, `${name}.mp3`), { seconds, artist: `Artist ${at + 1}`, album: 'Album', frequency: 300 + at * 200 });
+      const path = makeMp3(join(dataHome, `${name}.mp3`), seconds, { artist: `Artist ${at + 1}`, album: 'Album', frequency: 300 + at * 200 });
       const id = seedWithRkInvoke(dataHome, 'register_video_manually', { path, duration: seconds, resolution: '', base64Thumb: '' });
       seedWithRkInvoke(dataHome, 'update_video_metadata', { videoId: id, artist: `Artist ${at + 1}`, album: 'Album' });
       ids[name] = id;

@@ -3,6 +3,7 @@
 //   const app = await startApp({ dataHome });   // dataHome: a fresh XDG_DATA_HOME (made when omitted)
 //   await app.invoke('get_videos', {});         // a command through the page's bridge; rejects with the core's message
 //   app.seedWithRkInvoke('create_tag', { name: 'a', category: 'b' });  // straight into the library, no window
+//   await app.queueDialogAnswers(['/m/a.mp4', null, ['/m/b.mp4']]);   // the next native dialogs answer these
 //   await app.screenshot('/tmp/shot.png');
 //   await app.close();                          // closes the window as a user would, then ends the driver
 //
@@ -92,6 +93,32 @@ function firstLine(stream, ms, what) {
 
 let sharedEnvironment;
 
+/**
+ * A session bus that starts no services: GTK asks it for the desktop portal at start-up, and the
+ * portal, activated on a bus without a desktop session, never answers, which held every start
+ * for D-Bus's 25 s timeout. Names the tests own themselves work as on any bus.
+ */
+function busConfig() {
+  const path = join(mkdtempSync(join(tmpdir(), 'reelkeep-bus-')), 'session.conf');
+  writeFileSync(
+    path,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=${tmpdir()}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  );
+  return path;
+}
+
 /** DISPLAY and DBUS_SESSION_BUS_ADDRESS for the app: the caller's, or a private Xvfb and bus. */
 function displayEnvironment() {
   sharedEnvironment ??= (async () => {
@@ -103,7 +130,7 @@ function displayEnvironment() {
       env.DISPLAY = `:${await firstLine(xvfb.stdio[3], 10_000, 'Xvfb')}`;
     }
     if (!process.env.DBUS_SESSION_BUS_ADDRESS) {
-      const bus = spawnGroup('dbus-daemon', ['--session', '--nofork', '--print-address=1']);
+      const bus = spawnGroup('dbus-daemon', [`--config-file=${busConfig()}`, '--nofork', '--print-address=1']);
       env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus.stdout, 10_000, 'dbus-daemon');
     }
     // No accessibility bus: nothing in these tests reads it, and it would outlive the app.
@@ -203,6 +230,14 @@ export class AppSession {
     );
     if (!outcome.ok) throw new Error(outcome.error);
     return outcome.value;
+  }
+
+  /**
+   * Each later native open or save dialog takes the next answer instead of opening a window: a path, a
+   * list of paths, or null for a cancelled dialog. Queue them before pressing the button that opens it.
+   */
+  async queueDialogAnswers(answers) {
+    await this.invoke('automation_queue_dialog_answers', { answers });
   }
 
   /** Runs a command on the app's library with rk-invoke, outside the window. */

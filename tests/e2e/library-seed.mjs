@@ -1,5 +1,6 @@
 // Seeds a library straight into the database file: rk-invoke makes the schema, sqlite3 the rows.
 import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { appId, seedWithRkInvoke } from './harness.mjs';
 
@@ -42,16 +43,30 @@ export function seedLibrary(dataHome, { videos = [], tags = [], playlists = [] }
   sql(dataHome, ['BEGIN;', ...tagLines, ...lines.filter((line) => !tagLines.includes(line) && line !== 'BEGIN;')].join('\n'));
 }
 
-/** `count` plain items made by the database itself, for the large-library runs. */
-export function seedManyItems(dataHome, count) {
+/**
+ * `count` plain items made by the database itself, for the large-library runs: files under `folder`
+ * (none on disk unless the caller makes them; see `makeManyFiles`), in subfolders of 1,000, all
+ * sharing one `thumbnail` path.
+ */
+export function seedManyItems(dataHome, count, { folder = '/media/many', thumbnail = '' } = {}) {
   // Any quiet command makes the database and its schema.
   seedWithRkInvoke(dataHome, 'get_playlists', {});
   sql(
     dataHome,
     `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})
      INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size)
-     SELECT printf('v%06d', i), printf('Item %06d', i), 30 + i % 5000, '', printf('/media/many/%06d.mp4', i),
+     SELECT printf('v%06d', i), printf('Item %06d', i), 30 + i % 5000, ${quote(thumbnail)},
+            ${quote(folder)} || printf('/%03d/%06d.mp4', i / 1000, i),
             printf('2024-01-01T00:%02d:%02d+00:00', (i / 60) % 60, i % 60), i % 7 - 3, '1920x1080', 1048576 * (i % 900)
      FROM n;`,
   );
+}
+
+/** Empty files for the items `seedManyItems` made under `folder`, so that none of them is missing. */
+export function makeManyFiles(count, folder) {
+  for (let i = 1; i <= count; i++) {
+    const sub = join(folder, String(Math.floor(i / 1000)).padStart(3, '0'));
+    if (i === 1 || i % 1000 === 0) mkdirSync(sub, { recursive: true });
+    writeFileSync(join(sub, `${String(i).padStart(6, '0')}.mp4`), '');
+  }
 }

@@ -1,18 +1,48 @@
-// Media files made by ffmpeg at test time: clips with picture and sound, and tagged audio tracks.
+// Media files for the tests, made by ffmpeg at test time.
 import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { dirname } from 'node:path';
 
-/** A clip with a moving test picture and a tone. */
-export function makeClip(path, { seconds = 20, size = '320x180' } = {}) {
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=30`, '-f', 'lavfi',
-    '-i', 'sine', '-t', String(seconds), '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-c:a', 'aac',
-    path], { timeout: 60_000 });
+const quiet = ['-v', 'error', '-y'];
+
+/** A short H.264 clip with AAC sound, 320x240. */
+export function makeH264Clip(path, seconds = 3) {
+  mkdirSync(dirname(path), { recursive: true });
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25', '-f', 'lavfi', '-i',
+    'sine=frequency=440', '-t', String(seconds), '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p',
+    '-c:a', 'aac', '-shortest', path], { timeout: 60_000 });
   return path;
 }
 
-/** An MP3 track with artist and album tags. */
-export function makeTrack(path, { seconds = 3, artist = 'Test Artist', album = 'Test Album', frequency = 440 } = {}) {
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i', `sine=frequency=${frequency}`, '-t', String(seconds),
-    '-metadata', `artist=${artist}`, '-metadata', `album=${album}`, '-c:a', 'libmp3lame', '-q:a', '6', path],
-  { timeout: 60_000 });
+/** A WMV 8 clip, which the web view cannot decode. */
+export function makeWmv2Clip(path, seconds = 2) {
+  mkdirSync(dirname(path), { recursive: true });
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25', '-t', String(seconds),
+    '-c:v', 'wmv2', path], { timeout: 60_000 });
   return path;
+}
+
+/** An MP3 tone, with artist and album tags when given. */
+export function makeMp3(path, seconds = 2, { frequency = 330, artist, album } = {}) {
+  mkdirSync(dirname(path), { recursive: true });
+  const tags = Object.entries({ artist, album }).flatMap(([key, value]) => (value ? ['-metadata', `${key}=${value}`] : []));
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', `sine=frequency=${frequency}`, '-t', String(seconds), ...tags,
+    '-c:a', 'libmp3lame', path], { timeout: 60_000 });
+  return path;
+}
+
+/** A VP9 WebM written to a pipe, as a live recording is: its header gives no duration. */
+export function makeWebmWithoutDuration(path, seconds = 3) {
+  mkdirSync(dirname(path), { recursive: true });
+  const bytes = execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25', '-t',
+    String(seconds), '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-f', 'webm', 'pipe:1'],
+  { timeout: 60_000, maxBuffer: 64 * 1024 * 1024 });
+  writeFileSync(path, bytes);
+  return path;
+}
+
+/** Whether the file holds a WebP image (a RIFF container of form WEBP). */
+export function isWebpBytes(bytes) {
+  return bytes.length > 12 && bytes.subarray(0, 4).toString('latin1') === 'RIFF' &&
+    bytes.subarray(8, 12).toString('latin1') === 'WEBP';
 }

@@ -3,9 +3,14 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 
 /** Polls `body` in the page (for up to 10 s) until it gives a truthy value, and returns that value. */
-export async function waitUntil(app, what, body, ...args) {
+export function waitUntil(app, what, body, ...args) {
+  return waitWithin(10_000, app, what, body, ...args);
+}
+
+/** waitUntil with a limit of its own, for work that takes longer on a busy machine. */
+export async function waitWithin(ms, app, what, body, ...args) {
   let last;
-  for (let tries = 0; tries < 100; tries++) {
+  for (let tries = 0; tries < ms / 100; tries++) {
     try {
       last = await app.inPage(body, ...args);
       if (last) return last;

@@ -7,7 +7,7 @@ import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
-import { makeClip } from './media-fixtures.mjs';
+import { makeH264Clip } from './media-fixtures.mjs';
 import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
 
 const byCss = (app, css) => app.driver.findElement({ css });
@@ -50,14 +50,14 @@ describe('player information panel', () => {
   before(async () => {
     dataHome = freshDataHome();
     folder = dataHome;
-    const a = makeClip(join(folder, 'a.mp4'));
+    const a = makeH264Clip(join(folder, 'a.mp4'), 20);
     copyFileSync(a, join(folder, 'a copy.mp4'));
-    makeClip(join(folder, 'Taken.mp4'), { seconds: 2 });
+    makeH264Clip(join(folder, 'Taken.mp4'), 2);
     const size = statSync(a).size;
     seedLibrary(dataHome, {
       videos: [
-        { id: 'a', title: 'a', path: a, duration: 20, resolution: '320x180', fileSize: size, tags: [] },
-        { id: 'copy', title: 'a copy', path: join(folder, 'a copy.mp4'), duration: 20, resolution: '320x180', fileSize: size },
+        { id: 'a', title: 'a', path: a, duration: 20, resolution: '320x240', fileSize: size, tags: [] },
+        { id: 'copy', title: 'a copy', path: join(folder, 'a copy.mp4'), duration: 20, resolution: '320x240', fileSize: size },
       ],
       tags: [{ id: 't-live', name: 'Live', category: 'Mood' }],
       playlists: [{ id: 'p-mix', name: 'Mix', videoIds: [] }],
@@ -146,7 +146,7 @@ describe('scene bookmarks', () => {
   let dataHome;
   before(async () => {
     dataHome = freshDataHome();
-    seedLibrary(dataHome, { videos: [{ id: 'm', title: 'Marked', path: makeClip(join(dataHome, 'm.mp4')), duration: 20, resolution: '320x180' }] });
+    seedLibrary(dataHome, { videos: [{ id: 'm', title: 'Marked', path: makeH264Clip(join(dataHome, 'm.mp4'), 20), duration: 20, resolution: '320x240' }] });
     app = await startApp({ dataHome });
   });
   after(() => app?.close());

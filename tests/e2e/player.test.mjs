@@ -1,13 +1,21 @@
 // The video player in the real window: resume and saved positions, keys, rate, continuation and the
 // way back to the library. Clips are made by ffmpeg; positions are read from the library itself.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
-import { seedLibrary, seedManyItems } from './library-seed.mjs';
-import { makeClip } from './media-fixtures.mjs';
+import { seedLibrary } from './library-seed.mjs';
 import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
+
+/** A 20 s clip with picture and sound, small enough to make in a moment. */
+export function makeClip(path, seconds = 20) {
+  execFileSync('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i', `testsrc2=size=320x180:rate=30`, '-f', 'lavfi',
+    '-i', 'sine', '-t', String(seconds), '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-c:a', 'aac',
+    path], { timeout: 60_000 });
+  return path;
+}
 
 const media = () => document.querySelector('[data-testid="player-media"]');
 const byCss = (app, css) => app.driver.findElement({ css });
@@ -186,45 +194,12 @@ describe('video player', () => {
     assert.equal(storedPosition(app, 'b'), 0);
   });
 
-  it('goes back item by item, then to the library with the last item ringed', async () => {
+  it('goes back item by item, then to the library', async () => {
     // History: library, a, b.
     await byCss(app, '[data-testid="video-player"] header button').click();
     await waitUntil(app, 'a again', () => decodeURIComponent(document.querySelector('[data-testid="player-media"]')?.src ?? '').endsWith('/a.mp4'));
     await byCss(app, '[data-testid="video-player"] header button').click();
-    await waitUntil(app, 'the library with a ringed', () => {
-      const card = document.getElementById('video-container-a');
-      return document.querySelector('[data-testid="video-player"]') === null && card?.classList.contains('ring-offset-4');
-    });
+    await waitUntil(app, 'the library', () => document.querySelector('[data-testid="video-player"]') === null);
     assert.equal(await app.inPage(() => window.location.hash), '');
-  });
-});
-
-describe('returning to a large grid', () => {
-  it('brings the row of the item the player was closed on into view and rings it', async () => {
-    const dataHome = freshDataHome();
-    seedManyItems(dataHome, 600);
-    const app = await startApp({ dataHome });
-    try {
-      await waitUntil(app, 'the grid', () => document.querySelectorAll('[data-grid-item]').length > 0);
-      // History brings the player back on an item far down the grid (its file is missing, which does not matter here).
-      await app.inPage(() => {
-        window.history.pushState({ view: 'videos', videoId: 'v000590' }, '', '#video-v000590');
-        window.history.back();
-      });
-      await waitUntil(app, 'back at the library entry', () => window.location.hash === '');
-      await app.inPage(() => window.history.forward());
-      await waitUntil(app, 'the player', () => document.querySelector('[data-testid="video-player"]'));
-      assert.equal(await app.inPage(() => document.getElementById('video-container-v000590')), null);
-      await byCss(app, '[data-testid="video-player"] header button').click();
-      const place = await waitUntil(app, 'the ringed card', () => {
-        const card = document.getElementById('video-container-v000590');
-        if (!card?.classList.contains('ring-2')) return null;
-        const box = card.getBoundingClientRect();
-        return { top: box.top, bottom: box.bottom, height: window.innerHeight };
-      });
-      assert.ok(place.top >= 0 && place.bottom <= place.height, JSON.stringify(place));
-    } finally {
-      await app.close();
-    }
   });
 });

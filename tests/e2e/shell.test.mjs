@@ -124,3 +124,14 @@ test('dialog requests with arguments of the wrong kind are refused before any di
     message: /^invalid args `defaultPath` for command `dialog_save`/,
   });
 });
+
+test('native dialogs take the queued answers in order instead of opening; outside automation the hook is unknown', async () => {
+  await app.queueDialogAnswers(['/media/one clip.mp4', null]);
+  await app.queueDialogAnswers([['/media/a.mp4', '/media/b.mp3']]);
+  assert.equal(await app.invoke('dialog_open', { title: 'Open' }), '/media/one clip.mp4');
+  assert.equal(await app.invoke('dialog_save', { defaultPath: 'library.zip' }), null);
+  assert.deepEqual(await app.invoke('dialog_open', { multiple: true }), ['/media/a.mp4', '/media/b.mp3']);
+  assert.throws(() => app.seedWithRkInvoke('automation_queue_dialog_answers', { answers: [] }), {
+    message: /Command automation_queue_dialog_answers not found/,
+  });
+});

@@ -1,7 +1,11 @@
 // rk-invoke --data-dir DIR COMMAND 'JSON'
 // Runs one command through the real dispatcher on the library in DIR and
 // prints "OK <compact JSON>" or "ERR <message>" (exit 0 / 1). Task commands
-// are awaited; events go to standard error.
+// are awaited; events go to standard error; there is no window, so file
+// dialogs answer as if cancelled.
+//
+// rk-invoke --list
+// Prints the command table and the events: ui/src/lib/command-names.json.
 #include <iostream>
 #include <mutex>
 #include <string_view>
@@ -34,13 +38,17 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: rk-invoke --data-dir DIR COMMAND [JSON]\n";
+    std::cerr << "usage: rk-invoke --data-dir DIR COMMAND [JSON]\n       rk-invoke --list\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--list") {
+        std::cout << rk::command_listing();
+        return 0;
+    }
     if (argc < 4 || std::string_view(argv[1]) != "--data-dir") return usage();
     auto state = rk::open_program_state(argv[2]);
     if (!state) {
@@ -57,12 +65,9 @@ int main(int argc, char** argv) {
     }
     CliHost host;
     rk::CommandReply answer;
-    const std::string name = argv[3];
-    const bool handled = rk::command_dispatcher({name, std::move(args)},
-                                                [&](rk::CommandReply reply) { answer = std::move(reply); },
-                                                state->get(), host);
+    rk::command_dispatcher({argv[3], std::move(args)}, [&](rk::CommandReply reply) { answer = std::move(reply); },
+                           state->get(), host);
     host.await_tasks();
-    if (!handled) answer = {false, rk::command_not_found(name)};
     std::cout << (answer.ok ? "OK " : "ERR ") << answer.body << std::endl;
     return answer.ok ? 0 : 1;
 }

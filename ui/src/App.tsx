@@ -2,7 +2,9 @@
 // it stays at the root; this file only composes the views, the players and the dialogs over it.
 // The hooks are called in a fixed order: the start-up commands go out in the order of their effects.
 
+import { RegistrationLayer } from './intake/RegistrationLayer';
 import { RegistrationStandIn } from './intake/RegistrationStandIn';
+import { useRegistration } from './intake/use-registration';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
 import { currentRecord } from './player/queue';
 import { VideoPlayer } from './player/VideoPlayer';
@@ -49,6 +51,7 @@ export function App() {
   const playback = usePlayback(mediaType);
   const dialogs = useDialogs();
   const intake = useIntake();
+  const registration = useRegistration({ reloadLibrary: library.reloadLibrary });
   const settings = useSettings();
   const navigation = useNavigation({ library, playlists, filters, selection, playback, intake, currentList });
   const { openVideo, currentView } = navigation;
@@ -109,8 +112,8 @@ export function App() {
           sortKey={filters.sortKey}
           sortOrder={filters.sortOrder}
           addingTagIds={selection.addingTagIds}
-          scanRunning={intake.scanRunning}
-          scanProgress={intake.scanProgress}
+          scanRunning={registration.scanRunning}
+          scanProgress={registration.scanProgress}
           bulkRegenerateProgress={intake.bulkRegenerateProgress}
           selectedIds={selection.selectedIds}
           deleteSelectMode={selection.deleteSelectMode}
@@ -214,14 +217,14 @@ export function App() {
           searchText={filters.searchText}
           thumbnailSize={thumbnailSize}
           theme={preferences.theme}
-          scanRunning={intake.scanRunning}
-          addRunning={intake.addRunning}
+          scanRunning={registration.scanRunning}
+          addRunning={registration.addRunning}
           onGoHome={navigation.goHome}
           onSetMediaType={preferences.setMediaType}
           onSearchTextChange={filters.setSearchText}
           onSetThumbnailSize={preferences.setThumbnailSize}
-          onScanFolder={() => intake.openStandIn('scan')}
-          onAddFiles={() => intake.openStandIn('add')}
+          onScanFolder={registration.scanFolder}
+          onAddFiles={registration.addFiles}
           onToggleTheme={preferences.toggleTheme}
           onOpenSettings={settings.openSettings}
         />
@@ -320,6 +323,12 @@ export function App() {
           onClose={settings.closeSettings}
         />
       )}
+      <RegistrationLayer
+        registration={registration}
+        ffmpegInUse={settings.ffmpegStatus === 'valid'}
+        externalPlayerPath={settings.externalPlayerPath}
+        onOpenToolSettings={settings.openSettings}
+      />
     </LibraryDnd>
   );
 }

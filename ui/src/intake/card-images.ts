@@ -12,9 +12,7 @@ import {
 } from '../lib/commands';
 import type { Video } from '../lib/records';
 import { currentThumbnailPreset } from '../lib/settings';
-import { bytesToBase64, encodeWebp } from '../lib/webp';
-
-export const customImageSize = { width: 640, height: 360, quality: 0.75 };
+import { clipboardImageToWebp, customImageSize } from './canvas-images';
 
 export async function clearTagCardImage(tagId: string, reloadTags: () => Promise<void>): Promise<void> {
   try {
@@ -52,44 +50,19 @@ export async function clearVideoCustomThumbnail(
   }
 }
 
-/** The first image on the clipboard, drawn into a canvas of the given size, as WebP base64. */
-async function clipboardImageAsWebp(width: number, height: number, quality: number): Promise<string> {
-  const items = await navigator.clipboard.read();
-  for (const item of items) {
-    const type = item.types.find((t) => t.startsWith('image/'));
-    if (!type) continue;
-    const bitmap = await createImageBitmap(await item.getType(type));
-    const canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
-    const context = canvas.getContext('2d');
-    if (!context) throw new Error('Canvas is not available');
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, width, height);
-    const scale = Math.min(width / bitmap.width, height / bitmap.height);
-    const w = bitmap.width * scale;
-    const h = bitmap.height * scale;
-    context.drawImage(bitmap, (width - w) / 2, (height - h) / 2, w, h);
-    return bytesToBase64(await encodeWebp(canvas, quality));
-  }
-  throw new Error('クリップボードに画像がありません');
-}
-
 export async function setTagImageFromClipboard(tagId: string, reloadTags: () => Promise<void>) {
-  const { width, height, quality } = customImageSize;
-  await setTagThumbnail(tagId, await clipboardImageAsWebp(width, height, quality));
+  await setTagThumbnail(tagId, await clipboardImageToWebp(customImageSize));
   await reloadTags();
 }
 
 export async function setFolderImageFromClipboard(folderPath: string, reload: () => Promise<void>) {
-  const { width, height, quality } = customImageSize;
-  await setFolderThumbnail(folderPath, await clipboardImageAsWebp(width, height, quality));
+  await setFolderThumbnail(folderPath, await clipboardImageToWebp(customImageSize));
   await reload();
 }
 
 export async function setItemThumbnailFromClipboard(videoId: string, reloadLibrary: () => Promise<void>) {
   const preset = currentThumbnailPreset();
-  const image = await clipboardImageAsWebp(preset.width, preset.height, preset.canvasQuality);
+  const image = await clipboardImageToWebp({ width: preset.width, height: preset.height, quality: preset.canvasQuality });
   await saveFrameAsThumbnail(videoId, image, true);
   await reloadLibrary();
 }

@@ -1,4 +1,5 @@
 import { invoke, listen, observeCommands } from './bridge';
+import { commandsNotYetBuilt } from './commands';
 import { mediaUrl } from './media-url';
 import { encodeWebp } from './webp';
 
@@ -12,6 +13,10 @@ interface AutomationGlobals {
     /** Names of the commands the page has sent since it loaded (or since the last clear), in order. */
     sentCommands: () => string[];
     clearSentCommands: () => void;
+    /** When (performance.now()) the last answer to `command` arrived, before the page read it. */
+    answeredAt: (command: string) => number | undefined;
+    /** Commands the page declares but does not send yet: the core has no row for them. */
+    commandsNotYetBuilt: () => string[];
   };
 }
 
@@ -20,9 +25,11 @@ export function installAutomationHooks(): void {
   const globals = globalThis as AutomationGlobals;
   if (globals.__reelkeepAutomation !== true) return;
   const sent: string[] = [];
+  const answered = new Map<string, number>();
   let sentByTest = false;
-  observeCommands((command) => {
-    if (!sentByTest) sent.push(command);
+  observeCommands((command, stage) => {
+    if (stage === 'answered') answered.set(command, performance.now());
+    else if (!sentByTest) sent.push(command);
   });
   // Commands the tests send themselves are not the page's: they stay out of the record.
   const testInvoke = <T,>(command: string, args?: object): Promise<T> => {
@@ -42,5 +49,7 @@ export function installAutomationHooks(): void {
     clearSentCommands: () => {
       sent.length = 0;
     },
+    answeredAt: (command) => answered.get(command),
+    commandsNotYetBuilt: () => [...commandsNotYetBuilt],
   };
 }

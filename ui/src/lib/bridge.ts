@@ -15,10 +15,14 @@ interface BridgeGlobals {
 
 const globals = globalThis as BridgeGlobals;
 const subscribers = new Map<string, Set<EventHandler>>();
-let commandObserver: ((command: string) => void) | undefined;
+type CommandObserver = (command: string, stage: 'sent' | 'answered') => void;
+let commandObserver: CommandObserver | undefined;
 
-/** Test-only: automation mode watches every command name as it goes out, in sending order. */
-export function observeCommands(observer: ((command: string) => void) | undefined): void {
+/**
+ * Test-only: automation mode watches every command name as it goes out, in sending order, and as its
+ * answer arrives (before the page reads it).
+ */
+export function observeCommands(observer: CommandObserver | undefined): void {
   commandObserver = observer;
 }
 
@@ -28,12 +32,14 @@ export async function invoke<T>(command: string, args: object = {}): Promise<T> 
   if (!handler) {
     throw `Command ${command} cannot be sent: the page is not running inside the Reelkeep window`;
   }
-  commandObserver?.(command);
+  commandObserver?.(command, 'sent');
   let answer: string;
   try {
     answer = await handler.postMessage({ cmd: command, args });
   } catch (error) {
     throw messageOf(error);
+  } finally {
+    commandObserver?.(command, 'answered');
   }
   return JSON.parse(answer) as T;
 }

@@ -1,31 +1,66 @@
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
 import * as commands from './commands';
-import { commandSignatures } from './commands';
+import { commandSignatures, commandsNotYetBuilt, eventSignatures } from './commands';
 import { installFakeShell, removeFakeShell } from './fake-shell.test-util';
 
-const namesFile = new URL('./command-names.json', import.meta.url);
+/** The core's command table and events as `rk-invoke --list` prints them (the core's tests keep it current). */
+interface CoreListing {
+  commands: { name: string; keys: string[]; mode: string; automation?: true }[];
+  events: { name: string; keys: string[] }[];
+}
+const core = JSON.parse(
+  readFileSync(new URL('./command-names.json', import.meta.url), 'utf8'),
+) as CoreListing;
 
 afterEach(removeFakeShell);
 
-describe('command table', () => {
-  it('declares the 62 commands once each, snake_case names with camelCase keys', () => {
+describe('the declaration', () => {
+  it('names each command once, snake_case names with camelCase keys', () => {
     const names = commandSignatures.map((c) => c.name);
-    expect(new Set(names).size).toBe(62);
-    expect(names.length).toBe(62);
+    expect(new Set(names).size).toBe(names.length);
     for (const { name, keys } of commandSignatures) {
       expect(name).toMatch(/^[a-z]+(_[a-z]+)*$/);
       for (const key of keys) expect(key).toMatch(/^[a-z][A-Za-z0-9]*$/);
     }
   });
 
-  // The core's tests compare this file with the C++ command table.
-  it('is mirrored in command-names.json (UPDATE_COMMAND_NAMES=1 rewrites it)', () => {
-    const current = `${JSON.stringify(commandSignatures, null, 2)}\n`;
-    if (process.env.UPDATE_COMMAND_NAMES === '1') writeFileSync(namesFile, current);
-    expect(readFileSync(namesFile, 'utf8')).toBe(current);
+  it("is the core's command table plus the commands marked not yet built", () => {
+    const byName = (a: { name: string }, b: { name: string }) => a.name.localeCompare(b.name);
+    const built = commandSignatures.filter((c) => !commandsNotYetBuilt.has(c.name)).sort(byName);
+    const coreRows = core.commands
+      .map(({ name, keys, automation }) => (automation ? { name, keys, automation } : { name, keys }))
+      .sort(byName);
+    expect(built).toEqual(coreRows);
+    const declared = new Set(commandSignatures.map((c) => c.name));
+    for (const name of commandsNotYetBuilt) {
+      expect(declared, `${name} is marked but not declared`).toContain(name);
+      expect(core.commands.map((c) => c.name), `${name} has landed: remove its mark`).not.toContain(name);
+    }
   });
 
+  it("mirrors the core's events with their payload keys", () => {
+    expect(eventSignatures).toEqual(core.events);
+  });
+});
+
+describe('the wrappers of commands not yet built', () => {
+  it('reject at once and send nothing, while every other wrapper sends its command', async () => {
+    const post = installFakeShell(async () => null);
+    const wrappers = Object.entries(commands).filter(
+      ([exported, value]) => typeof value === 'function' && !/^on[A-Z]/.test(exported),
+    ) as [string, () => Promise<unknown>][];
+    const refusals = await Promise.all(
+      wrappers.map(([, wrapper]) => wrapper().then(() => undefined, (error: unknown) => error)),
+    );
+    const everyName = commandSignatures.map((c) => c.name);
+    expect(refusals.filter(Boolean).sort()).toEqual(
+      [...commandsNotYetBuilt].map((name) => `Command ${name} not available yet`).sort(),
+    );
+    expect(post.mock.calls.map(([message]) => message.cmd).sort()).toEqual(
+      everyName.filter((name) => !commandsNotYetBuilt.has(name)).sort(),
+    );
+  });
 });
 
 describe('wrappers', () => {
@@ -40,11 +75,11 @@ describe('wrappers', () => {
   });
 
   it('leave out optional arguments given as undefined but pass null through', async () => {
-    const post = installFakeShell(async () => 'thumbnails/v1.webp');
-    await commands.saveFrameAsThumbnail('v1', 'UklGRg==');
+    const post = installFakeShell(async () => null);
+    await commands.dialogOpen('Choose', undefined, true);
     await commands.updateVideoMetadata('v1', null, undefined);
     expect(post.mock.calls.map(([message]) => message.args)).toEqual([
-      { videoId: 'v1', base64Data: 'UklGRg==' },
+      { title: 'Choose', directory: true },
       { videoId: 'v1', artist: null },
     ]);
   });

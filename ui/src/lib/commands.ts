@@ -1,13 +1,19 @@
-// Every command of the core with its argument keys and answer type. The rest of the page calls these
-// wrappers and never spells a command name or an argument key itself.
+// Every command of the core with its argument keys and answer type, and every event with its payload.
+// The rest of the page calls these wrappers and never spells a command name, an event name or an
+// argument key itself. command-names.json is the core's table as `rk-invoke --list` prints it; the
+// tests hold this declaration equal to it, apart from the commands marked not yet built below.
 
 import { invoke, listen } from './bridge';
 import type {
   AddVideoFilesResult,
   BookmarkRow,
+  DialogAnswer,
+  DragOver,
+  DroppedFiles,
   DroppedPaths,
   DuplicateCandidate,
   ExportResult,
+  FileFilter,
   ImportPreview,
   ImportResult,
   MissingPaths,
@@ -22,12 +28,26 @@ import type {
   Video,
 } from './records';
 
+/**
+ * Commands the page declares whose core rows have not landed yet. Their wrappers reject
+ * "Command {name} not available yet" at once and send nothing. Delete a name here when its row lands.
+ */
+const notYetBuilt: ReadonlySet<string> = new Set(['get_licenses_text']);
+
 export interface CommandSignature {
+  name: string;
+  keys: string[];
+  /** Served only in a window driven by WebDriver (--automation). */
+  automation?: true;
+}
+
+export interface EventSignature {
   name: string;
   keys: string[];
 }
 
 const signatures: CommandSignature[] = [];
+const events: EventSignature[] = [];
 
 /** Argument keys in the order of the wrapper's parameters; the mapped type keeps their count equal. */
 type KeysOf<Args extends unknown[]> = { readonly [I in keyof Args]-?: string };
@@ -35,9 +55,14 @@ type KeysOf<Args extends unknown[]> = { readonly [I in keyof Args]-?: string };
 function command<Args extends unknown[], Result>(
   name: string,
   keys: KeysOf<Args>,
+  { automation = false } = {},
 ): (...values: Args) => Promise<Result> {
   const keyList = [...keys] as string[];
-  signatures.push({ name, keys: keyList });
+  signatures.push(automation ? { name, keys: keyList, automation } : { name, keys: keyList });
+  if (notYetBuilt.has(name)) {
+    // Rejects like the bridge does, with a plain string.
+    return () => Promise.reject(`Command ${name} not available yet`);
+  }
   return (...values) => invoke<Result>(name, argumentObject(keyList, values));
 }
 
@@ -48,6 +73,15 @@ function argumentObject(keys: readonly string[], values: readonly unknown[]): Re
     if (values[at] !== undefined) args[key] = values[at];
   });
   return args;
+}
+
+/** A subscription to one event: `on…(handler)` returns the function that unsubscribes. */
+function event<Payload extends object>(
+  name: string,
+  keys: readonly (keyof Payload & string)[],
+): (handler: (payload: Payload) => void) => () => void {
+  events.push({ name, keys: [...keys] });
+  return (handler) => listen<Payload>(name, handler);
 }
 
 type Id = string;
@@ -61,6 +95,22 @@ export const pathExists = command<[path: Path], boolean>('path_exists', ['path']
 export const openAppDataDir = command<[], null>('open_app_data_dir', []);
 export const getAppDataFreeSpace = command<[], number>('get_app_data_free_space', []);
 export const setWindowTheme = command<[theme: string], null>('set_window_theme', ['theme']);
+
+// Native dialogs
+export const dialogOpen = command<
+  [
+    title?: string,
+    multiple?: boolean,
+    directory?: boolean,
+    filters?: FileFilter[],
+    defaultPath?: Path,
+  ],
+  DialogAnswer
+>('dialog_open', ['title', 'multiple', 'directory', 'filters', 'defaultPath']);
+export const dialogSave = command<
+  [title?: string, filters?: FileFilter[], defaultPath?: Path],
+  Path | null
+>('dialog_save', ['title', 'filters', 'defaultPath']);
 
 // Videos
 export const getVideos = command<[], Video[]>('get_videos', []);
@@ -270,10 +320,28 @@ export const importTagsCsv = command<[filePath: Path], TagCsvImportResult>('impo
 ]);
 export const getLicensesText = command<[], string>('get_licenses_text', []);
 
+// Test hooks, served only in a window driven by WebDriver (--automation)
+export const automationQueueDialogAnswers = command<[answers: DialogAnswer[]], null>(
+  'automation_queue_dialog_answers',
+  ['answers'],
+  { automation: true },
+);
+export const automationSynthesizeDrop = command<[paths: Path[], x: number, y: number], null>(
+  'automation_synthesize_drop',
+  ['paths', 'x', 'y'],
+  { automation: true },
+);
+
 /** Every command's name and argument keys, in table order; compared with the core's table. */
 export const commandSignatures: readonly CommandSignature[] = signatures;
+export const commandsNotYetBuilt: ReadonlySet<string> = notYetBuilt;
 
-// Events the shell sends to the page
-export function onScanProgress(handler: (progress: ScanProgress) => void): () => void {
-  return listen<ScanProgress>('scan-progress', handler);
-}
+// Events the core and the shell send to the page
+export const onScanProgress = event<ScanProgress>('scan-progress', ['current', 'total', 'file', 'stage']);
+export const onDropEnter = event<DroppedFiles>('drop-enter', ['paths', 'position']);
+export const onDropOver = event<DragOver>('drop-over', ['position']);
+export const onDropLeave = event<Record<never, never>>('drop-leave', []);
+export const onDrop = event<DroppedFiles>('drop', ['paths', 'position']);
+
+/** Every event's name and payload keys; compared with the core's events. */
+export const eventSignatures: readonly EventSignature[] = events;

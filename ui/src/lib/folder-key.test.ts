@@ -1,16 +1,14 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { folderDisplayName, parentFolderOf } from './folder-key';
 
+/** One table of cases for the page and the core (the core's paths test reads it too). */
+const folderKeyCases = JSON.parse(
+  readFileSync(new URL('./folder-key.cases.json', import.meta.url), 'utf8'),
+) as { path: string; folder: string }[];
+
 describe('parentFolderOf', () => {
-  it.each([
-    ['/home/ann/Videos/clip.mp4', '/home/ann/Videos'],
-    ['/clip.mp4', '/'],
-    ['/home/ann//clip.mp4', '/home/ann/'],
-    ['/media/dir/', '/media/dir'],
-    ['/media/back\\slash\\clip.mp4', '/media'],
-    ['clip.mp4', ''],
-    ['', ''],
-  ])('%s is in %j', (path, folder) => {
+  it.each(folderKeyCases)('$path is in $folder', ({ path, folder }) => {
     expect(parentFolderOf(path)).toBe(folder);
   });
 });

@@ -77,8 +77,34 @@ export interface ScanProgress {
   total: number;
   /** File name without extension. */
   file: string;
-  stage: 'scanning' | 'adding' | 'thumbnail';
+  /** The core sends "adding" and "thumbnail"; the page's own steps may have no stage. */
+  stage?: 'scanning' | 'adding' | 'thumbnail';
 }
+
+/** Where a drag is over the window, in physical pixels: divide by the device pixel ratio. */
+export interface DropPosition {
+  x: number;
+  y: number;
+}
+
+/** Files dragged from outside the app, once their paths are known, and the same when dropped. */
+export interface DroppedFiles {
+  paths: string[];
+  position: DropPosition;
+}
+
+export interface DragOver {
+  position: DropPosition;
+}
+
+/** A native dialog's file type choice; extensions as "mp4", "*.mp4" or ".mp4", any letter case. */
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+/** The chosen path, the chosen paths when several may be chosen, or null when cancelled. */
+export type DialogAnswer = string | string[] | null;
 
 export interface PathMapping {
   from: string;

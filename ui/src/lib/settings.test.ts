@@ -99,6 +99,8 @@ describe('storageKeys', () => {
     expect(usableFfmpegPath(local, session)).toBeUndefined();
     session.setItem('rkp_ffmpegValid', '1');
     expect(usableFfmpegPath(local, session)).toBe('/opt/ffmpeg/ffmpeg');
+    local.setItem('rkp_ffmpegPath', ' /opt/ffmpeg/ffmpeg ');
+    expect(usableFfmpegPath(local, session)).toBe('/opt/ffmpeg/ffmpeg');
     local.setItem('rkp_ffmpegPath', '   ');
     expect(usableFfmpegPath(local, session)).toBeUndefined();
   });

@@ -122,13 +122,13 @@ export function removeSetting(name: SettingName, storage: Storage = storageFor(s
   storage.removeItem(storageKeys[name].key);
 }
 
-/** The ffmpeg path to hand to the core, or undefined while it has not validated in this run. */
+/** The trimmed ffmpeg path to hand to the core, or undefined while it has not validated in this run. */
 export function usableFfmpegPath(
   local: Storage = localStorage,
   session: Storage = sessionStorage,
 ): string | undefined {
-  const path = readSetting('ffmpegPath', local);
-  return readSetting('ffmpegValid', session) && path.trim() !== '' ? path : undefined;
+  const path = readSetting('ffmpegPath', local).trim();
+  return readSetting('ffmpegValid', session) && path !== '' ? path : undefined;
 }
 
 export interface ThumbnailPreset {

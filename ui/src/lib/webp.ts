@@ -4,7 +4,7 @@
 
 export type WebpSource = HTMLCanvasElement | OffscreenCanvas | ImageBitmap | ImageData;
 
-type Canvas = HTMLCanvasElement | OffscreenCanvas;
+export type Canvas = HTMLCanvasElement | OffscreenCanvas;
 
 /** Whether the canvas has produced real WebP; undefined until it has been tried once. */
 let canvasMakesWebp: boolean | undefined;
@@ -82,7 +82,8 @@ function pixelsOf(source: WebpSource): ImageData {
   return context.getImageData(0, 0, canvas.width, canvas.height);
 }
 
-function newCanvas(width: number, height: number): Canvas {
+/** A canvas of the given size: an offscreen one where the platform has them. */
+export function newCanvas(width: number, height: number): Canvas {
   if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(width, height);
   const canvas = document.createElement('canvas');
   canvas.width = width;

@@ -10,7 +10,7 @@ export function ScanStrip({ progress }: { progress: ScanProgress }) {
           {progress.current} / {progress.total}
         </span>
       </div>
-      <div className="mt-1 h-1 rounded bg-surface-hover">
+      <div className="mt-1 h-1.5 rounded bg-surface-hover">
         <div className="h-full rounded bg-accent transition-all" style={{ width: `${scanStripPercent(progress)}%` }} />
       </div>
     </div>

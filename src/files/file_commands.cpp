@@ -1,15 +1,15 @@
-#include "core/file_commands.hpp"
+#include "files/file_commands.hpp"
 
 #include <filesystem>
 
-#include "core/os_error.hpp"
 #include "core/paths.hpp"
+#include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 
 namespace rk {
 
 std::expected<void, std::string> open_folder(const std::string& path) {
-    platform::show_item_in_file_manager(path);
+    platform::show_item_in_file_manager(path, folder_of_file(path));
     return {};
 }
 

@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-#include "commands/host.hpp"
+#include "core/app_host.hpp"
 #include "core/program_state.hpp"
 
 namespace rk {

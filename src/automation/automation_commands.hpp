@@ -1,0 +1,21 @@
+#pragma once
+// Commands of the end-to-end tests, served only in a window driven by
+// WebDriver (--automation).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/app_host.hpp"
+
+namespace rk {
+
+// Each later native dialog takes the next answer (a path, a list of paths,
+// or null for cancel) instead of opening a window.
+void automation_queue_dialog_answers(std::vector<DialogAnswer> answers, AutomationHooks& hooks);
+
+// Drops files on the window through the same path as a real drag, so tests
+// can check what reaches the page without a drag source on the display.
+void automation_synthesize_drop(std::vector<std::string> paths, std::int32_t x, std::int32_t y,
+                                AutomationHooks& hooks);
+
+}  // namespace rk

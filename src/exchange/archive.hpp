@@ -1,0 +1,97 @@
+#pragma once
+// The zip archive of a library export: written entry by entry with minizip
+// (each step fails with its own message), read with libzip.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "exchange/manifest_reader.hpp"
+
+struct zip;
+struct zip_file;
+
+namespace rk {
+
+// Writes a new archive into a temporary file beside the target and puts it
+// in the target's place only once complete: a failed export never destroys
+// the archive it was to replace. Errors are the writer's texts ("i/o error:
+// ..." for a failed write).
+class ArchiveWriter {
+public:
+    // Creates the temporary file; the error is the system's text.
+    static std::expected<ArchiveWriter, std::string> create(const std::filesystem::path& target);
+    ArchiveWriter(ArchiveWriter&& other) noexcept;
+    ArchiveWriter& operator=(ArchiveWriter&&) = delete;
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ~ArchiveWriter();  // an archive not committed is removed
+
+    // Starts the next entry: deflated at level 6, or stored; dated
+    // 1980-01-01 00:00:00, mode 0100644.
+    std::expected<void, std::string> start_entry(const std::string& name, bool deflate);
+    std::expected<void, std::string> write(const char* data, std::size_t size);
+    // Ends the last entry, writes the directory and puts the file on disk.
+    std::expected<void, std::string> finish();
+    // Renames the finished file over the target; the error is the system's.
+    std::expected<void, std::string> commit();
+
+    // The temporary file, so that a walk can pass over it.
+    dev_t device() const { return device_; }
+    ino_t inode() const { return inode_; }
+
+private:
+    ArchiveWriter(std::filesystem::path target, std::filesystem::path temporary, void* file, void* zip, dev_t device,
+                  ino_t inode);
+    void discard();
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    void* file_ = nullptr;  // FILE*, owned by the zip writer once it is open
+    void* zip_ = nullptr;   // minizip's zipFile
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool committed_ = false;
+};
+
+// An archive opened for reading.
+class ArchiveReader {
+public:
+    // The error says which step failed: "open zip {path}: {e}" or
+    // "read zip: {e}".
+    static std::expected<ArchiveReader, std::string> open(const std::string& path);
+    ArchiveReader(ArchiveReader&& other) noexcept;
+    ArchiveReader& operator=(ArchiveReader&&) = delete;
+    ArchiveReader(const ArchiveReader&) = delete;
+    ~ArchiveReader();
+
+    std::uint64_t entry_count() const;
+    // The entry's name as stored (no encoding guessed).
+    std::string name(std::uint64_t index) const;
+    // The index of the entry named exactly `name`, or the reader's error.
+    std::expected<std::uint64_t, std::string> locate(const std::string& name) const;
+
+    // One entry's content as a stream; the CRC-32 is checked at its end.
+    class Entry final : public ByteSource {
+    public:
+        Entry(Entry&& other) noexcept;
+        Entry(const Entry&) = delete;
+        ~Entry() override;
+        std::expected<std::size_t, std::string> read(char* buffer, std::size_t size) override;
+
+    private:
+        friend class ArchiveReader;
+        explicit Entry(zip_file* file) : file_(file) {}
+        zip_file* file_;
+    };
+    std::expected<Entry, std::string> open_entry(std::uint64_t index) const;
+
+private:
+    explicit ArchiveReader(zip* archive) : archive_(archive) {}
+    zip* archive_;
+};
+
+}  // namespace rk

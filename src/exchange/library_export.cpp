@@ -1,0 +1,283 @@
+#include "exchange/library_export.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "core/paths.hpp"
+#include "core/quoted_text.hpp"
+#include "core/timestamps.hpp"
+#include "exchange/archive.hpp"
+#include "library/card_images.hpp"
+#include "platform/os_error.hpp"
+
+namespace rk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string export_failure(std::string_view detail) {
+    return "ライブラリのエクスポートに失敗しました。\n"
+           "ディスクの空き容量が不足している可能性があります。\n"
+           "途中まで書き込まれたファイルは自動的に削除しました。\n"
+           "\n"
+           "詳細: " +
+           std::string(detail);
+}
+
+// ---- Rows -----------------------------------------------------------------------
+
+// Every row `read` can take, in the order the database gives them. A row it
+// cannot take is left out; a failing step ends the list with the rows so far.
+template <class Read>
+auto collect_export_rows(Statement& statement, Read read) {
+    std::vector<typename decltype(read(statement))::value_type> rows;
+    for (auto row = statement.step(); row && *row; row = statement.step())
+        if (auto record = read(statement)) rows.push_back(std::move(*record));
+    return rows;
+}
+
+std::optional<std::string> text_or_none(const Statement& row, int column) {
+    auto text = row.text(column);
+    return text ? std::optional<std::string>(std::move(*text)) : std::nullopt;
+}
+
+std::optional<std::int64_t> integer_or_none(const Statement& row, int column) {
+    auto number = row.int64(column);
+    return number ? std::optional<std::int64_t>(*number) : std::nullopt;
+}
+
+std::optional<VideoRow> read_export_video_row(const Statement& row) {
+    VideoRow video;
+    auto id = row.text(0), title = row.text(1), thumbnail = row.text(3), path = row.text(4), created = row.text(5);
+    auto duration = row.int64(2);
+    if (!id || !title || !duration || !thumbnail || !path || !created) return std::nullopt;
+    video.id = std::move(*id);
+    video.title = std::move(*title);
+    video.duration = *duration;
+    video.thumbnail_url = std::move(*thumbnail);
+    video.video_url = std::move(*path);
+    video.created_at = std::move(*created);
+    video.rating = Statement::or_default(row.int32(6), 0);
+    video.resolution = text_or_none(row, 7);
+    video.file_size = integer_or_none(row, 8);
+    video.media_type = Statement::or_default(row.text(9), std::string("video"));
+    video.artist = text_or_none(row, 10);
+    video.album = text_or_none(row, 11);
+    video.needs_external_player = integer_or_none(row, 12).value_or(0) != 0;
+    video.custom_thumbnail = integer_or_none(row, 13).value_or(0) != 0;
+    return video;
+}
+
+std::optional<TagRow> read_export_tag_row(const Statement& row) {
+    auto id = row.text(0), name = row.text(1), category = row.text(2);
+    if (!id || !name || !category) return std::nullopt;
+    return TagRow{std::move(*id), std::move(*name), std::move(*category), text_or_none(row, 3)};
+}
+
+std::optional<VideoTagPair> read_export_video_tag(const Statement& row) {
+    auto video = row.text(0), tag = row.text(1);
+    if (!video || !tag) return std::nullopt;
+    return VideoTagPair{std::move(*video), std::move(*tag)};
+}
+
+std::optional<PlaylistRow> read_export_playlist_row(const Statement& row) {
+    auto id = row.text(0), name = row.text(1), created = row.text(2);
+    if (!id || !name || !created) return std::nullopt;
+    return PlaylistRow{std::move(*id), std::move(*name), std::move(*created)};
+}
+
+std::optional<PlaylistVideoRow> read_export_playlist_video(const Statement& row) {
+    auto playlist = row.text(0), video = row.text(1);
+    auto position = row.int64(2);
+    if (!playlist || !video || !position) return std::nullopt;
+    return PlaylistVideoRow{std::move(*playlist), std::move(*video), *position};
+}
+
+std::optional<FolderThumbRow> read_export_folder_thumb(const Statement& row) {
+    auto folder = row.text(0), thumbnail = row.text(1);
+    if (!folder || !thumbnail) return std::nullopt;
+    return FolderThumbRow{std::move(*folder), std::move(*thumbnail)};
+}
+
+// Prepares `sql` and collects its rows into `rows`; only a statement that
+// cannot be prepared fails.
+template <class Row, class Read>
+std::expected<void, std::string> collect(Database& db, const char* sql, Read read, std::vector<Row>& rows) {
+    auto statement = db.prepare(sql);
+    if (!statement) return std::unexpected(sql_error_to_string(statement.error()));
+    rows = collect_export_rows(*statement, read);
+    return {};
+}
+
+std::expected<void, std::string> read_tables(Database& db, LibraryExport& document) {
+    std::expected<void, std::string> done;
+    done = collect(db,
+                   "SELECT id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size, "
+                   "media_type, artist, album, needs_external_player, custom_thumbnail FROM videos",
+                   read_export_video_row, document.videos);
+    if (done) done = collect(db, "SELECT id, name, category, representative_thumbnail FROM tags", read_export_tag_row,
+                             document.tags);
+    if (done) done = collect(db, "SELECT video_id, tag_id FROM video_tags", read_export_video_tag, document.video_tags);
+    if (done) done = collect(db, "SELECT id, name, created_at FROM playlists", read_export_playlist_row,
+                             document.playlists);
+    if (done) done = collect(db, "SELECT playlist_id, video_id, position FROM playlist_videos",
+                             read_export_playlist_video, document.playlist_videos);
+    if (done) done = collect(db, "SELECT folder_path, thumbnail_path FROM folder_thumbnails", read_export_folder_thumb,
+                             document.folder_thumbnails);
+    return done;
+}
+
+// ---- Image folders -------------------------------------------------------------
+
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+};
+
+// Stores every regular file under one image folder, depth first, as the
+// file system lists them. The archive's own file is passed over: an output
+// path inside an image folder must not copy itself.
+class ImageFolderWriter {
+public:
+    ImageFolderWriter(ArchiveWriter& archive, std::vector<FileIdentity> own_files)
+        : archive_(archive), own_files_(std::move(own_files)) {}
+
+    std::expected<void, std::string> store(const fs::path& folder, const std::string& prefix) {
+        std::error_code ec;
+        if (fs::status(folder, ec).type() == fs::file_type::not_found || ec) return {};
+        return walk(folder, prefix);
+    }
+
+    std::uint32_t stored() const { return stored_; }
+
+private:
+    std::expected<void, std::string> walk(const fs::path& folder, const std::string& entry_prefix) {
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        if (ec) return {};  // a folder that cannot be listed is passed over
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec) break;
+            const fs::path& path = it->path();
+            const std::string name = entry_prefix + "/" + path_text(path.filename());
+            std::error_code kind_ec;
+            if (it->is_directory(kind_ec) && !it->is_symlink(kind_ec)) {
+                if (auto done = walk(path, name); !done) return done;
+                continue;
+            }
+            struct stat info{};
+            if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || is_own_file(info)) continue;
+            if (auto done = store_file(path, name); !done) return done;
+        }
+        return {};
+    }
+
+    bool is_own_file(const struct stat& info) const {
+        for (const auto& own : own_files_)
+            if (own.device == info.st_dev && own.inode == info.st_ino) return true;
+        return false;
+    }
+
+    std::expected<void, std::string> store_file(const fs::path& path, const std::string& name) {
+        if (auto started = archive_.start_entry(name, false); !started)
+            return std::unexpected("start_file " + name + ": " + started.error());
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::unexpected("open " + quoted_for_message(path.native()) + ": " + os_error_text(errno));
+        auto copied = copy_into_archive(fd);
+        ::close(fd);
+        if (!copied) return std::unexpected("copy thumb " + quoted_for_message(path.native()) + ": " + copied.error());
+        ++stored_;
+        return {};
+    }
+
+    std::expected<void, std::string> copy_into_archive(int fd) {
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer_, sizeof buffer_);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return std::unexpected(os_error_text(errno));
+            }
+            if (got == 0) return {};
+            if (auto written = archive_.write(buffer_, static_cast<std::size_t>(got)); !written) return written;
+        }
+    }
+
+    ArchiveWriter& archive_;
+    std::vector<FileIdentity> own_files_;
+    std::uint32_t stored_ = 0;
+    char buffer_[65536];
+};
+
+std::expected<ExportResult, std::string> write_archive(const std::string& output_path, bool include_thumbnails,
+                                                       std::optional<std::vector<BookmarkRow>> bookmarks,
+                                                       ProgramState& state) {
+    const fs::path output(output_path);
+    if (const fs::path parent = output.parent_path(); !parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) return std::unexpected("create parent dir: " + os_error_text(ec));
+    }
+
+    auto db = state.db.lock();
+    LibraryExport document;
+    if (auto read = read_tables(*db, document); !read) return std::unexpected(read.error());
+    if (bookmarks) document.bookmarks = std::move(*bookmarks);
+    document.exported_at = now_timestamp();
+    document.source_app_data_dir = path_text(state.data_folder);
+    ExportResult result{static_cast<std::uint32_t>(document.videos.size()),
+                        static_cast<std::uint32_t>(document.tags.size()),
+                        static_cast<std::uint32_t>(document.playlists.size()),
+                        0,
+                        static_cast<std::uint32_t>(document.bookmarks.size()),
+                        output_path};
+    std::string manifest = serialize_library_export(document);
+    document = {};  // the rows are in the text now
+
+    auto archive = ArchiveWriter::create(output);
+    if (!archive) return std::unexpected("create zip " + quoted_for_message(output_path) + ": " + archive.error());
+    if (auto started = archive->start_entry(std::string(kManifestEntryName), true); !started)
+        return std::unexpected("start_file json: " + started.error());
+    if (auto written = archive->write(manifest.data(), manifest.size()); !written)
+        return std::unexpected("write json: " + written.error());
+    manifest = {};
+
+    if (include_thumbnails) {
+        std::vector<FileIdentity> own_files{{archive->device(), archive->inode()}};
+        if (struct stat info{}; ::stat(output.c_str(), &info) == 0) own_files.push_back({info.st_dev, info.st_ino});
+        ImageFolderWriter images(*archive, std::move(own_files));
+        for (std::string_view folder : {kThumbnailFolder, kCardImageFolder})
+            if (auto stored = images.store(state.data_folder / folder, std::string(folder)); !stored) return std::unexpected(stored.error());
+        result.thumbnails_copied = images.stored();
+    }
+    if (auto finished = archive->finish(); !finished) return std::unexpected("finalize zip: " + finished.error());
+    if (auto committed = archive->commit(); !committed)
+        return std::unexpected("create zip " + quoted_for_message(output_path) + ": " + committed.error());
+    return result;
+}
+
+}  // namespace
+
+void write_json(JsonWriter& out, const ExportResult& result) {
+    out.begin_object();
+    out.key("videos").value(result.videos);
+    out.key("tags").value(result.tags);
+    out.key("playlists").value(result.playlists);
+    out.key("thumbnails_copied").value(result.thumbnails_copied);
+    out.key("bookmarks").value(result.bookmarks);
+    out.key("output_path").value(result.output_path);
+    out.end_object();
+}
+
+std::expected<ExportResult, std::string> export_library(const std::string& output_path, bool include_thumbnails,
+                                                        std::optional<std::vector<BookmarkRow>> bookmarks,
+                                                        ProgramState& state) {
+    auto result = write_archive(output_path, include_thumbnails, std::move(bookmarks), state);
+    if (!result) return std::unexpected(export_failure(result.error()));
+    return result;
+}
+
+}  // namespace rk

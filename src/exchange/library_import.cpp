@@ -1,0 +1,501 @@
+#include "exchange/library_import.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <future>
+#include <unordered_set>
+
+#include "core/ascii.hpp"
+#include "core/ids.hpp"
+#include "core/paths.hpp"
+#include "core/quoted_text.hpp"
+#include "core/schema.hpp"
+#include "exchange/archive.hpp"
+#include "exchange/row_tape.hpp"
+#include "library/card_images.hpp"
+#include "library/statements.hpp"
+#include "platform/os_error.hpp"
+#include "platform/platform.hpp"
+
+namespace rk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A manifest past this size is refused, counted in bytes actually inflated.
+constexpr std::uint64_t kManifestLimit = std::uint64_t{1} << 30;
+// No thumbnail or card image comes near this; a larger entry is refused.
+constexpr std::uint64_t kImageLimit = std::uint64_t{64} << 20;
+
+std::string manifest_failure(const ManifestFailure& failure) {
+    switch (failure.stage) {
+    case ManifestFailure::Stage::reading: return "read json from zip: " + failure.message;
+    case ManifestFailure::Stage::parsing: return "parse json: " + failure.message;
+    case ManifestFailure::Stage::rows: break;
+    }
+    return failure.message;
+}
+
+std::string not_found(const std::string& error) {
+    return std::string(kManifestEntryName) + " not found in zip: " + error;
+}
+
+std::expected<std::uint64_t, std::string> locate_manifest(const ArchiveReader& archive) {
+    auto index = archive.locate(std::string(kManifestEntryName));
+    if (!index) return std::unexpected(not_found(index.error()));
+    return index;
+}
+
+// Reads the manifest entry: its lists' rows go to `rows`, the rest is the
+// answer.
+std::expected<LibraryExport, std::string> read_manifest_entry(const ArchiveReader& archive, std::uint64_t index,
+                                                              ManifestRows& rows) {
+    auto entry = archive.open_entry(index);
+    if (!entry) return std::unexpected(not_found(entry.error()));
+    auto header = read_manifest(*entry, kManifestLimit, rows);
+    if (!header) return std::unexpected(manifest_failure(header.error()));
+    return std::move(*header);
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    std::size_t at = text.find(from);
+    if (at == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t done = 0;
+    for (; at != std::string::npos; at = text.find(from, done)) {
+        out.append(text, done, at - done);
+        out.append(to);
+        done = at + from.size();
+    }
+    out.append(text, done);
+    text = std::move(out);
+}
+
+// ---- Extracting the images --------------------------------------------------------
+
+// The fresh folders the archive's images are written into: a hidden folder
+// in the data folder, removed on every path unless its contents were put in
+// place.
+class Staging {
+public:
+    static std::expected<Staging, std::string> create(const fs::path& data_folder) {
+        fs::path root;
+        std::error_code ec;
+        bool created = false;
+        for (int attempt = 0; attempt < 8 && !created && !ec; ++attempt) {
+            root = data_folder / (".import-" + new_uuid_v4().substr(0, 8));
+            created = fs::create_directory(root, ec);
+        }
+        if (!created) return std::unexpected("create thumb dir: " + os_error_text(ec ? ec.value() : EEXIST));
+        Staging staging(root);
+        fs::create_directory(staging.thumbnails(), ec);
+        if (ec) return std::unexpected("create thumb dir: " + os_error_text(ec));
+        fs::create_directory(staging.cards(), ec);
+        if (ec) return std::unexpected("create card thumb dir: " + os_error_text(ec));
+        return staging;
+    }
+    Staging(Staging&& other) noexcept : root_(std::exchange(other.root_, fs::path())) {}
+    Staging(const Staging&) = delete;
+    ~Staging() {
+        std::error_code ec;
+        if (!root_.empty()) fs::remove_all(root_, ec);
+    }
+
+    fs::path thumbnails() const { return root_ / kThumbnailFolder; }
+    fs::path cards() const { return root_ / kCardImageFolder; }
+
+    // Puts the fresh folders in the place of the data folder's own; the old
+    // ones go into the staging folder, removed with it.
+    std::expected<void, std::string> swap_into(const fs::path& data_folder) {
+        for (std::string_view name : {kThumbnailFolder, kCardImageFolder}) {
+            const fs::path live = data_folder / name;
+            const fs::path retired = root_ / ("previous-" + std::string(name));
+            std::error_code ec;
+            fs::rename(live, retired, ec);
+            if (ec && ec != std::errc::no_such_file_or_directory) fs::remove_all(live, ec);
+            fs::rename(root_ / name, live, ec);
+            if (ec) return std::unexpected(os_error_text(ec));
+        }
+        return {};
+    }
+
+private:
+    explicit Staging(fs::path root) : root_(std::move(root)) {}
+    fs::path root_;
+};
+
+// Whether an entry name's part after its image folder may become a file:
+// nothing that is empty, climbs out (".."), starts at a root or names a
+// drive or stream (":"). A NUL never gets here: libzip hands names over
+// with every NUL turned into a space, so no name can be cut short.
+bool is_safe_rest(std::string_view rest) {
+    return !rest.empty() && rest.find("..") == std::string_view::npos && rest.front() != '/' &&
+           rest.front() != '\\' && rest.find(':') == std::string_view::npos;
+}
+
+class ImageExtractor {
+public:
+    // Stops early, without a message, once `give_up` is set.
+    ImageExtractor(const Staging& staging, std::uint64_t free_bytes, const std::atomic<bool>& give_up)
+        : staging_(staging), free_bytes_(free_bytes), give_up_(give_up) {}
+
+    std::expected<void, std::string> extract_all(const ArchiveReader& archive) {
+        const std::uint64_t count = archive.entry_count();
+        for (std::uint64_t i = 0; i < count && !give_up_; ++i) {
+            auto entry = archive.open_entry(i);
+            if (!entry) return std::unexpected(fmt::format("zip entry {}: {}", i, entry.error()));
+            if (auto done = extract(archive.name(i), *entry); !done) return done;
+        }
+        return {};
+    }
+
+    std::uint32_t extracted() const { return extracted_; }
+
+private:
+    std::expected<void, std::string> extract(const std::string& name, ArchiveReader::Entry& entry) {
+        if (name.empty() || name.back() == '/' || name.back() == '\\') return {};
+        fs::path base;
+        std::string_view rest;
+        if (name.starts_with("thumbnails/")) {
+            base = staging_.thumbnails();
+            rest = std::string_view(name).substr(11);
+        } else if (name.starts_with("card_thumbnails/")) {
+            base = staging_.cards();
+            rest = std::string_view(name).substr(16);
+        } else {
+            return {};
+        }
+        if (!is_safe_rest(rest)) return {};
+        const fs::path target = base / rest;
+        std::error_code ec;
+        if (fs::symlink_status(target, ec).type() != fs::file_type::not_found) return {};  // a repeated name
+        const fs::path parent = target.parent_path();
+        fs::create_directories(parent, ec);
+        if (ec) return std::unexpected("create dir " + quoted_for_message(parent.native()) + ": " + os_error_text(ec));
+        // O_EXCL and O_NOFOLLOW: only a new regular file, whatever the entry claims to be.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return std::unexpected("create " + quoted_for_message(target.native()) + ": " + os_error_text(errno));
+        auto copied = copy(entry, fd);
+        if (::close(fd) != 0 && copied) copied = std::unexpected(os_error_text(errno));
+        if (!copied) return std::unexpected("write thumb " + quoted_for_message(target.native()) + ": " + copied.error());
+        ++extracted_;
+        return {};
+    }
+
+    // Counts the bytes as they inflate: an entry's stated size is not trusted.
+    std::expected<void, std::string> copy(ArchiveReader::Entry& entry, int fd) {
+        std::uint64_t size = 0;
+        for (;;) {
+            auto got = entry.read(buffer_, sizeof buffer_);
+            if (!got) return std::unexpected(got.error());
+            if (*got == 0) return {};
+            size += *got;
+            written_ += *got;
+            if (size > kImageLimit) return std::unexpected(fmt::format("image larger than {} bytes", kImageLimit));
+            if (written_ > free_bytes_)
+                return std::unexpected(
+                    fmt::format("the archive's images are larger than the free space ({} bytes)", free_bytes_));
+            for (std::size_t done = 0; done < *got;) {
+                const ssize_t put = ::write(fd, buffer_ + done, *got - done);
+                if (put < 0 && errno == EINTR) continue;
+                if (put < 0) return std::unexpected(os_error_text(errno));
+                done += static_cast<std::size_t>(put);
+            }
+        }
+    }
+
+    const Staging& staging_;
+    const std::uint64_t free_bytes_;
+    const std::atomic<bool>& give_up_;
+    std::uint64_t written_ = 0;
+    std::uint32_t extracted_ = 0;
+    char buffer_[65536];
+};
+
+// ---- Replacing the tables ---------------------------------------------------------------
+
+// What the preview shows of the rows: their numbers and one video path per
+// path root.
+class PreviewRows final : public ManifestRows {
+public:
+    explicit PreviewRows(ImportPreview& preview) : preview_(preview) {}
+    std::optional<std::string> take(VideoRow& row) override {
+        ++preview_.videos;
+        if (roots_.insert(path_root(row.video_url)).second) preview_.sample_video_paths.push_back(row.video_url);
+        return std::nullopt;
+    }
+    std::optional<std::string> take(TagRow&) override {
+        ++preview_.tags;
+        return std::nullopt;
+    }
+    std::optional<std::string> take(PlaylistRow&) override {
+        ++preview_.playlists;
+        return std::nullopt;
+    }
+
+private:
+    ImportPreview& preview_;
+    std::unordered_set<std::string> roots_;
+};
+
+// Inserts each row, one statement run per row, paths rewritten; the
+// bookmarks go to the answer.
+class DatabaseRows final : public ManifestRows {
+public:
+    DatabaseRows(Database& db, const PathRemapper& remap, ImportResult& result)
+        : remap_(remap),
+          result_(result),
+          videos_(db,
+                  "INSERT OR IGNORE INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, "
+                  "resolution, file_size, media_type, artist, album, needs_external_player, custom_thumbnail) VALUES "
+                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
+          tags_(db, "INSERT OR IGNORE INTO tags (id, name, category, representative_thumbnail) VALUES (?1, ?2, ?3, ?4)"),
+          video_tags_(db, "INSERT OR IGNORE INTO video_tags (video_id, tag_id) VALUES (?1, ?2)"),
+          playlists_(db, "INSERT OR IGNORE INTO playlists (id, name, created_at) VALUES (?1, ?2, ?3)"),
+          playlist_videos_(db,
+                           "INSERT OR IGNORE INTO playlist_videos (playlist_id, video_id, position) VALUES (?1, ?2, ?3)"),
+          folder_thumbnails_(db,
+                             "INSERT INTO folder_thumbnails (folder_path, thumbnail_path) VALUES (?1, ?2)\n"
+                             "             ON CONFLICT(folder_path) DO UPDATE SET thumbnail_path = excluded.thumbnail_path") {}
+
+    std::optional<std::string> take(VideoRow& v) override {
+        return counted(videos_.execute(v.id, v.title, v.duration, remap_(std::move(v.thumbnail_url)),
+                                       remap_(std::move(v.video_url)), v.created_at, v.rating, v.resolution, v.file_size,
+                                       v.media_type, v.artist, v.album, flag(v.needs_external_player),
+                                       flag(v.custom_thumbnail)),
+                       &result_.videos_added, &result_.videos_skipped);
+    }
+    std::optional<std::string> take(TagRow& t) override {
+        std::optional<std::string> card;
+        if (t.representative_thumbnail) card = remap_(std::move(*t.representative_thumbnail));
+        return counted(tags_.execute(t.id, t.name, t.category, card), &result_.tags_added, &result_.tags_skipped);
+    }
+    std::optional<std::string> take(VideoTagPair& p) override { return counted(video_tags_.execute(p.video_id, p.tag_id)); }
+    std::optional<std::string> take(PlaylistRow& p) override {
+        return counted(playlists_.execute(p.id, p.name, p.created_at), &result_.playlists_added);
+    }
+    std::optional<std::string> take(PlaylistVideoRow& e) override {
+        return counted(playlist_videos_.execute(e.playlist_id, e.video_id, e.position));
+    }
+    std::optional<std::string> take(FolderThumbRow& f) override {
+        return counted(folder_thumbnails_.execute(remap_(std::move(f.folder_path)), remap_(std::move(f.thumbnail_path))));
+    }
+    std::optional<std::string> take(BookmarkRow& b) override {
+        result_.bookmarks.push_back(std::move(b));
+        return std::nullopt;
+    }
+
+private:
+    static std::int64_t flag(bool value) { return value ? 1 : 0; }
+
+    static std::optional<std::string> counted(const DbResult<std::size_t>& changed, std::uint32_t* added = nullptr,
+                                              std::uint32_t* skipped = nullptr) {
+        if (!changed) return sql_error_to_string(changed.error());
+        std::uint32_t* count = *changed > 0 ? added : skipped;
+        if (count != nullptr) ++*count;
+        return std::nullopt;
+    }
+
+    const PathRemapper& remap_;
+    ImportResult& result_;
+    ReusedStatement videos_, tags_, video_tags_, playlists_, playlist_videos_, folder_thumbnails_;
+};
+
+// Sets one of the connection's settings for the import and puts the old
+// value back after it. `name` is one of our own pragma names.
+class ScopedPragma {
+public:
+    ScopedPragma(Database& db, const char* name, std::int64_t value) : db_(db), name_(name) {
+        auto old = db.query_row(fmt::format("PRAGMA {}", name), [](const Statement& row) { return row.int64(0); });
+        if (old && db.execute_batch(fmt::format("PRAGMA {} = {}", name, value).c_str())) old_ = *old;
+    }
+    ~ScopedPragma() {
+        if (old_) (void)db_.execute_batch(fmt::format("PRAGMA {} = {}", name_, *old_).c_str());
+    }
+    ScopedPragma(const ScopedPragma&) = delete;
+    ScopedPragma& operator=(const ScopedPragma&) = delete;
+
+private:
+    Database& db_;
+    const char* name_;
+    std::optional<std::int64_t> old_;
+};
+
+// Empties the six tables and fills them from the tape, inside the caller's
+// transaction.
+std::expected<void, std::string> replace_tables(Database& db, const RowTape& tape, const PathRemapper& remap,
+                                                ImportResult& result) {
+    // A manifest may list its tables in any order: links are checked at the
+    // commit, against the whole import.
+    if (auto deferred = db.execute_batch("PRAGMA defer_foreign_keys = ON"); !deferred) return std::unexpected(deferred.error());
+    for (const char* sql : {"DELETE FROM video_tags", "DELETE FROM playlist_videos", "DELETE FROM folder_thumbnails",
+                            "DELETE FROM videos", "DELETE FROM tags", "DELETE FROM playlists"})
+        if (auto done = db.execute(sql); !done) return std::unexpected(done.error());
+    DatabaseRows rows(db, remap, result);
+    if (auto refusal = tape.replay(rows)) return std::unexpected(std::move(*refusal));
+    return {};
+}
+
+}  // namespace
+
+// ---- Path rules ----------------------------------------------------------------------------
+
+PathRemapper::PathRemapper(const std::vector<PathMapping>& mappings, const std::string& source_app_data_dir,
+                           const std::string& data_folder) {
+    for (const auto& mapping : mappings)
+        if (!mapping.from.empty()) steps_.push_back(mapping);
+    // Only an absolute folder: "." (the fallback data folder) or "" would
+    // rewrite every path.
+    if (!fs::path(source_app_data_dir).is_absolute()) return;
+    const auto under = [](const std::string& folder, std::string_view name) { return path_text(fs::path(folder) / name); };
+    steps_.push_back({under(source_app_data_dir, kCardImageFolder), under(data_folder, kCardImageFolder)});
+    steps_.push_back({under(source_app_data_dir, kThumbnailFolder), under(data_folder, kThumbnailFolder)});
+    steps_.push_back({source_app_data_dir, data_folder});
+}
+
+std::string PathRemapper::operator()(std::string path) const {
+    for (const auto& step : steps_) replace_all(path, step.from, step.to);
+    return path;
+}
+
+std::string path_root(std::string_view path) {
+    std::string s(path);
+    std::replace(s.begin(), s.end(), '/', '\\');
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0; start <= s.size();) {
+        const std::size_t end = std::min(s.find('\\', start), s.size());
+        if (end > start) pieces.push_back(std::string_view(s).substr(start, end - start));
+        start = end + 1;
+    }
+    if (pieces.empty()) return s;
+    if (pieces[0].size() == 2 && pieces[0][1] == ':') {
+        if (pieces.size() > 2 && equals_ignoring_ascii_case(pieces[1], "users"))
+            return std::string(pieces[0]) + "\\Users\\" + std::string(pieces[2]);
+        return std::string(pieces[0]);
+    }
+    if (pieces.size() == 1) return std::string(pieces[0]);
+    if (equals_ignoring_ascii_case(pieces[0], "users") || equals_ignoring_ascii_case(pieces[0], "home"))
+        return "/" + std::string(pieces[0]) + "/" + std::string(pieces[1]);
+    return std::string(pieces[0]);
+}
+
+// ---- Commands ----------------------------------------------------------------------------------
+
+std::expected<ImportPreview, std::string> preview_library_import(const std::string& input_path) {
+    auto archive = ArchiveReader::open(input_path);
+    if (!archive) return std::unexpected(archive.error());
+    auto index = locate_manifest(*archive);
+    if (!index) return std::unexpected(index.error());
+    ImportPreview preview;
+    PreviewRows rows(preview);
+    auto header = read_manifest_entry(*archive, *index, rows);
+    if (!header) return std::unexpected(header.error());
+    preview.version = header->version;
+    preview.exported_at = std::move(header->exported_at);
+    preview.source_app_data_dir = std::move(header->source_app_data_dir);
+    return preview;
+}
+
+// The archive's file work runs before the lock: the manifest is read into a
+// compact tape while a second reader extracts the images into fresh folders.
+// Only then, under the lock, is the database backed up and its tables
+// replaced from the tape in one transaction; the image folders are swapped
+// in after the commit.
+std::expected<ImportResult, std::string> import_library(const std::string& input_path,
+                                                        const std::vector<PathMapping>& path_mappings,
+                                                        ProgramState& state) {
+    auto archive = ArchiveReader::open(input_path);
+    if (!archive) return std::unexpected(archive.error());
+    auto manifest_index = locate_manifest(*archive);
+    if (!manifest_index) return std::unexpected(manifest_index.error());
+    auto staging = Staging::create(state.data_folder);
+
+    ImportResult result;
+    std::atomic<bool> give_up = false;
+    std::future<std::expected<std::uint32_t, std::string>> images;
+    if (staging) {
+        images = std::async(std::launch::async, [&]() -> std::expected<std::uint32_t, std::string> {
+            auto own_reader = ArchiveReader::open(input_path);
+            if (!own_reader) return std::unexpected(own_reader.error());
+            ImageExtractor extractor(*staging, platform::free_space(state.data_folder).value_or(UINT64_MAX), give_up);
+            if (auto extracted = extractor.extract_all(*own_reader); !extracted)
+                return std::unexpected(extracted.error());
+            return extractor.extracted();
+        });
+    }
+    RowTape tape;
+    auto header = read_manifest_entry(*archive, *manifest_index, tape);
+    give_up = !header.has_value();
+    auto extracted = images.valid() ? images.get() : std::unexpected(staging.error());
+    // The manifest's faults come first, as if it had been read before the images.
+    if (!header) return std::unexpected(header.error());
+    if (!extracted) return std::unexpected(extracted.error());
+    result.thumbnails_copied = *extracted;
+    const PathRemapper remap(path_mappings, header->source_app_data_dir, path_text(state.data_folder));
+
+    auto db = state.db.lock();
+    // The import reads and writes every page of the old and the new library:
+    // through the memory map each would count as this process's memory, and
+    // the default cache of 2 MB would write and read most pages many times.
+    const ScopedPragma no_map(*db, "mmap_size", 0);
+    const ScopedPragma cache_of_16_mib(*db, "cache_size", -16384);
+    // The import dialog promises a backup of the library it replaces.
+    if (auto saved = backup_library(state.data_folder, *db, BackupPace::at_once); !saved)
+        return std::unexpected("backup before import: " + saved.error());
+    {
+        auto transaction = Transaction::begin(*db);
+        if (!transaction) return std::unexpected(transaction.error());
+        if (auto replaced = replace_tables(*db, tape, remap, result); !replaced) return std::unexpected(replaced.error());
+        if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
+    }
+    // Still under the lock: no registration can write into the old folders meanwhile.
+    if (auto swapped = staging->swap_into(state.data_folder); !swapped)
+        return std::unexpected("the library was imported, but its images could not be put in place: " +
+                               swapped.error());
+    return result;
+}
+
+void write_json(JsonWriter& out, const ImportPreview& preview) {
+    out.begin_object();
+    out.key("version").value(preview.version);
+    out.key("exported_at").value(preview.exported_at);
+    out.key("source_app_data_dir").value(preview.source_app_data_dir);
+    out.key("videos").value(preview.videos);
+    out.key("tags").value(preview.tags);
+    out.key("playlists").value(preview.playlists);
+    out.key("sample_video_paths").begin_array();
+    for (const auto& path : preview.sample_video_paths) out.value(path);
+    out.end_array();
+    out.end_object();
+}
+
+void write_json(JsonWriter& out, const ImportResult& result) {
+    out.begin_object();
+    out.key("videos_added").value(result.videos_added);
+    out.key("videos_skipped").value(result.videos_skipped);
+    out.key("tags_added").value(result.tags_added);
+    out.key("tags_skipped").value(result.tags_skipped);
+    out.key("playlists_added").value(result.playlists_added);
+    out.key("thumbnails_copied").value(result.thumbnails_copied);
+    out.key("bookmarks").begin_array();
+    for (const auto& bookmark : result.bookmarks) {
+        out.begin_object();
+        out.key("video_id").value(bookmark.video_id);
+        out.key("bookmark_id").value(bookmark.bookmark_id);
+        out.key("time").value(bookmark.time);
+        out.key("thumbnail").value(bookmark.thumbnail);
+        out.end_object();
+    }
+    out.end_array();
+    out.end_object();
+}
+
+}  // namespace rk

@@ -1,0 +1,158 @@
+#include "library/video_listing.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <iostream>
+
+#include "core/records.hpp"
+
+namespace rk {
+
+namespace {
+
+constexpr const char* kListVideos =
+    "SELECT id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size, "
+    "media_type, artist, album, last_position, needs_external_player, custom_thumbnail "
+    "FROM videos ORDER BY created_at DESC";
+constexpr const char* kListVideoTags =
+    "SELECT vt.video_id, t.id, t.name, t.category, t.representative_thumbnail "
+    "FROM tags t JOIN video_tags vt ON t.id = vt.tag_id";
+
+// Answer bytes reserved per record beyond its tags; the buffer only grows
+// past it for unusually long texts, and pages never written cost nothing.
+constexpr std::size_t kReservedPerVideo = 1024;
+
+}  // namespace
+
+TagLinks::TagLinks(std::size_t expected_videos) {
+    rehash(std::bit_ceil(std::max<std::size_t>(16, expected_videos * 2)));
+}
+
+std::span<const std::uint32_t> TagLinks::tags_of(std::string_view video_id) const {
+    const std::uint32_t* slot = find(video_id, std::hash<std::string_view>{}(video_id));
+    if (*slot == 0) return {};
+    const Record& record = records_[*slot - 1];
+    return {link_tags_.data() + record.first, record.count};
+}
+
+// The table slot holding `video_id`, or the empty slot where it belongs.
+const std::uint32_t* TagLinks::find(std::string_view video_id, std::size_t hash) const {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t entry = table_[at];
+        if (entry == 0) return &table_[at];
+        const Record& record = records_[entry - 1];
+        if (record.hash == hash && id_of(record) == video_id) return &table_[at];
+    }
+}
+
+std::uint32_t TagLinks::record_of(std::string_view video_id) {
+    const std::size_t hash = std::hash<std::string_view>{}(video_id);
+    auto* slot = const_cast<std::uint32_t*>(find(video_id, hash));
+    if (*slot != 0) return *slot - 1;
+    records_.push_back(
+        Record{hash, static_cast<std::uint32_t>(ids_.size()), static_cast<std::uint32_t>(video_id.size())});
+    ids_.append(video_id);
+    *slot = static_cast<std::uint32_t>(records_.size());
+    if (records_.size() * 2 > table_.size()) rehash(table_.size() * 2);
+    return static_cast<std::uint32_t>(records_.size() - 1);
+}
+
+void TagLinks::rehash(std::size_t size) {
+    table_.assign(size, 0);
+    for (std::uint32_t i = 0; i < records_.size(); ++i) {
+        for (std::size_t at = records_[i].hash & (size - 1);; at = (at + 1) & (size - 1)) {
+            if (table_[at] == 0) {
+                table_[at] = i + 1;
+                break;
+            }
+        }
+    }
+}
+
+DbResult<void> TagLinks::read(Database& db) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> links;  // record, tag; engine order
+    auto walked = db.for_each_row(kListVideoTags, [&](const Statement& row) -> DbResult<void> {
+        // Every column strictly, on every row.
+        auto video_id = row.text_view(0);
+        if (!video_id) return std::unexpected(video_id.error());
+        auto tag_id = row.text_view(1);
+        if (!tag_id) return std::unexpected(tag_id.error());
+        for (int column : {2, 3}) {
+            if (auto text = row.text_view(column); !text) return std::unexpected(text.error());
+        }
+        if (!row.is_null(4)) {
+            if (auto text = row.text_view(4); !text) return std::unexpected(text.error());
+        }
+        auto known = tag_index_.find(*tag_id);
+        if (known == tag_index_.end()) {
+            auto tag = read_tag(row, 1);
+            if (!tag) return std::unexpected(tag.error());
+            JsonWriter json;
+            write_json(json, *tag);
+            known = tag_index_.emplace(tag->id, static_cast<std::uint32_t>(tag_json_.size())).first;
+            tag_json_.push_back(std::move(json).str());
+        }
+        links.emplace_back(record_of(*video_id), known->second);
+        json_bytes_ += tag_json_[known->second].size() + 1;
+        return {};
+    });
+    if (!walked) return walked;
+    // Group by record, keeping the engine's order within each.
+    for (const auto& [record, tag] : links) ++records_[record].count;
+    std::uint32_t next = 0;
+    for (auto& record : records_) {
+        record.first = next;
+        next += record.count;
+        record.count = 0;
+    }
+    link_tags_.resize(links.size());
+    for (const auto& [record, tag] : links) {
+        Record& owner = records_[record];
+        link_tags_[owner.first + owner.count++] = tag;
+    }
+    return {};
+}
+
+DbResult<JsonText> get_videos(ProgramState& state) {
+    auto db = state.db.lock();
+    // The links come first so that each record is written once, whole, as
+    // it is read; a failure of either statement discards everything.
+    const auto count = db->query_row("SELECT COUNT(*) FROM videos", [](const Statement& row) { return row.int64(0); });
+    const auto videos = static_cast<std::size_t>(std::max<std::int64_t>(count.value_or(0), 0));
+    TagLinks links(videos);
+    if (auto tagged = links.read(*db); !tagged) {
+        // The listing's own failure is the one to answer when both fail.
+        if (auto listed = db->for_each_row(kListVideos, [](const Statement& row) -> DbResult<void> {
+                auto video = read_video(row);
+                if (!video) return std::unexpected(video.error());
+                return {};
+            });
+            !listed)
+            return std::unexpected(listed.error());
+        return std::unexpected(tagged.error());
+    }
+
+    JsonWriter out;
+    out.reserve(videos * kReservedPerVideo + links.json_bytes());
+    out.begin_array();
+    std::size_t listed_count = 0;
+    Video video;  // one record, refilled row by row
+    auto listed = db->for_each_row(kListVideos, [&](const Statement& row) -> DbResult<void> {
+        if (auto read = read_video_into(row, video); !read) return read;
+        const auto carried = links.tags_of(video.id);
+        out.prefault(kReservedPerVideo);
+        write_json(out, video, [&](JsonWriter& tags) {
+            for (const std::uint32_t tag : carried) tags.raw(links.tag_json(tag));
+        });
+        ++listed_count;
+        return {};
+    });
+    if (!listed) return std::unexpected(listed.error());
+    out.end_array();
+
+    std::cout << "Backend: Found " << listed_count << " videos in database" << std::endl;
+    return JsonText{std::move(out).str()};
+}
+
+}  // namespace rk

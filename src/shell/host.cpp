@@ -1,0 +1,96 @@
+#include "shell/host.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <thread>
+
+#include "shell/dialogs.hpp"
+
+namespace rk::shell {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Static initialisation runs on the thread that runs the window.
+const std::thread::id kMainThread = std::this_thread::get_id();
+
+using Work = std::function<void()>;
+
+gboolean run_work(gpointer work) {
+    (*static_cast<Work*>(work))();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_work(gpointer work) { delete static_cast<Work*>(work); }
+
+// One worker per logical processor, made when the first task arrives.
+GThreadPool* worker_pool() {
+    static GThreadPool* const pool = g_thread_pool_new(
+        [](gpointer task, gpointer) {
+            std::unique_ptr<Work> owned(static_cast<Work*>(task));
+            (*owned)();
+        },
+        nullptr, static_cast<gint>(g_get_num_processors()), FALSE, nullptr);
+    return pool;
+}
+
+}  // namespace
+
+void on_main_thread(std::function<void()> work) {
+    if (std::this_thread::get_id() == kMainThread) {
+        work();
+        return;
+    }
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_work, new Work(std::move(work)), delete_work);
+}
+
+ShellHost::ShellHost(WebKitWebView* view, GtkWindow* window, bool automation)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), window_(window), automation_(automation), drops_(view, *this) {}
+
+ShellHost::~ShellHost() { g_object_unref(view_); }
+
+void ShellHost::emit(std::string_view event, std::string json_payload) {
+    // Re-serialised, so that what reaches the page is always a data literal.
+    const Json payload = Json::parse(json_payload, nullptr, false);
+    if (payload.is_discarded()) {
+        g_warning("event %.*s dropped: its payload is not JSON", static_cast<int>(event.size()), event.data());
+        return;
+    }
+    auto script = fmt::format("window.__reelkeepEmit?.({}, {});", Json(std::string(event)).dump(),
+                              payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+    on_main_thread([view = view_, script = std::move(script)] {
+        webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+void ShellHost::set_window_theme(std::string_view theme) {
+    on_main_thread([dark = theme == "dark"] {
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+    });
+}
+
+void ShellHost::run_task(std::function<void()> task) {
+    g_thread_pool_push(worker_pool(), new Work(std::move(task)), nullptr);
+}
+
+void ShellHost::show_file_dialog(const FileDialog& dialog, std::function<void(DialogAnswer)> answer) {
+    if (!dialog_answers_.empty()) {
+        DialogAnswer queued = std::move(dialog_answers_.front());
+        dialog_answers_.pop_front();
+        answer(std::move(queued));
+        return;
+    }
+    show_file_chooser(window_, dialog, std::move(answer));
+}
+
+void ShellHost::queue_dialog_answers(std::vector<DialogAnswer> answers) {
+    for (auto& answer : answers) dialog_answers_.push_back(std::move(answer));
+}
+
+void ShellHost::synthesize_drop(std::vector<std::string> paths, int x, int y) { drops_.deliver_drop(paths, x, y); }
+
+}  // namespace rk::shell

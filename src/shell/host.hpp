@@ -1,0 +1,46 @@
+#pragma once
+// The running window as commands see it: events into the page, the window
+// theme, native file dialogs, the worker pool for task-mode commands and,
+// under --automation, the test hooks. Every GTK and WebKit call it makes
+// runs on the main thread.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+
+#include "core/app_host.hpp"
+#include "shell/drops.hpp"
+
+namespace rk::shell {
+
+// Runs `work` on the main thread: at once when called there, otherwise from
+// an idle source. Every GTK and WebKit call goes through here from workers.
+void on_main_thread(std::function<void()> work);
+
+class ShellHost final : public AppHost, private AutomationHooks {
+public:
+    ShellHost(WebKitWebView* view, GtkWindow* window, bool automation);
+    ~ShellHost() override;
+    ShellHost(const ShellHost&) = delete;
+    ShellHost& operator=(const ShellHost&) = delete;
+
+    void emit(std::string_view event, std::string json_payload) override;
+    void set_window_theme(std::string_view theme) override;
+    void run_task(std::function<void()> task) override;
+    void show_file_dialog(const FileDialog& dialog, std::function<void(DialogAnswer)> answer) override;
+    AutomationHooks* automation() override { return automation_ ? this : nullptr; }
+
+private:
+    void queue_dialog_answers(std::vector<DialogAnswer> answers) override;
+    void synthesize_drop(std::vector<std::string> paths, int x, int y) override;
+
+    WebKitWebView* view_;
+    GtkWindow* window_;
+    const bool automation_;
+    DropTarget drops_;
+    // Answers queued by a test, taken by the next dialogs; main thread only.
+    std::deque<DialogAnswer> dialog_answers_;
+};
+
+}  // namespace rk::shell

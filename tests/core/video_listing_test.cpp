@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "library/video_listing.hpp"
+#include "library_test_support.hpp"
+
+namespace rk {
+namespace {
+
+class VideoListing : public test::LibraryTest {};
+
+TEST_F(VideoListing, ListingIsNewestFirstWithTags) {
+    EXPECT_EQ(invoke("get_videos"), "OK []");
+    add_video("old", "/m/old.mp4", "", "2024-01-01T00:00:00+00:00");
+    add_video("new", "/m/new.mp4", "", "2024-01-01T00:00:00.5+00:00");
+    add_tag("t1", "c");
+    add_tag("t2", "c", "/cards/t2.webp");
+    add_tag("unused", "c");
+    link_tag("old", "t1");
+    link_tag("old", "t2");
+    const std::string answer = invoke("get_videos");
+    const Json videos = Json::parse(answer.substr(3));
+    ASSERT_EQ(videos.size(), 2u);
+    EXPECT_EQ(videos[0]["id"], "new");
+    EXPECT_EQ(videos[0]["tags"], Json::array());
+    EXPECT_EQ(videos[1]["id"], "old");
+    EXPECT_EQ(videos[1]["tags"].size(), 2u);
+    EXPECT_NE(answer.find(R"({"id":"t1","name":"t1","category":"c","representativeThumbnail":null})"),
+              std::string::npos);
+    EXPECT_NE(answer.find(R"({"id":"t2","name":"t2","category":"c","representativeThumbnail":"/cards/t2.webp"})"),
+              std::string::npos);
+    EXPECT_EQ(answer.find("unused"), std::string::npos);
+}
+
+TEST_F(VideoListing, ListingFailsWholeOnAStrictColumn) {
+    add_video("a", "/m/a.mp4");
+    sql("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
+        "VALUES ('b', 'b', 1, '', '/m/b.mp4', 'c')");
+    sql("UPDATE videos SET rating = NULL, media_type = x'00' WHERE id = 'a'");
+    const Json videos = invoke_ok("get_videos");
+    EXPECT_EQ(videos[1]["rating"], 0);
+    EXPECT_EQ(videos[1]["mediaType"], "video");
+    add_tag("t", "c");
+    link_tag("a", "t");
+    struct Case {
+        const char* change;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"UPDATE tags SET name = x'00'", "ERR Invalid column type Blob at index: 2, name: name"},
+        // Both statements fail: the listing's failure is the answer.
+        {"UPDATE videos SET title = x'00' WHERE id = 'b'", "ERR Invalid column type Blob at index: 1, name: title"},
+        {"UPDATE tags SET name = 'n'", "ERR Invalid column type Blob at index: 1, name: title"},
+    };
+    for (const auto& c : cases) {
+        sql(c.change);
+        EXPECT_EQ(invoke("get_videos"), c.answer) << c.change;
+    }
+}
+
+// The link table on its own: enough records to grow its table several
+// times, records without links, and tags shared between records.
+TEST_F(VideoListing, TagLinksGroupEveryLinkByRecord) {
+    constexpr int kRecords = 300;
+    for (int tag = 0; tag < 3; ++tag) add_tag("t" + std::to_string(tag), "c", tag == 0 ? "/cards/t0.webp" : "");
+    std::size_t expected_bytes = 0;
+    const std::string tag_json[] = {
+        R"({"id":"t0","name":"t0","category":"c","representativeThumbnail":"/cards/t0.webp"})",
+        R"({"id":"t1","name":"t1","category":"c","representativeThumbnail":null})",
+        R"({"id":"t2","name":"t2","category":"c","representativeThumbnail":null})",
+    };
+    for (int record = 0; record < kRecords; ++record) {
+        const std::string id = "v" + std::to_string(record);
+        add_video(id, "/m/" + id + ".mp4");
+        // Record n carries the tags t0 .. t(n % 4 - 1): none for every fourth.
+        for (int tag = 0; tag < record % 4; ++tag) {
+            link_tag(id, "t" + std::to_string(tag));
+            expected_bytes += tag_json[tag].size() + 1;
+        }
+    }
+
+    TagLinks links(0);
+    auto db = state->db.lock();
+    ASSERT_TRUE(links.read(*db).has_value());
+    for (int record = 0; record < kRecords; ++record) {
+        std::set<std::string> carried;
+        for (const std::uint32_t tag : links.tags_of("v" + std::to_string(record))) carried.insert(links.tag_json(tag));
+        std::set<std::string> expected(tag_json, tag_json + record % 4);
+        EXPECT_EQ(carried, expected) << record;
+    }
+    EXPECT_TRUE(links.tags_of("unknown").empty());
+    EXPECT_EQ(links.json_bytes(), expected_bytes);
+}
+
+TEST_F(VideoListing, TagLinksReadEveryColumnStrictly) {
+    add_video("v", "/m/v.mp4");
+    add_tag("t", "c");
+    link_tag("v", "t");
+    sql("UPDATE tags SET category = x'00'");
+    TagLinks links(1);
+    auto db = state->db.lock();
+    const auto read = links.read(*db);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().message, "Invalid column type Blob at index: 3, name: category");
+}
+
+}  // namespace
+}  // namespace rk

@@ -1,0 +1,94 @@
+// Registering files from the real window with a validated ffmpeg path: the core probes and draws,
+// the web view only tests playback. Native dialogs are answered through the automation queue.
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { startApp } from './harness.mjs';
+import { isWebpBytes, makeH264Clip, makeWmv2Clip } from './media-fixtures.mjs';
+import { reloadWith, waitUntil } from './page-helpers.mjs';
+import {
+  acknowledge,
+  clickHeaderButton,
+  libraryByTitle,
+  readResultsNotice,
+  waitForRunsToEnd,
+} from './registration-helpers.mjs';
+
+let app;
+let media;
+
+before(async () => {
+  app = await startApp();
+  media = join(app.dataHome, 'media');
+  makeH264Clip(join(media, 'clip.mp4'));
+  makeWmv2Clip(join(media, 'old codec.wmv'));
+  writeFileSync(join(media, 'notes.txt'), 'not media');
+  makeH264Clip(join(media, 'again.mp4'), 1);
+  // One frame a thumbnail keeps the core's work short.
+  await reloadWith(app, { rkp_ffmpegPath: '/usr/bin/ffmpeg', rkp_useQuadThumbnail: 'false' });
+  await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
+});
+after(async () => {
+  await app?.close();
+});
+
+test('"Add" registers a playable clip with its thumbnail and hands an undecodable one to the external player', async () => {
+  await app.inPage(() => {
+    window.progressSeen = [];
+    new MutationObserver(() => {
+      const panel = document.querySelector('[data-testid="progress-overlay"]');
+      if (panel) window.progressSeen.push(panel.textContent);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
+  await app.queueDialogAnswers([['clip.mp4', 'old codec.wmv', 'notes.txt'].map((name) => join(media, name))]);
+  await clickHeaderButton(app, 'ファイルを参照して登録');
+
+  const notice = await readResultsNotice(app);
+  assert.deepEqual(notice.sections.imported, ['clip']);
+  assert.deepEqual(notice.sections['external-only'], ['old codec.wmvWMV 8']);
+  assert.deepEqual(notice.sections.unsupported, ['notes.txt']);
+  assert.equal(notice.subtitle, '取り込めなかったファイルがあります。');
+  const seen = (await app.inPage(() => window.progressSeen)).join('\n');
+  assert.match(seen, /再生可否を確認中: clip\.mp4/);
+  assert.match(seen, /FFmpeg 使用中/);
+  await acknowledge(app, 'import-results-notice');
+
+  const library = await libraryByTitle(app);
+  assert.equal(library.clip.duration, 3);
+  assert.equal(library.clip.resolution, '320x240');
+  assert.equal(library.clip.needsExternalPlayer, false);
+  assert.ok(isWebpBytes(readFileSync(library.clip.thumbnailUrl)));
+  assert.equal(library['old codec'].needsExternalPlayer, true);
+  // The card shows the thumbnail the core wrote.
+  await waitUntil(app, 'the card with its thumbnail', (id) => {
+    const image = document.querySelector(`#video-container-${id} img`);
+    return image && image.complete && image.naturalWidth > 0;
+  }, library.clip.id);
+});
+
+test('a full data volume warns before registering, and "中止" registers nothing', async () => {
+  // The bridge answers the free-space question with 0 bytes, as on a full disk.
+  await app.inPage(() => {
+    const handler = window.webkit.messageHandlers.reelkeep;
+    const send = handler.postMessage.bind(handler);
+    handler.postMessage = (message) =>
+      message.cmd === 'get_app_data_free_space' ? Promise.resolve('0') : send(message);
+  });
+  const before = (await app.invoke('get_videos')).length;
+  await app.queueDialogAnswers([[join(media, 'again.mp4')]]);
+  await app.inPage(() => window.reelkeepTest.clearSentCommands());
+  await clickHeaderButton(app, 'ファイルを参照して登録');
+  const warning = await waitUntil(app, 'the disk-space warning', () =>
+    document.querySelector('[data-testid="disk-space-warning"]')?.textContent);
+  assert.match(warning, /取り込み予定ファイル数1 件/);
+  assert.match(warning, /想定必要容量 \(サムネイル\)450 KB/);
+  assert.match(warning, /現在の空き容量0 KB/);
+  await waitUntil(app, '"中止" to take the focus', () => document.activeElement?.textContent === '中止');
+  await app.inPage(() => document.activeElement.click());
+  await waitForRunsToEnd(app);
+  const sent = await app.inPage(() => window.reelkeepTest.sentCommands());
+  assert.ok(!sent.includes('add_video_files'), sent.join(', '));
+  assert.equal((await app.invoke('get_videos')).length, before);
+  assert.equal(await app.inPage(() => Boolean(document.querySelector('[data-testid="import-results-notice"]'))), false);
+});

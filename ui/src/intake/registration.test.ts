@@ -1,0 +1,329 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { AddVideoFilesResult, DuplicateCandidate, ScanProgress, Video } from '../lib/records';
+import { video } from '../shell/library-fixture.test-util';
+import {
+  addDroppedPaths,
+  addFiles,
+  needsDiskSpaceWarning,
+  registerFiles,
+  scanFolder,
+  splitChosenFiles,
+  type EntryEnv,
+  type RegistrationSettings,
+} from './registration';
+import { noImportResults, type ImportResults } from './registration-results';
+
+interface FakeCore {
+  freeSpace: number | Error;
+  playable: Set<string>;
+  codecs: Record<string, string>;
+  addAnswers: (AddVideoFilesResult | Error)[];
+  /** Answers of register_video_manually by path; a path missing here gets a new id. */
+  manualAnswers: Record<string, string | Error>;
+  duplicates: Record<string, DuplicateCandidate[] | Error>;
+  library: Video[];
+  expanded: { supported: string[]; unsupported: string[] } | Error;
+}
+
+/** A run against a recording fake of the core and the web view. */
+function harness(core: Partial<FakeCore> = {}, settings: Partial<RegistrationSettings> = {}) {
+  const state: FakeCore = {
+    freeSpace: 10 ** 12,
+    playable: new Set(),
+    codecs: {},
+    addAnswers: [],
+    manualAnswers: {},
+    duplicates: {},
+    library: [],
+    expanded: { supported: [], unsupported: [] },
+    ...core,
+  };
+  const sent: unknown[][] = [];
+  const answer = <T,>(value: T | Error): Promise<T> =>
+    value instanceof Error ? Promise.reject(value.message) : Promise.resolve(value);
+  let results: ImportResults = noImportResults;
+  const progress: (ScanProgress | null)[] = [];
+  const questions: unknown[] = [];
+  let diskAnswer = true;
+  let nextId = 0;
+  const env: EntryEnv = {
+    commands: {
+      getAppDataFreeSpace: () => {
+        sent.push(['get_app_data_free_space']);
+        return answer(state.freeSpace);
+      },
+      probeFileCodec: (path, ffmpegPath) => {
+        sent.push(['probe_file_codec', path, ffmpegPath]);
+        return answer(state.codecs[path] ?? '');
+      },
+      addVideoFiles: (paths, quad, ffmpegPath, quality, hevc, external) => {
+        sent.push(['add_video_files', paths, quad, ffmpegPath, quality, hevc, external]);
+        return answer(state.addAnswers.shift() ?? [[], [], [], [], []]);
+      },
+      registerVideoManually: (path, duration, resolution, thumb, external) => {
+        sent.push(['register_video_manually', path, duration, resolution, thumb, external]);
+        return answer(state.manualAnswers[path] ?? `new-${++nextId}`);
+      },
+      checkDuplicates: (id) => {
+        sent.push(['check_duplicates', id]);
+        return answer(state.duplicates[id] ?? []);
+      },
+      getVideos: () => {
+        sent.push(['get_videos']);
+        return answer(state.library);
+      },
+      expandDroppedPaths: (paths) => {
+        sent.push(['expand_dropped_paths', paths]);
+        return answer(state.expanded);
+      },
+    },
+    probePlayable: async (path) => state.playable.has(path),
+    extractBrowserMetadata: async (path) => {
+      if (path.includes('broken')) throw new Error('Video load error');
+      return { duration: 12, resolution: '640x360', base64Thumb: 'UklGRg==' };
+    },
+    makePlaceholderThumbnail: async () => 'cGxhY2U=',
+    readSettings: () => ({
+      ffmpegPath: '/opt/ffmpeg/ffmpeg',
+      useQuadThumbnail: true,
+      thumbnailQuality: 'mid',
+      hevcSupported: true,
+      ...settings,
+    }),
+    setScanProgress: (p) => progress.push(p),
+    updateResults: (change) => {
+      results = change(results);
+    },
+    askDiskSpace: async (question) => {
+      questions.push(question);
+      return diskAnswer;
+    },
+    reloadLibrary: vi.fn(async () => {
+      sent.push(['reload']);
+    }),
+    alert: vi.fn(),
+    chooseMediaFiles: vi.fn(async () => null),
+    chooseFolder: vi.fn(async () => null),
+    setScanRunning: vi.fn(),
+    setAddRunning: vi.fn(),
+    setDragging: vi.fn(),
+    showEmptyFolder: vi.fn(),
+    dropInFlight: { current: false },
+  };
+  return {
+    env,
+    sent,
+    names: () => sent.map((entry) => entry[0]),
+    results: () => results,
+    progress,
+    questions,
+    answerDiskWarning: (goOn: boolean) => {
+      diskAnswer = goOn;
+    },
+  };
+}
+
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe('registration through the core (ffmpeg usable)', () => {
+  it('registers playable files, then the others for the external player, and reports both', async () => {
+    const run = harness({
+      playable: new Set(['/m/a.mp4', '/m/b.mp4']),
+      codecs: { '/m/c.mkv': 'hevc' },
+      addAnswers: [
+        [['id-a', 'id-b'], [], [], [], ['b']],
+        [['id-c'], [], [], [], []],
+      ],
+      duplicates: { 'id-b': [{ existingId: 'old', existingTitle: 'old b', duration: 5, fileSize: 9 }] },
+      library: [video({ id: 'id-c', title: 'c' }), video({ id: 'id-b', title: 'b' }), video({ id: 'id-a', title: 'a' })],
+    });
+    await registerFiles(run.env, ['/m/a.mp4', '/m/b.mp4', '/m/c.mkv'], ['notes.txt']);
+
+    expect(run.sent).toEqual([
+      ['get_app_data_free_space'],
+      ['probe_file_codec', '/m/c.mkv', '/opt/ffmpeg/ffmpeg'],
+      ['add_video_files', ['/m/a.mp4', '/m/b.mp4'], true, '/opt/ffmpeg/ffmpeg', 'mid', true, false],
+      ['add_video_files', ['/m/c.mkv'], true, '/opt/ffmpeg/ffmpeg', 'mid', true, true],
+      ['check_duplicates', 'id-a'],
+      ['check_duplicates', 'id-b'],
+      ['check_duplicates', 'id-c'],
+      ['get_videos'],
+      ['reload'],
+    ]);
+    expect(run.results()).toEqual({
+      // b has a likely duplicate and c came in for the external player: neither counts as imported.
+      importedTitles: ['a'],
+      alreadyRegisteredTitles: [],
+      unsupportedNames: ['notes.txt'],
+      externalOnlyEntries: [{ name: 'c.mkv', codec: 'hevc' }],
+      thumbnailFailedTitles: ['b'],
+      duplicateCandidates: [{ existingId: 'old', existingTitle: 'old b', duration: 5, fileSize: 9 }],
+    });
+  });
+
+  it('tells the user when the playable batch is refused, and still registers the external-only files', async () => {
+    const run = harness({
+      playable: new Set(['/m/a.mp4']),
+      addAnswers: [new Error('disk I/O error'), [['id-w'], [], [], [], []]],
+    });
+    await registerFiles(run.env, ['/m/a.mp4', '/m/w.wmv'], []);
+
+    expect(run.env.alert).toHaveBeenCalledWith('取り込みに失敗しました: disk I/O error');
+    expect(run.names()).toEqual([
+      'get_app_data_free_space',
+      'probe_file_codec',
+      'add_video_files',
+      'add_video_files',
+      'check_duplicates',
+      'reload',
+    ]);
+    expect(run.results().externalOnlyEntries).toEqual([{ name: 'w.wmv', codec: '' }]);
+  });
+
+  it('lists HEVC titles as external-only and leaves out candidates the library already held', async () => {
+    const run = harness(
+      { addAnswers: [[['id-h'], ['x'], ['y.txt'], ['h'], []], [[], ['x'], [], [], []]], playable: new Set(['/m/h.mp4']) },
+      { hevcSupported: false },
+    );
+    await registerFiles(run.env, ['/m/h.mp4', '/m/x.avi'], []);
+    expect(run.sent[2]).toEqual(['add_video_files', ['/m/h.mp4'], true, '/opt/ffmpeg/ffmpeg', 'mid', false, false]);
+    expect(run.results()).toMatchObject({
+      alreadyRegisteredTitles: ['x', 'x'],
+      unsupportedNames: ['y.txt'],
+      externalOnlyEntries: [{ name: 'h', codec: 'HEVC (H.265)' }],
+    });
+  });
+
+  it('rejects when the duplicate query fails, after the lists were published, without reloading', async () => {
+    const run = harness({
+      playable: new Set(['/m/a.mp4']),
+      addAnswers: [[['id-a'], [], [], [], ['a']]],
+      duplicates: { 'id-a': new Error('Query returned no rows') },
+    });
+    await expect(registerFiles(run.env, ['/m/a.mp4'], [])).rejects.toBe('Query returned no rows');
+    expect(run.results().thumbnailFailedTitles).toEqual(['a']);
+    expect(run.names()).not.toContain('reload');
+  });
+});
+
+describe('registration in the web view (no usable ffmpeg)', () => {
+  it('measures playable files and gives the others a placeholder, with progress for each step', async () => {
+    const run = harness(
+      {
+        playable: new Set(['/m/a.mp4', '/m/broken.mp4', '/m/old.mp4']),
+        manualAnswers: { '/m/old.mp4': '' },
+        library: [video({ id: 'new-1', title: 'a' })],
+      },
+      { ffmpegPath: undefined },
+    );
+    await registerFiles(run.env, ['/m/a.mp4', '/m/broken.mp4', '/m/old.mp4', '/m/w.wmv'], []);
+
+    expect(run.sent.filter((entry) => entry[0] === 'register_video_manually')).toEqual([
+      ['register_video_manually', '/m/a.mp4', 12, '640x360', 'UklGRg==', false],
+      ['register_video_manually', '/m/old.mp4', 12, '640x360', 'UklGRg==', false],
+      ['register_video_manually', '/m/w.wmv', 0, '', 'cGxhY2U=', true],
+    ]);
+    expect(run.names()).not.toContain('probe_file_codec');
+    expect(run.results()).toMatchObject({
+      importedTitles: ['a'],
+      // The web view names a file already in the library by its file name.
+      alreadyRegisteredTitles: ['old.mp4'],
+      externalOnlyEntries: [{ name: 'w.wmv', codec: '' }],
+    });
+    expect(run.progress.map((p) => p && `${p.current}/${p.total} ${p.stage} ${p.file}`)).toEqual([
+      '1/4 scanning 再生可否を確認中: a.mp4',
+      '2/4 scanning 再生可否を確認中: broken.mp4',
+      '3/4 scanning 再生可否を確認中: old.mp4',
+      '4/4 scanning 再生可否を確認中: w.wmv',
+      '0/3 adding 取り込み中...',
+      '0/3 adding 解析中...',
+      '1/3 thumbnail a.mp4',
+      '1/3 adding a.mp4',
+      '2/3 thumbnail broken.mp4',
+      '3/3 thumbnail old.mp4',
+      '3/3 adding old.mp4',
+      '0/1 adding 外部プレーヤー専用として登録中...',
+      '1/1 adding w.wmv',
+    ]);
+  });
+});
+
+describe('the disk-space check', () => {
+  it.each([
+    [0, 460_800, true],
+    [460_799, 460_800, true],
+    [460_800, 460_800, false],
+    [1_382_399, 1_382_400, true],
+    [10 ** 9, 1_382_400, false],
+  ])('%i bytes free for %i needed warns: %s', (free, needed, warns) => {
+    expect(needsDiskSpaceWarning(free, needed)).toBe(warns);
+  });
+
+  it('asks with the estimate for every path, and "中止" registers nothing and shows nothing', async () => {
+    const run = harness({ freeSpace: 0, playable: new Set(['/m/a.mp4']) });
+    run.answerDiskWarning(false);
+    await registerFiles(run.env, ['/m/a.mp4', '/m/b.mp4', '/m/c.mp4'], ['notes.txt']);
+    expect(run.questions).toEqual([{ availableBytes: 0, neededBytes: 1_382_400, fileCount: 3 }]);
+    expect(run.names()).toEqual(['get_app_data_free_space']);
+    expect(run.results()).toEqual(noImportResults);
+  });
+
+  it('goes on without a warning when the free space cannot be read', async () => {
+    const run = harness({ freeSpace: new Error('空き容量の取得に失敗しました: x'), playable: new Set(['/m/a.mp4']) });
+    await registerFiles(run.env, ['/m/a.mp4'], []);
+    expect(run.questions).toEqual([]);
+    expect(run.names()).toContain('add_video_files');
+  });
+});
+
+describe('entry points', () => {
+  it('splits chosen files by extension, each path once', () => {
+    expect(splitChosenFiles(['/m/a.MP4', '/m/notes.txt', '/m/a.MP4', '/m/s.flac', '/m/README'])).toEqual({
+      candidates: ['/m/a.MP4', '/m/s.flac'],
+      unsupportedNames: ['notes.txt', 'README'],
+    });
+  });
+
+  it('"Add" with only unsupported files sends no command and reports them', async () => {
+    const run = harness();
+    vi.mocked(run.env.chooseMediaFiles).mockResolvedValue(['/m/notes.txt', '/m/b.doc']);
+    await addFiles(run.env);
+    expect(run.sent).toEqual([]);
+    expect(run.results().unsupportedNames).toEqual(['notes.txt', 'b.doc']);
+    expect(run.progress).toEqual([{ current: 0, total: 2, file: 'Preparing files...' }, null]);
+    expect(vi.mocked(run.env.setAddRunning).mock.calls).toEqual([[true], [false]]);
+  });
+
+  it('"Scan" of a folder without media files opens the empty-folder notice', async () => {
+    const run = harness();
+    vi.mocked(run.env.chooseFolder).mockResolvedValue('/m/empty');
+    await scanFolder(run.env);
+    expect(run.env.showEmptyFolder).toHaveBeenCalledWith('/m/empty');
+    expect(vi.mocked(run.env.setScanRunning).mock.calls).toEqual([[true], [false]]);
+  });
+
+  it('a dropped folder registers what the core found in it, and a second drop meanwhile is turned away', async () => {
+    const run = harness({
+      expanded: { supported: ['/m/d/a.mp4'], unsupported: ['/m/d/x.txt'] },
+      playable: new Set(['/m/d/a.mp4']),
+    });
+    const first = addDroppedPaths(run.env, ['/m/d', '/m/d']);
+    await addDroppedPaths(run.env, ['/m/other']);
+    await first;
+    expect(run.sent.filter((entry) => entry[0] === 'expand_dropped_paths')).toEqual([['expand_dropped_paths', ['/m/d']]]);
+    expect(run.names()).toContain('add_video_files');
+    expect(run.results().unsupportedNames).toEqual(['x.txt']);
+    expect(run.progress[0]).toEqual({ current: 0, total: 0, file: 'Scanning dropped items...' });
+    expect(run.env.dropInFlight.current).toBe(false);
+  });
+
+  it('a drop the core cannot expand registers the dropped paths as they came', async () => {
+    const run = harness({ expanded: new Error('boom'), playable: new Set(['/m/a.mp4']) });
+    await addDroppedPaths(run.env, ['/m/a.mp4']);
+    expect(run.sent).toContainEqual(['add_video_files', ['/m/a.mp4'], true, '/opt/ffmpeg/ffmpeg', 'mid', true, false]);
+  });
+});

@@ -1,0 +1,194 @@
+// Measuring media files in the web view itself, for registrations without a usable ffmpeg: whether
+// a file plays here, its duration and picture size, and a thumbnail drawn from its frames.
+
+import { mediaUrl } from '../lib/media-url';
+import { newCanvas } from '../lib/webp';
+import { canvasToWebpBase64, drawBlurredCover, type Context2D } from './canvas-images';
+import { mediaKindForPath } from './media-kinds';
+
+export interface BrowserMetadata {
+  /** Whole seconds. */
+  duration: number;
+  /** "1920x1080", or empty. */
+  resolution: string;
+  /** WebP base64, or empty. */
+  base64Thumb: string;
+}
+
+const playableLimitMs = 10_000;
+const extractionLimitMs = 30_000;
+const seekLimitMs = 3_000;
+/** Seeking this far makes an element whose header gave no length find where the stream ends. */
+const farPastTheEnd = 10_000_000_000;
+
+const thumbnailWidth = 480;
+const thumbnailHeight = 272;
+
+/** Empties the source, so that the web view stops fetching the file. */
+function release(media: HTMLMediaElement): void {
+  try {
+    media.removeAttribute('src');
+    media.load();
+    media.remove();
+  } catch {
+    // nothing to release
+  }
+}
+
+/** Whether the web view plays the file; a video needs a decodable picture. Never fails. */
+export function probePlayable(path: string): Promise<boolean> {
+  const isAudio = mediaKindForPath(path) === 'audio';
+  const media = document.createElement(isAudio ? 'audio' : 'video');
+  media.preload = 'metadata';
+  media.muted = true;
+  media.crossOrigin = 'anonymous';
+  return new Promise<boolean>((resolve) => {
+    const settle = (playable: boolean) => {
+      clearTimeout(timer);
+      media.onloadedmetadata = null;
+      media.onerror = null;
+      release(media);
+      resolve(playable);
+    };
+    const timer = setTimeout(() => settle(false), playableLimitMs);
+    media.onloadedmetadata = () =>
+      settle(isAudio || ((media as HTMLVideoElement).videoWidth > 0 && (media as HTMLVideoElement).videoHeight > 0));
+    media.onerror = () => settle(false);
+    media.src = mediaUrl(path);
+  });
+}
+
+/** Duration, resolution and a thumbnail drawn in the web view (four frames when quad is wanted). */
+export function extractBrowserMetadata(path: string, quad: boolean): Promise<BrowserMetadata> {
+  return mediaKindForPath(path) === 'audio' ? extractAudioMetadata(path) : extractVideoMetadata(path, quad);
+}
+
+/** Whole seconds of a finite, positive duration; 0 otherwise. */
+export function wholeSeconds(duration: number): number {
+  return Number.isFinite(duration) && duration > 0 ? Math.floor(duration) : 0;
+}
+
+/** Frame times of a thumbnail: four for quad when the video lasts 5 s or more, else the first frame. */
+export function frameTimes(duration: number, quad: boolean): number[] {
+  return quad && duration > 4 ? [0.2, 0.4, 0.6, 0.8].map((part) => duration * part) : [0];
+}
+
+/** Runs the work against a time limit; whatever way it ends, the element is released. */
+async function withinLimit<T>(media: HTMLMediaElement, message: string, work: Promise<T>): Promise<T> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(message)), extractionLimitMs);
+  });
+  try {
+    return await Promise.race([work, limit]);
+  } finally {
+    clearTimeout(timer);
+    release(media);
+  }
+}
+
+/** Sets the source and waits for the metadata; an element error fails with the given message. */
+function loadMetadata(media: HTMLMediaElement, url: string, errorMessage: string): Promise<void> {
+  return new Promise<void>((resolve, reject) => {
+    media.onloadedmetadata = () => {
+      media.onloadedmetadata = null;
+      resolve();
+    };
+    // Stays on for the whole call: a decoding error while seeking ends it as well.
+    media.onerror = () => reject(new Error(errorMessage));
+    media.src = url;
+  });
+}
+
+/**
+ * The length of a stream whose header gives none, found by seeking far past its end: the first
+ * finite duration reported, or what the element reports once that seek has ended (0 when the seek
+ * is refused).
+ */
+function durationFromEnd(media: HTMLMediaElement, rewind: boolean): Promise<number> {
+  return new Promise<number>((resolve) => {
+    const finish = (duration: number) => {
+      media.removeEventListener('durationchange', onDurationChange);
+      media.removeEventListener('seeked', onSeeked);
+      resolve(duration);
+    };
+    const onDurationChange = () => {
+      if (Number.isFinite(media.duration)) finish(media.duration);
+    };
+    const onSeeked = () => {
+      if (rewind) media.currentTime = 0;
+      finish(media.duration);
+    };
+    media.addEventListener('durationchange', onDurationChange);
+    media.addEventListener('seeked', onSeeked);
+    try {
+      media.currentTime = farPastTheEnd;
+    } catch {
+      finish(0);
+    }
+  });
+}
+
+/** Whole seconds of the loaded media, measured from its end when its header gives no length. */
+export async function measuredDuration(media: HTMLMediaElement, rewind: boolean): Promise<number> {
+  if (Number.isFinite(media.duration)) return wholeSeconds(media.duration);
+  return wholeSeconds(await durationFromEnd(media, rewind));
+}
+
+function extractAudioMetadata(path: string): Promise<BrowserMetadata> {
+  const audio = document.createElement('audio');
+  audio.preload = 'metadata';
+  const work = (async () => {
+    await loadMetadata(audio, mediaUrl(path), 'Audio load error');
+    const duration = await measuredDuration(audio, true);
+    return { duration, resolution: '', base64Thumb: '' };
+  })();
+  return withinLimit(audio, 'Audio metadata extraction timeout', work);
+}
+
+function seekTo(media: HTMLMediaElement, time: number): Promise<void> {
+  return new Promise<void>((resolve, reject) => {
+    const done = (error?: unknown) => {
+      clearTimeout(timer);
+      media.removeEventListener('seeked', onSeeked);
+      if (error === undefined) resolve();
+      else reject(error);
+    };
+    const onSeeked = () => done();
+    const timer = setTimeout(() => done(new Error(`Seek to ${time.toFixed(2)}s timed out`)), seekLimitMs);
+    media.addEventListener('seeked', onSeeked);
+    try {
+      media.currentTime = time;
+    } catch (error) {
+      done(error);
+    }
+  });
+}
+
+function extractVideoMetadata(path: string, quad: boolean): Promise<BrowserMetadata> {
+  const video = document.createElement('video');
+  video.preload = 'auto';
+  video.muted = true;
+  video.crossOrigin = 'anonymous';
+  const work = (async () => {
+    await loadMetadata(video, mediaUrl(path), 'Video load error');
+    // A stream without a length in its header (a WebM written live, say) is measured from its end,
+    // and its thumbnail drawn from the first frame, rather than failing the registration.
+    const duration = await measuredDuration(video, false);
+    const resolution = `${video.videoWidth}x${video.videoHeight}`;
+    const canvas = newCanvas(thumbnailWidth, thumbnailHeight);
+    const context = canvas.getContext('2d') as Context2D | null;
+    if (!context) throw new Error('Canvas context failed');
+    const times = frameTimes(duration, quad);
+    const cellWidth = times.length === 4 ? thumbnailWidth / 2 : thumbnailWidth;
+    const cellHeight = times.length === 4 ? thumbnailHeight / 2 : thumbnailHeight;
+    for (const [at, time] of times.entries()) {
+      await seekTo(video, time);
+      const cell = { x: (at % 2) * cellWidth, y: Math.floor(at / 2) * cellHeight, width: cellWidth, height: cellHeight };
+      drawBlurredCover(context, video, video.videoWidth, video.videoHeight, cell, times.length === 4 ? 12 : 18);
+    }
+    const base64Thumb = await canvasToWebpBase64(canvas, 0.7, 'Canvas produced empty WebP output');
+    return { duration, resolution, base64Thumb };
+  })();
+  return withinLimit(video, 'Metadata extraction timeout', work);
+}
