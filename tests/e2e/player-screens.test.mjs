@@ -1,51 +1,39 @@
 // The player's screens for items it cannot play, in a web view whose H.264 decoders are blocked,
 // and the external player they lead to (a stub script that writes down its arguments).
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
-import { reloadWith, waitUntil } from './page-helpers.mjs';
+import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
+import { backToLibrary, byCss, makeClip, openItem } from './player-helpers.mjs';
 
-function makeClip(path, codec) {
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=320x180:rate=30', '-t', '5',
-    '-c:v', codec, '-pix_fmt', 'yuv420p', path], { timeout: 60_000 });
-  return path;
-}
-
-const byCss = (app, css) => app.driver.findElement({ css });
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
 const screenText = (app, testId) =>
-  waitUntil(app, `the ${testId}`, (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent, testId);
-
-async function openItem(app, id) {
-  await byCss(app, `#video-container-${id} [data-video-drop]`).click();
-  await waitUntil(app, `the player on ${id}`, () => document.querySelector('[data-testid="player-box"]'));
-}
-
-async function backToLibrary(app) {
-  await byCss(app, '[data-testid="video-player"] header button').click();
-  await waitUntil(app, 'the library', () => document.querySelector('[data-testid="video-player"]') === null);
-}
+  waitLonger(app, 30_000, `the ${testId}`, (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent, testId);
 
 describe('player screens', () => {
   let app;
   let dataHome;
   let blocked;
   let movable;
+  let soundOnly;
   const argvLog = () => join(dataHome, 'argv.log');
   before(async () => {
     dataHome = freshDataHome();
-    blocked = makeClip(join(dataHome, 'blocked clip.mp4'), 'libx264');
-    movable = makeClip(join(dataHome, 'movable.mp4'), 'mpeg4');
+    [blocked, movable, soundOnly] = await Promise.all([
+      makeClip(join(dataHome, 'blocked clip.mp4'), { seconds: 5, sound: false }),
+      makeClip(join(dataHome, 'movable.mp4'), { seconds: 5, codec: 'mpeg4', sound: false }),
+      makeClip(join(dataHome, 'sound only.mp4'), { seconds: 5, codec: null }),
+    ]);
     seedLibrary(dataHome, {
       videos: [
         { id: 'blocked', title: 'A blocked', path: blocked, duration: 5 },
         { id: 'movable', title: 'B movable', path: movable, duration: 5 },
         { id: 'remote', title: 'C remote', path: 'http://example.invalid/remote.mp4', duration: 5 },
+        { id: 'sound', title: 'D sound only', path: soundOnly, duration: 5 },
       ],
     });
     const player = join(dataHome, 'player.sh');
@@ -58,7 +46,7 @@ describe('player screens', () => {
     } finally {
       delete process.env.GST_PLUGIN_FEATURE_RANK;
     }
-    await waitUntil(app, 'three cards', () => document.querySelectorAll('[id^="video-container-"]').length === 3);
+    await waitUntil(app, 'four cards', () => document.querySelectorAll('[id^="video-container-"]').length === 4);
   });
   after(() => app?.close());
 
@@ -74,7 +62,7 @@ describe('player screens', () => {
 
     // With ffmpeg usable the screen names the codec that ffprobe finds.
     await reloadWith(app, { rkp_externalPlayerPath: join(dataHome, 'player.sh'), rkp_ffmpegPath: '/usr/bin/ffmpeg' });
-    await waitUntil(app, 'three cards', () => document.querySelectorAll('[id^="video-container-"]').length === 3);
+    await waitUntil(app, 'four cards', () => document.querySelectorAll('[id^="video-container-"]').length === 4);
     await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
     await openItem(app, 'blocked');
     await waitUntil(app, 'the detected codec', () => document.querySelector('[data-testid="codec-screen"]')?.textContent.includes('検出コーデック: h264'));
@@ -99,6 +87,13 @@ describe('player screens', () => {
     } finally {
       renameSync(`${movable}.moved`, movable);
     }
+    await backToLibrary(app);
+  });
+
+  it('shows the codec screen for a video item that holds only sound, once it has played without a picture', async () => {
+    await openItem(app, 'sound');
+    const text = await screenText(app, 'codec-screen');
+    assert.match(text, /コーデックエラー — \.mp4 形式が再生できません/);
     await backToLibrary(app);
   });
 

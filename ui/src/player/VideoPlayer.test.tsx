@@ -93,13 +93,22 @@ describe('VideoPlayer', () => {
     expect([screen(), sent('path_exists').length, media()]).toEqual([expected, fileChecks, null]);
   });
 
+  // This web view may report no picture at first for a video it then shows: only a second played
+  // without one counts.
   it.each([
-    ['video', 'codec-screen'],
-    ['audio', null],
-  ])('metadata without a picture on a %s item gives the %s', async (mediaType, expected) => {
+    ['video', 0, 'codec-screen'],
+    ['video', 320, null],
+    ['audio', 0, null],
+  ])('a %s item whose picture is %i wide after a second of playback: %s', async (mediaType, width, expected) => {
     draw(props(video({ id: 'a', mediaType })));
     await settle();
-    act(() => media()?.dispatchEvent(new Event('loadedmetadata')));
+    const element = media() as HTMLVideoElement;
+    act(() => element.dispatchEvent(new Event('loadedmetadata')));
+    await settle();
+    expect(screen()).toBeNull();
+    Object.defineProperty(element, 'videoWidth', { value: width });
+    Object.defineProperty(element, 'played', { value: { length: 1, start: () => 0, end: () => 1.2 } });
+    act(() => element.dispatchEvent(new Event('timeupdate')));
     await settle();
     expect(screen()).toBe(expected);
   });

@@ -91,7 +91,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
   const latest = useRef({ volume, muted, rate, isPlaying, duration });
   latest.current = { volume, muted, rate, isPlaying, duration };
 
-  const { url, failure, handleMediaError, checkPictureSize } = useMediaFailure(video);
+  const { url, failure, handleMediaError, watchPictureSize, checkPictureSize } = useMediaFailure(video);
   const screen = failureScreen(failure);
   const { memory, metadataArrived } = usePlaybackPosition(video, media);
   const bookmarks = useBookmarks(video.id, media);
@@ -299,6 +299,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
       memory.see(itemId, element.currentTime);
       setCurrentTime(element.currentTime);
       if (element.buffered.length > 0) setBufferedEnd(element.buffered.end(element.buffered.length - 1));
+      checkPictureSize(element);
       void memory.save();
     },
     onLoadedMetadata: (event: { currentTarget: HTMLVideoElement }) => {
@@ -311,7 +312,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
         element.pause();
         setIsPlaying(false);
       }
-      checkPictureSize(element);
+      watchPictureSize(element);
     },
     // Every pause, the one at the end of the media included, writes the position.
     onPause: (event: { currentTarget: HTMLVideoElement }) => {

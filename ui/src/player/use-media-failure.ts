@@ -17,6 +17,15 @@ export interface MediaFailure {
   detectedCodec: string | null;
 }
 
+const pictureWaitSeconds = 1;
+
+/** Seconds of the media that have been played (not skipped by seeking). */
+function playedSeconds(element: HTMLMediaElement): number {
+  let total = 0;
+  for (let at = 0; at < element.played.length; at++) total += element.played.end(at) - element.played.start(at);
+  return total;
+}
+
 const noFailure: MediaFailure = { loadError: false, fileMissing: false, codecScreen: false, detectedCodec: null };
 const missingFile: MediaFailure = { ...noFailure, loadError: true, fileMissing: true };
 
@@ -95,11 +104,21 @@ export function useMediaFailure(video: Video) {
     [key, update, video, showCodecScreen],
   );
 
-  /** A video whose metadata gives no picture (sound only, or a codec the web view cannot draw). */
+  // WebKitGTK can report a 0×0 picture at loadedmetadata, and even once it holds enough data, for a
+  // video it then plays with its picture; the size is certain only once frames have been shown. So a
+  // video without a picture at its metadata is watched, and gets the codec screen (sound only, or a
+  // codec the web view cannot draw) once a second of it has played and there is still no picture.
+  const pictureWatch = useRef<string | null>(null);
+
   const checkPictureSize = useCallback(
     (element: HTMLVideoElement) => {
-      if (video.mediaType === 'audio' || element.videoWidth !== 0 || element.videoHeight !== 0) return;
-      if (codecAskedFor.current === key) return;
+      if (pictureWatch.current !== key) return;
+      if (element.videoWidth !== 0 || element.videoHeight !== 0 || codecAskedFor.current === key) {
+        pictureWatch.current = null;
+        return;
+      }
+      if (playedSeconds(element) < pictureWaitSeconds) return;
+      pictureWatch.current = null;
       console.warn(
         [
           '[VideoPlayer] videoWidth=0 after loadedmetadata — codec likely unsupported',
@@ -112,5 +131,15 @@ export function useMediaFailure(video: Video) {
     [key, video, showCodecScreen],
   );
 
-  return { url, failure, handleMediaError, checkPictureSize };
+  /** The element's metadata has arrived: a video item's picture size is watched from here on. */
+  const watchPictureSize = useCallback(
+    (element: HTMLVideoElement) => {
+      if (video.mediaType === 'audio') return;
+      pictureWatch.current = key;
+      checkPictureSize(element);
+    },
+    [key, video.mediaType, checkPictureSize],
+  );
+
+  return { url, failure, handleMediaError, watchPictureSize, checkPictureSize };
 }
