@@ -9,16 +9,10 @@ import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
 import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
+import { byCss, openPlayingItem } from './player-helpers.mjs';
 
-const byCss = (app, css) => app.driver.findElement({ css });
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
 const press = (app, ...keys) => app.driver.actions({ async: true }).sendKeys(...keys).perform();
-
-async function openItem(app, id) {
-  await waitUntil(app, `the card of ${id}`, (wanted) => document.querySelector(`#video-container-${wanted} [data-video-drop]`), id);
-  await byCss(app, `#video-container-${id} [data-video-drop]`).click();
-  await waitLonger(app, 60_000, `the player on ${id}`, () => document.querySelector('[data-testid="player-media"]')?.readyState >= 1);
-}
 
 /** Opens the title editor (its pencil shows while the pointer is on the title) and types a new title. */
 async function renameTo(app, title) {
@@ -68,7 +62,7 @@ describe('player information panel', () => {
   after(() => app?.close());
 
   it('names a byte-identical copy as a possible duplicate', async () => {
-    await openItem(app, 'a');
+    await openPlayingItem(app, 'a');
     const notice = await waitUntil(app, 'the duplicate notice', () => document.querySelector('[data-testid="duplicate-notice"]')?.textContent);
     assert.equal(notice, '重複の可能性を検出:「a copy」（同じ尺・ファイルサイズ）');
   });
@@ -154,7 +148,7 @@ describe('scene bookmarks', () => {
   const storedMarks = () => app.inPage(() => JSON.parse(localStorage.getItem('rkp_bookmarks_m') ?? '[]'));
 
   it('"b" stores a 480x272 WebP of the frame, kept across a restart', async () => {
-    await openItem(app, 'm');
+    await openPlayingItem(app, 'm');
     await waitLonger(app, 60_000, 'a frame', () => document.querySelector('[data-testid="player-media"]').readyState >= 2);
     await press(app, 'B');
     await press(app, 'b');
@@ -174,7 +168,7 @@ describe('scene bookmarks', () => {
 
     await app.close();
     app = await startApp({ dataHome });
-    await openItem(app, 'm');
+    await openPlayingItem(app, 'm');
     assert.equal(await waitUntil(app, 'the strip', () => document.querySelector('[data-testid="bookmark-strip"] h3')?.textContent), 'Bookmark Scenes(1)');
     assert.deepEqual(await storedMarks(), [mark]);
   });

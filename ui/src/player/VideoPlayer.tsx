@@ -14,6 +14,7 @@ import { FrameMenu } from './FrameMenu';
 import { PlayerInfoPanel } from './PlayerInfoPanel';
 import { RelatedList } from './RelatedList';
 import { SeekBar } from './SeekBar';
+import { ThumbnailButton, ThumbnailPicker } from './ThumbnailPicker';
 import {
   clamp,
   elementVolume,
@@ -28,6 +29,7 @@ import { useBookmarks } from './use-bookmarks';
 import { failureScreen, useMediaFailure } from './use-media-failure';
 import { useContinuation } from './use-continuation';
 import { usePlaybackPosition } from './use-playback-position';
+import { useThumbnailPicker } from './use-thumbnail-picker';
 import './player.css';
 
 export interface VideoPlayerProps {
@@ -95,6 +97,16 @@ export function VideoPlayer(props: VideoPlayerProps) {
   const screen = failureScreen(failure);
   const { memory, metadataArrived } = usePlaybackPosition(video, media);
   const bookmarks = useBookmarks(video.id, media);
+  const picker = useThumbnailPicker({
+    video,
+    media,
+    onThumbnailChanged: (id) => latestProps.current.onRegenerateThumbnail(id),
+    // The captures seek the element; the position it was set back to is the one to keep.
+    onPositionRestored: (id, time) => {
+      memory.see(id, time);
+      void memory.save(true);
+    },
+  });
   const selectVideo = useCallback((item: Video) => latestProps.current.onSelectVideo(item), []);
   const continuation = useContinuation({
     video,
@@ -469,6 +481,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
               onAddToPlaylist={props.onAddToPlaylist}
               onRemoveFromPlaylist={props.onRemoveFromPlaylist}
               onRelink={props.onRelink}
+              thumbnailButton={video.mediaType !== 'audio' && <ThumbnailButton generating={picker.generating} onClick={() => void picker.start()} />}
             />
           </div>
           <aside className={theaterMode ? 'w-full' : 'max-w-[420px] min-w-[300px] flex-[1_1_320px]'}>
@@ -476,6 +489,17 @@ export function VideoPlayer(props: VideoPlayerProps) {
           </aside>
         </div>
       </div>
+      {picker.open && (
+        <ThumbnailPicker
+          preset={picker.preset}
+          currentFrameImage={picker.currentFrameImage}
+          quadImage={picker.quadImage}
+          quadUnavailable={picker.quadUnavailable}
+          saving={picker.saving}
+          onChoose={(choice) => void picker.choose(choice)}
+          onClose={picker.close}
+        />
+      )}
       {frameMenu && <FrameMenu at={frameMenu} onClose={() => setFrameMenu(null)} onCopyFrame={copyFrameToClipboard} onAddBookmark={addBookmark} />}
     </section>
   );
