@@ -14,6 +14,22 @@ export function makeH264Clip(path, seconds = 3) {
   return path;
 }
 
+/** An MPEG-4 Part 2 clip without sound: it plays where H.264 decoders are blocked. */
+export function makeMpeg4Clip(path, seconds = 3) {
+  mkdirSync(dirname(path), { recursive: true });
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25', '-t', String(seconds),
+    '-c:v', 'mpeg4', path], { timeout: 60_000 });
+  return path;
+}
+
+/** An MP4 that holds only AAC sound, though its type is a video one. */
+export function makeSoundOnlyMp4(path, seconds = 3) {
+  mkdirSync(dirname(path), { recursive: true });
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', 'sine=frequency=440', '-t', String(seconds), '-c:a', 'aac', path],
+    { timeout: 60_000 });
+  return path;
+}
+
 /** A WMV 8 clip, which the web view cannot decode. */
 export function makeWmv2Clip(path, seconds = 2) {
   mkdirSync(dirname(path), { recursive: true });

@@ -6,7 +6,8 @@ import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary, seedManyItems } from './library-seed.mjs';
 import { waitUntil } from './page-helpers.mjs';
-import { byCss, makeClip, openPlayingItem } from './player-helpers.mjs';
+import { makeH264Clip } from './media-fixtures.mjs';
+import { byCss, openPlayingItem } from './player-helpers.mjs';
 
 const press = (app, ...keys) => app.driver.actions({ async: true }).sendKeys(...keys).perform();
 
@@ -15,7 +16,7 @@ describe('video player controls', () => {
   before(async () => {
     const dataHome = freshDataHome();
     seedLibrary(dataHome, {
-      videos: [{ id: 'd', title: 'Clip d', path: await makeClip(join(dataHome, 'd.mp4')), duration: 20, resolution: '320x180' }],
+      videos: [{ id: 'd', title: 'Clip d', path: makeH264Clip(join(dataHome, 'd.mp4'), 20), duration: 20, resolution: '320x240' }],
     });
     app = await startApp({ dataHome });
     await openPlayingItem(app, 'd');
@@ -79,7 +80,7 @@ describe('video player controls', () => {
     await byCss(app, '#read-clipboard').click();
     const picture = await waitUntil(app, 'the clipboard read', () => window.clipboardPicture);
     await app.inPage(() => document.getElementById('read-clipboard').remove());
-    assert.deepEqual(picture, { types: ['image/png'], size: [320, 180] });
+    assert.deepEqual(picture, { types: ['image/png'], size: [320, 240] });
   });
 
 });

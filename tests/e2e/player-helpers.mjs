@@ -1,26 +1,5 @@
-// Clips and steps shared by the end-to-end tests of the video player.
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
-import { waitLonger, waitUntil } from './page-helpers.mjs';
-
-/**
- * A small test-pattern clip made by ffmpeg; 20 s with picture and sound unless told otherwise (`codec`
- * null: sound only). Resolves to its path.
- */
-export async function makeClip(path, { seconds = 20, codec = 'libx264', sound = true } = {}) {
-  const inputs = [];
-  const outputs = ['-t', String(seconds)];
-  if (codec) {
-    inputs.push('-f', 'lavfi', '-i', 'testsrc2=size=320x180:rate=30');
-    outputs.push('-c:v', codec, '-pix_fmt', 'yuv420p', ...(codec === 'libx264' ? ['-preset', 'ultrafast'] : []));
-  }
-  if (sound) {
-    inputs.push('-f', 'lavfi', '-i', 'sine');
-    outputs.push('-c:a', 'aac');
-  }
-  await promisify(execFile)('ffmpeg', ['-v', 'error', '-y', ...inputs, ...outputs, path], { timeout: 60_000 });
-  return path;
-}
+// Steps shared by the end-to-end tests of the video player.
+import { waitWithin, waitUntil } from './page-helpers.mjs';
 
 export const byCss = (app, css) => app.driver.findElement({ css });
 
@@ -28,14 +7,14 @@ export const byCss = (app, css) => app.driver.findElement({ css });
 export async function openItem(app, id) {
   await waitUntil(app, `the card of ${id}`, (wanted) => document.getElementById(`video-container-${wanted}`), id);
   await byCss(app, `#video-container-${id} [data-video-drop]`).click();
-  await waitLonger(app, 60_000, `the player on ${id}`, () => document.querySelector('[data-testid="player-box"]'));
+  await waitWithin(60_000, app, `the player on ${id}`, () => document.querySelector('[data-testid="player-box"]'));
 }
 
 /** `openItem` for a file that plays: also waits for its metadata. */
 export async function openPlayingItem(app, id) {
   await openItem(app, id);
   try {
-    await waitLonger(app, 60_000, `the media of ${id}`, (wanted) => {
+    await waitWithin(60_000, app, `the media of ${id}`, (wanted) => {
       const element = document.querySelector('[data-testid="player-media"]');
       return element && element.readyState >= 1 && decodeURIComponent(element.src).endsWith(`/${wanted}.mp4`);
     }, id);

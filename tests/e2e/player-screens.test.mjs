@@ -7,12 +7,13 @@ import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
-import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
-import { backToLibrary, byCss, makeClip, openItem } from './player-helpers.mjs';
+import { reloadWith, waitWithin, waitUntil } from './page-helpers.mjs';
+import { makeH264Clip, makeMpeg4Clip, makeSoundOnlyMp4 } from './media-fixtures.mjs';
+import { backToLibrary, byCss, openItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
 const screenText = (app, testId) =>
-  waitLonger(app, 30_000, `the ${testId}`, (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent, testId);
+  waitWithin(30_000, app, `the ${testId}`, (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent, testId);
 
 describe('player screens', () => {
   let app;
@@ -23,11 +24,9 @@ describe('player screens', () => {
   const argvLog = () => join(dataHome, 'argv.log');
   before(async () => {
     dataHome = freshDataHome();
-    [blocked, movable, soundOnly] = await Promise.all([
-      makeClip(join(dataHome, 'blocked clip.mp4'), { seconds: 5, sound: false }),
-      makeClip(join(dataHome, 'movable.mp4'), { seconds: 5, codec: 'mpeg4', sound: false }),
-      makeClip(join(dataHome, 'sound only.mp4'), { seconds: 5, codec: null }),
-    ]);
+    blocked = makeH264Clip(join(dataHome, 'blocked clip.mp4'), 5);
+    movable = makeMpeg4Clip(join(dataHome, 'movable.mp4'), 5);
+    soundOnly = makeSoundOnlyMp4(join(dataHome, 'sound only.mp4'), 5);
     seedLibrary(dataHome, {
       videos: [
         { id: 'blocked', title: 'A blocked', path: blocked, duration: 5 },

@@ -5,8 +5,9 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
-import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
-import { backToLibrary, byCss, makeClip, openPlayingItem } from './player-helpers.mjs';
+import { reloadWith, waitWithin, waitUntil } from './page-helpers.mjs';
+import { makeH264Clip } from './media-fixtures.mjs';
+import { backToLibrary, byCss, openPlayingItem } from './player-helpers.mjs';
 
 const storedPosition = (app, id) => app.seedWithRkInvoke('get_video_position', { videoId: id });
 const sentCommands = (app) => app.inPage(() => window.reelkeepTest.sentCommands());
@@ -16,9 +17,8 @@ describe('video player', () => {
   before(async () => {
     const dataHome = freshDataHome();
     const ids = ['a', 'b', 'c', 'd'];
-    const clips = await Promise.all(ids.map((id) => makeClip(join(dataHome, `${id}.mp4`))));
     seedLibrary(dataHome, {
-      videos: ids.map((id, at) => ({ id, title: `Clip ${id}`, path: clips[at], duration: 20, resolution: '320x180' })),
+      videos: ids.map((id) => ({ id, title: `Clip ${id}`, path: makeH264Clip(join(dataHome, `${id}.mp4`), 20), duration: 20, resolution: '320x240' })),
     });
     app = await startApp({ dataHome });
     await waitUntil(app, 'four cards', () => document.querySelectorAll('[id^="video-container-"]').length === 4);
@@ -59,7 +59,7 @@ describe('video player', () => {
         assert.ok(Math.abs(seeks[0] - position) < 0.01, `${id} resumed at ${seeks}`);
       } else {
         // By 1.5 s of playback the stored position has long been answered.
-        await waitLonger(app, 60_000, `${id} playing on`, () => document.querySelector('[data-testid="player-media"]').currentTime > 1.5);
+        await waitWithin(60_000, app, `${id} playing on`, () => document.querySelector('[data-testid="player-media"]').currentTime > 1.5);
         assert.deepEqual(await app.inPage(() => window.playerSeeks), [], `${id} is not resumed`);
       }
       await backToLibrary(app);
@@ -71,7 +71,7 @@ describe('video player', () => {
     await openPlayingItem(app, 'd');
     await app.inPage(() => window.reelkeepTest.clearSentCommands());
     const started = Date.now();
-    await waitLonger(app, 60_000, 'playback past 3.5 s', () => document.querySelector('[data-testid="player-media"]').currentTime > 3.5);
+    await waitWithin(60_000, app, 'playback past 3.5 s', () => document.querySelector('[data-testid="player-media"]').currentTime > 3.5);
     const saves = (await sentCommands(app)).filter((name) => name === 'update_video_position').length;
     const allowed = 1 + Math.floor((Date.now() - started) / 5000);
     assert.ok(saves >= 1 && saves <= allowed, `${saves} saves, at most ${allowed}`);
@@ -91,7 +91,7 @@ describe('video player', () => {
     await app.inPage(() => {
       document.querySelector('[data-testid="player-media"]').currentTime = 12;
     });
-    await waitLonger(app, 60_000, 'playing past 12 s', () => {
+    await waitWithin(60_000, app, 'playing past 12 s', () => {
       const element = document.querySelector('[data-testid="player-media"]');
       return !element.paused && element.currentTime > 12.2;
     });
