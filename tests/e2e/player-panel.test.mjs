@@ -8,7 +8,7 @@ import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
-import { reloadWith, waitLonger, waitUntil } from './page-helpers.mjs';
+import { reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
 import { byCss, openPlayingItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
@@ -76,7 +76,7 @@ describe('player information panel', () => {
     const before = await waitUntil(app, 'paused', () => document.querySelector('[data-testid="player-media"]').paused && document.querySelector('[data-testid="player-media"]').currentTime);
     await renameTo(app, 'Renamed a');
     const renamed = join(folder, 'Renamed a.mp4');
-    const state = await waitLonger(app, 60_000, 'the media from its new path', async (path) => {
+    const state = await waitWithin(60_000, app, 'the media from its new path', async (path) => {
       const element = document.querySelector('[data-testid="player-media"]');
       return decodeURIComponent(element.src).endsWith(path) && element.readyState >= 1 && !element.seeking && element.currentTime > 1
         ? { paused: element.paused, time: element.currentTime, title: document.querySelector('[data-testid="player-title"]').textContent }
@@ -91,7 +91,7 @@ describe('player information panel', () => {
   it('renames the file while playing and plays on', async () => {
     await byCss(app, '[data-testid="play-pause"]').click();
     await renameTo(app, 'Renamed again');
-    const state = await waitLonger(app, 60_000, 'playing from the new path', async (path) => {
+    const state = await waitWithin(60_000, app, 'playing from the new path', async (path) => {
       const element = document.querySelector('[data-testid="player-media"]');
       return decodeURIComponent(element.src).endsWith(path) && !element.paused && element.currentTime > 6 ? { time: element.currentTime } : null;
     }, join(folder, 'Renamed again.mp4'));
@@ -149,7 +149,7 @@ describe('scene bookmarks', () => {
 
   it('"b" stores a 480x272 WebP of the frame, kept across a restart', async () => {
     await openPlayingItem(app, 'm');
-    await waitLonger(app, 60_000, 'a frame', () => document.querySelector('[data-testid="player-media"]').readyState >= 2);
+    await waitWithin(60_000, app, 'a frame', () => document.querySelector('[data-testid="player-media"]').readyState >= 2);
     await press(app, 'B');
     await press(app, 'b');
     const [mark] = await waitUntil(app, 'one mark stored', () => {
