@@ -37,3 +37,14 @@ export async function reloadWith(app, settings) {
     () => !window.reelkeepBeforeReload && Boolean(window.reelkeepTest) && document.readyState === 'complete',
   );
 }
+
+/** The alert box the page shows next (a busy machine gets 20 s); WebDriver's handle on it. */
+export async function nextAlert(app) {
+  return app.driver.wait(async () => {
+    try {
+      return await app.driver.switchTo().alert();
+    } catch {
+      return null;
+    }
+  }, 20_000);
+}
