@@ -28,7 +28,8 @@ export function FailureScreens({ screen, video, detectedCodec, onRelink, onOpenS
 
 function Frame({ tone, testId, children }: { tone: 'danger' | 'warning'; testId: string; children: ReactNode }) {
   return (
-    <div className="absolute inset-0 flex flex-col items-center justify-center gap-3 overflow-auto px-6 text-center text-text-secondary" data-testid={testId}>
+    // The lower padding keeps the texts clear of the control bar that lies over the box's foot.
+    <div className="absolute inset-0 flex flex-col items-center justify-center-safe gap-3 overflow-auto px-6 pt-6 pb-24 text-center text-text-secondary" data-testid={testId}>
       <div className="flex h-16 w-16 shrink-0 items-center justify-center rounded-full bg-surface">
         <TriangleAlert size={32} className={tone === 'danger' ? 'text-red-500' : 'text-yellow-400'} />
       </div>

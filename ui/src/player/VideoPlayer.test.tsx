@@ -159,4 +159,47 @@ describe('VideoPlayer', () => {
     await settle();
     expect(element.currentTime).toBe(42);
   });
+
+  describe('at the end of the media', () => {
+    const [a, b] = [video({ id: 'a', title: 'A' }), video({ id: 'b', title: 'B' })];
+    const end = () => act(() => media()?.dispatchEvent(new Event('ended')));
+    const countdown = () => container.querySelector('[data-testid="countdown"]')?.textContent ?? null;
+
+    it('counts down from 5 and opens the next item, unless cancelled', async () => {
+      vi.useFakeTimers();
+      try {
+        const onSelectVideo = vi.fn();
+        draw(props(a, { queue: [a, b], allVideos: [a, b], onSelectVideo }));
+        end();
+        expect(countdown()).toMatch(/^Next video in5B/);
+        act(() => vi.advanceTimersByTime(3000));
+        expect(countdown()).toMatch(/^Next video in2B/);
+        act(() => vi.advanceTimersByTime(2000));
+        expect([countdown(), onSelectVideo.mock.calls]).toEqual([null, [[b]]]);
+
+        end();
+        act(() => (container.querySelector('[data-testid="countdown"] button') as HTMLButtonElement).click());
+        act(() => vi.advanceTimersByTime(6000));
+        expect([countdown(), onSelectVideo.mock.calls.length]).toEqual([null, 1]);
+      } finally {
+        vi.useRealTimers();
+      }
+    });
+
+    it.each([
+      ['repeat starts the item again', true, 'repeat' as const, [a, b], true],
+      ['continuation off stops', false, 'sequential' as const, [a, b], false],
+      ['no next item stops', true, 'sequential' as const, [a], false],
+    ])('%s', async (_, autoPlayNext, autoPlayMode, queue, restarted) => {
+      draw(props(a, { queue, allVideos: queue, autoPlayNext, autoPlayMode }));
+      await settle();
+      const element = media() as HTMLVideoElement;
+      element.currentTime = 20;
+      const play = vi.mocked(window.HTMLMediaElement.prototype.play);
+      play.mockClear();
+      end();
+      expect([countdown(), element.currentTime === 0, play.mock.calls.length > 0]).toEqual([null, restarted, restarted]);
+    });
+  });
 });
+
