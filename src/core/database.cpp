@@ -1,6 +1,7 @@
 #include "core/database.hpp"
 
 #include <fmt/format.h>
+#include <glib.h>
 #include <sqlite3.h>
 
 #include <limits>
@@ -63,6 +64,13 @@ std::optional<std::string> utf8_error(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::string valid_utf8(std::string_view bytes) {
+    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+    std::string text(valid);
+    g_free(valid);
+    return text;
+}
+
 // ---- Statement -------------------------------------------------------------
 
 Statement& Statement::operator=(Statement&& other) noexcept {
@@ -121,11 +129,16 @@ DbError Statement::column_type_error(int column) const {
                                sqlite3_column_name(stmt_, column))};
 }
 
-DbResult<std::string_view> Statement::text_view(int column) const {
+DbResult<std::string_view> Statement::text_bytes(int column) const {
     if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) return std::unexpected(column_type_error(column));
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    std::string_view view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
-    if (auto bad = utf8_error(view)) return std::unexpected(DbError{fmt::format("{} at index {}", *bad, column)});
+    return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+DbResult<std::string_view> Statement::text_view(int column) const {
+    auto view = text_bytes(column);
+    if (!view) return view;
+    if (auto bad = utf8_error(*view)) return std::unexpected(DbError{fmt::format("{} at index {}", *bad, column)});
     return view;
 }
 

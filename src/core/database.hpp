@@ -38,6 +38,9 @@ inline constexpr std::string_view kNoRowsMessage = "Query returned no rows";
 // "invalid utf-8 sequence of 1 bytes from index 3".
 std::optional<std::string> utf8_error(std::string_view bytes);
 
+// `bytes` as text, each invalid UTF-8 sequence replaced by U+FFFD.
+std::string valid_utf8(std::string_view bytes);
+
 class Statement {
 public:
     Statement() = default;
@@ -88,6 +91,8 @@ public:
     DbResult<std::string> text(int column) const;
     // The same reading without a copy; the view lives until the next step.
     DbResult<std::string_view> text_view(int column) const;
+    // The bytes of a text value as stored, not checked for UTF-8.
+    DbResult<std::string_view> text_bytes(int column) const;
     DbResult<std::optional<std::string>> optional_text(int column) const;
     DbResult<std::int64_t> int64(int column) const;
     DbResult<std::int32_t> int32(int column) const;

@@ -1,6 +1,6 @@
 #include "core/paths.hpp"
 
-#include <glib.h>
+#include "core/database.hpp"
 
 namespace rk {
 
@@ -22,12 +22,6 @@ std::error_code create_folders(const std::filesystem::path& folder) {
     return ec;
 }
 
-std::string path_text(const std::filesystem::path& path) {
-    const std::string& bytes = path.native();
-    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    std::string text(valid);
-    g_free(valid);
-    return text;
-}
+std::string path_text(const std::filesystem::path& path) { return valid_utf8(path.native()); }
 
 }  // namespace rk

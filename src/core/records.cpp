@@ -57,26 +57,44 @@ void write_json(JsonWriter& out, const DuplicateCandidate& candidate) {
         .end_object();
 }
 
+DbResult<std::string_view> display_text(const Statement& row, int column, std::string& replaced) {
+    auto bytes = row.text_bytes(column);
+    if (!bytes || !utf8_error(*bytes)) return bytes;
+    replaced = valid_utf8(*bytes);
+    return std::string_view(replaced);
+}
+
 namespace {
 
-// Strict text into `target`, reusing its storage.
+// Text into `target`, reusing its storage.
 DbResult<void> assign_text(const Statement& row, int column, std::string& target) {
-    auto view = row.text_view(column);
+    std::string replaced;
+    auto view = display_text(row, column, replaced);
     if (!view) return std::unexpected(view.error());
     target.assign(*view);
     return {};
 }
 
-// Lenient optional text: NULL and unreadable values are absent.
+// Optional text, leniently: NULL and values of another class are absent.
 void assign_optional_text(const Statement& row, int column, std::optional<std::string>& target) {
+    std::string replaced;
     if (!row.is_null(column)) {
-        if (auto view = row.text_view(column)) {
+        if (auto view = display_text(row, column, replaced)) {
             if (target) target->assign(*view);
             else target.emplace(*view);
             return;
         }
     }
     target.reset();
+}
+
+// Optional text of a tag: NULL is absent, another class an error.
+DbResult<std::optional<std::string>> optional_display_text(const Statement& row, int column) {
+    if (row.is_null(column)) return std::optional<std::string>{};
+    std::string replaced;
+    auto view = display_text(row, column, replaced);
+    if (!view) return std::unexpected(view.error());
+    return std::optional<std::string>(*view);
 }
 
 }  // namespace
@@ -113,15 +131,15 @@ DbResult<Video> read_video(const Statement& row) {
 }
 
 DbResult<Tag> read_tag(const Statement& row, int first_column) {
-    auto id = row.text(first_column);
-    if (!id) return std::unexpected(id.error());
-    auto name = row.text(first_column + 1);
-    if (!name) return std::unexpected(name.error());
-    auto category = row.text(first_column + 2);
-    if (!category) return std::unexpected(category.error());
-    auto thumbnail = row.optional_text(first_column + 3);
+    Tag tag;
+    for (auto [column, target] : {std::pair{first_column, &tag.id}, {first_column + 1, &tag.name},
+                                  {first_column + 2, &tag.category}}) {
+        if (auto done = assign_text(row, column, *target); !done) return std::unexpected(done.error());
+    }
+    auto thumbnail = optional_display_text(row, first_column + 3);
     if (!thumbnail) return std::unexpected(thumbnail.error());
-    return Tag{std::move(*id), std::move(*name), std::move(*category), std::move(*thumbnail)};
+    tag.representative_thumbnail = std::move(*thumbnail);
+    return tag;
 }
 
 DbResult<Playlist> read_playlist(const Statement& row) {

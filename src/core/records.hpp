@@ -67,6 +67,12 @@ void write_json(JsonWriter& out, const DuplicateCandidate& candidate);
 //  Tag: id, name, category, representative_thumbnail, from `first_column`.
 //  Playlist: id, name, created_at.
 //  DuplicateCandidate: id, title, duration, file_size.
+// Text columns of records and tags are read as the user sees them: invalid
+// UTF-8, which other programs or older imports can write, comes with each bad
+// sequence replaced by U+FFFD (the view then points into `replaced`), so that
+// one such record never hides the others. Another storage class stays an error.
+DbResult<std::string_view> display_text(const Statement& row, int column, std::string& replaced);
+
 DbResult<Video> read_video(const Statement& row);
 // The same into an existing record, reusing its storage (listings read
 // 100,000 rows through one record).

@@ -2,6 +2,7 @@
 
 #include "core/paths.hpp"
 #include "core/schema.hpp"
+#include "library/videos.hpp"
 #include "platform/os_error.hpp"
 
 namespace rk {
@@ -12,7 +13,9 @@ std::expected<std::unique_ptr<ProgramState>, std::string> open_program_state(con
                                os_error_text(failed));
     auto library = init_db(data_folder);
     if (!library) return std::unexpected("Failed to initialize database: " + sql_error_to_string(library.error()));
-    return std::make_unique<ProgramState>(data_folder, std::move(library->db), std::move(library->warnings));
+    auto state = std::make_unique<ProgramState>(data_folder, std::move(library->db), std::move(library->warnings));
+    finish_interrupted_rename(*state);
+    return state;
 }
 
 }  // namespace rk

@@ -72,17 +72,18 @@ void TagLinks::rehash(std::size_t size) {
 
 DbResult<void> TagLinks::read(Database& db) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> links;  // record, tag; engine order
+    std::string replaced_video_id, replaced_tag_id;
     auto walked = db.for_each_row(kListVideoTags, [&](const Statement& row) -> DbResult<void> {
-        // Every column strictly, on every row.
-        auto video_id = row.text_view(0);
+        // Every column on every row, of the class it must have.
+        auto video_id = display_text(row, 0, replaced_video_id);
         if (!video_id) return std::unexpected(video_id.error());
-        auto tag_id = row.text_view(1);
+        auto tag_id = display_text(row, 1, replaced_tag_id);
         if (!tag_id) return std::unexpected(tag_id.error());
         for (int column : {2, 3}) {
-            if (auto text = row.text_view(column); !text) return std::unexpected(text.error());
+            if (auto text = row.text_bytes(column); !text) return std::unexpected(text.error());
         }
         if (!row.is_null(4)) {
-            if (auto text = row.text_view(4); !text) return std::unexpected(text.error());
+            if (auto text = row.text_bytes(4); !text) return std::unexpected(text.error());
         }
         auto known = tag_index_.find(*tag_id);
         if (known == tag_index_.end()) {

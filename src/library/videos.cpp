@@ -1,7 +1,9 @@
 #include "library/videos.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <string_view>
@@ -109,6 +111,58 @@ std::optional<std::string> refuse_file_name(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// A rename under way, written before the file moves and removed once the
+// record names the new path: a crash in between is finished at the next
+// start (finish_interrupted_rename).
+constexpr std::string_view kRenameNote = "rename-in-progress.json";
+
+struct RenameNote {
+    std::string video_id;
+    std::string old_path;
+    std::string new_path;
+    std::string new_title;
+};
+
+std::expected<void, int> write_note(const std::filesystem::path& data_folder, const RenameNote& note) {
+    const nlohmann::json json{{"videoId", note.video_id},
+                              {"oldPath", note.old_path},
+                              {"newPath", note.new_path},
+                              {"newTitle", note.new_title}};
+    return platform::replace_file((data_folder / kRenameNote).string(), json.dump());
+}
+
+void remove_note(const std::filesystem::path& data_folder) {
+    std::error_code ec;
+    std::filesystem::remove(data_folder / kRenameNote, ec);
+}
+
+// The note left by an interrupted rename; one that cannot be read is removed,
+// as the crash came before the file moved.
+std::optional<RenameNote> read_note(const std::filesystem::path& data_folder) {
+    std::ifstream file(data_folder / kRenameNote, std::ios::binary);
+    if (!file) return std::nullopt;
+    const auto json = nlohmann::json::parse(file, nullptr, false);
+    const auto text = [&json](const char* key) {
+        const auto found = json.is_object() ? json.find(key) : json.end();
+        return found != json.end() && found->is_string() ? found->get<std::string>() : std::string();
+    };
+    RenameNote note{text("videoId"), text("oldPath"), text("newPath"), text("newTitle")};
+    if (note.video_id.empty() || note.old_path.empty() || note.new_path.empty() || note.new_title.empty()) {
+        remove_note(data_folder);
+        return std::nullopt;
+    }
+    return note;
+}
+
+DbResult<void> store_name(Database& db, const std::string& video_id, const std::string& title,
+                          const std::string& path) {
+    return db.run("UPDATE videos SET title = ?1, video_url = ?2 WHERE id = ?3", title, path, video_id);
+}
+
+}  // namespace
+
 std::expected<std::string, std::string> rename_video(const std::string& video_id, const std::string& new_name,
                                                      ProgramState& state) {
     if (auto refusal = refuse_file_name(new_name)) return std::unexpected(std::move(*refusal));
@@ -123,60 +177,92 @@ std::expected<std::string, std::string> rename_video(const std::string& video_id
     if (folder.empty()) return std::unexpected("Cannot determine parent directory");
     const std::string new_path = folder == "/" ? "/" + file_name : folder + "/" + file_name;
 
-    // The file is renamed under the lock, never over another file.
-    const bool move_file = new_path != *old_path && platform::path_exists(*old_path);
-    if (move_file) {
-        if (auto moved = platform::rename_no_replace(*old_path, new_path); !moved) {
-            if (moved.error() == EEXIST)
-                return std::unexpected(fmt::format("Failed to rename file: {} already exists", new_path));
-            return std::unexpected("Failed to rename file: " + os_error_text(moved.error()));
-        }
+    if (new_path == *old_path || !platform::path_exists(*old_path)) {
+        if (auto stored = store_name(*db, video_id, new_name, new_path); !stored) return std::unexpected(stored.error());
+        return new_path;
     }
-    auto updated = db->run("UPDATE videos SET title = ?1, video_url = ?2 WHERE id = ?3", new_name, new_path, video_id);
-    if (!updated) {
-        // The record keeps the old path, so the file takes its old name back.
-        if (move_file) {
-            if (auto back = platform::rename_no_replace(new_path, *old_path); !back)
-                std::cerr << "[rename] could not restore " << *old_path << ": " << os_error_text(back.error())
-                          << std::endl;
-        }
-        return std::unexpected(updated.error());
+    // The file is renamed under the lock, never over anything else.
+    const RenameNote note{video_id, *old_path, new_path, new_name};
+    if (auto noted = write_note(state.data_folder, note); !noted)
+        return std::unexpected("Failed to rename file: " + os_error_text(noted.error()));
+    if (auto moved = platform::rename_no_replace(*old_path, new_path); !moved) {
+        remove_note(state.data_folder);
+        if (moved.error() == EEXIST)
+            return std::unexpected(fmt::format("Failed to rename file: {} already exists", new_path));
+        return std::unexpected("Failed to rename file: " + os_error_text(moved.error()));
     }
+    if (auto stored = store_name(*db, video_id, new_name, new_path); !stored) {
+        // The record keeps the old path, so the file takes its old name back;
+        // should that fail too, the note stays for the next start.
+        if (auto back = platform::rename_no_replace(new_path, *old_path); !back) {
+            std::cerr << "[rename] could not restore " << *old_path << ": " << os_error_text(back.error())
+                      << std::endl;
+            return std::unexpected(stored.error());
+        }
+        remove_note(state.data_folder);
+        return std::unexpected(stored.error());
+    }
+    remove_note(state.data_folder);
     return new_path;
 }
 
-DbResult<std::uint32_t> delete_videos(const std::vector<std::string>& video_ids, ProgramState& state) {
-    const std::filesystem::path data_folder = state.data_folder;
+void finish_interrupted_rename(ProgramState& state) {
+    const auto note = read_note(state.data_folder);
+    if (!note) return;
     auto db = state.db.lock();
+    auto stored = db->query_row(
+        "SELECT video_url FROM videos WHERE id = ?1", [](const Statement& row) { return row.text(0); }, note->video_id);
+    if (!stored && stored.error().message != kNoRowsMessage) {
+        std::cerr << "[rename] left for the next start: " << stored.error().message << std::endl;
+        return;
+    }
+    // The file moved, the record did not follow.
+    if (stored && *stored == note->old_path && !platform::path_exists(note->old_path) &&
+        platform::path_exists(note->new_path)) {
+        if (auto done = store_name(*db, note->video_id, note->new_title, note->new_path); !done) {
+            std::cerr << "[rename] left for the next start: " << done.error().message << std::endl;
+            return;
+        }
+    }
+    remove_note(state.data_folder);
+}
+
+namespace {
+
+// What a deletion leaves to do once its rows are gone for good.
+struct DeletedFiles {
+    std::vector<std::string> thumbnails;
+    std::vector<std::string> card_images;
+};
+
+// Deletes the records and their links, then the cards of folders left
+// without a record; collects the files that go with them. Any failure ends
+// it with that failure's own text.
+DbResult<std::uint32_t> delete_rows(Database& db, const std::vector<std::string>& video_ids, DeletedFiles& files) {
     std::uint32_t deleted = 0;
     std::set<std::string, std::less<>> emptied_folders;  // folders that lost a record
-
-    ReusedStatement delete_tags(*db, "DELETE FROM video_tags WHERE video_id = ?1");
-    ReusedStatement delete_entries(*db, "DELETE FROM playlist_videos WHERE video_id = ?1");
-    ReusedStatement delete_video(*db, "DELETE FROM videos WHERE id = ?1");
+    ReusedStatement delete_tags(db, "DELETE FROM video_tags WHERE video_id = ?1");
+    ReusedStatement delete_entries(db, "DELETE FROM playlist_videos WHERE video_id = ?1");
+    ReusedStatement delete_video(db, "DELETE FROM videos WHERE id = ?1");
     for (const auto& id : video_ids) {
-        struct Files {
-            std::string thumbnail;
-            std::string media;
-        };
-        auto files = db->query_row(
+        auto record = db.query_row(
             "SELECT thumbnail_url, video_url FROM videos WHERE id = ?1",
-            [](const Statement& row) -> DbResult<Files> {
+            [](const Statement& row) -> DbResult<std::pair<std::string, std::string>> {
                 auto thumbnail = row.text(0);
                 if (!thumbnail) return std::unexpected(thumbnail.error());
                 auto media = row.text(1);
                 if (!media) return std::unexpected(media.error());
-                return Files{std::move(*thumbnail), std::move(*media)};
+                return std::pair{std::move(*thumbnail), std::move(*media)};
             },
             id);
-        if (files) {
-            remove_thumbnail_file(files->thumbnail, data_folder);
-            if (auto folder = folder_of_file(files->media); !folder.empty()) emptied_folders.insert(std::move(folder));
+        if (record) {
+            files.thumbnails.push_back(std::move(record->first));
+            if (auto folder = folder_of_file(record->second); !folder.empty()) emptied_folders.insert(std::move(folder));
         }
-        // Children first: the links' references have no delete action. A
-        // failed link deletion shows in the record's own deletion.
-        (void)delete_tags.execute(id);
-        (void)delete_entries.execute(id);
+        // Children first: the links' references have no delete action.
+        for (auto* statement : {&delete_tags, &delete_entries}) {
+            if (auto done = statement->execute(id); !done) return std::unexpected(done.error());
+        }
         auto removed = delete_video.execute(id);
         if (!removed) return std::unexpected(removed.error());
         deleted += static_cast<std::uint32_t>(*removed);
@@ -186,7 +272,7 @@ DbResult<std::uint32_t> delete_videos(const std::vector<std::string>& video_ids,
     delete_video.release();
 
     // Folders still holding a record keep their card.
-    auto remaining = db->for_each_row("SELECT video_url FROM videos", [&](const Statement& row) -> DbResult<void> {
+    auto remaining = db.for_each_row("SELECT video_url FROM videos", [&](const Statement& row) -> DbResult<void> {
         if (emptied_folders.empty()) return {};
         if (auto path = row.text(0)) {
             if (auto it = emptied_folders.find(folder_of_file(*path)); it != emptied_folders.end())
@@ -197,17 +283,37 @@ DbResult<std::uint32_t> delete_videos(const std::vector<std::string>& video_ids,
     // An incomplete walk would take the cards of folders still in use.
     if (!remaining) return std::unexpected(remaining.error());
 
-    std::vector<std::string> card_images;
     for (const auto& folder : emptied_folders) {
-        auto card = db->query_row(
+        auto card = db.query_row(
             "SELECT thumbnail_path FROM folder_thumbnails WHERE folder_path = ?1",
             [](const Statement& row) { return row.text(0); }, folder);
-        if (card && !card->empty()) card_images.push_back(std::move(*card));
-        (void)db->run("DELETE FROM folder_thumbnails WHERE folder_path = ?1", folder);
+        if (card && !card->empty()) files.card_images.push_back(std::move(*card));
+        if (auto done = db.run("DELETE FROM folder_thumbnails WHERE folder_path = ?1", folder); !done)
+            return std::unexpected(done.error());
     }
+    return deleted;
+}
+
+}  // namespace
+
+// One transaction, and files removed only after it commits: a crash or a
+// refusal leaves every record whole, with its links and thumbnail, or gone.
+DbResult<std::uint32_t> delete_videos(const std::vector<std::string>& video_ids, ProgramState& state) {
+    const std::filesystem::path data_folder = state.data_folder;
+    auto db = state.db.lock();
+    DeletedFiles files;
+    std::uint32_t deleted = 0;
+    auto committed = db->in_transaction([&]() -> DbResult<void> {
+        auto rows = delete_rows(*db, video_ids, files);
+        if (!rows) return std::unexpected(rows.error());
+        deleted = *rows;
+        return {};
+    });
+    if (!committed) return std::unexpected(committed.error());
+    for (const auto& thumbnail : files.thumbnails) remove_thumbnail_file(thumbnail, data_folder);
     db.release();
 
-    for (const auto& card : card_images) remove_card_image(card, data_folder);
+    for (const auto& card : files.card_images) remove_card_image(card, data_folder);
     return deleted;
 }
 
@@ -224,17 +330,20 @@ DbResult<MissingPaths> check_missing_paths(ProgramState& state) {
         auto stmt = db->prepare("SELECT id, video_url FROM videos");
         if (!stmt) return std::unexpected(stmt.error());
         std::unordered_map<std::string, std::size_t> group_of;
+        std::string replaced_id, replaced_path;
         for (;;) {
             auto row = stmt->step();
             if (!row || !*row) break;  // a failed step ends the reading; what was read is tested
-            auto id = stmt->text(0);
-            auto path = stmt->text(1);
+            // Read as the listing shows them: a path that is not UTF-8 names
+            // no file the page can reach, and is reported missing.
+            auto id = display_text(*stmt, 0, replaced_id);
+            auto path = display_text(*stmt, 1, replaced_path);
             if (!id || !path) continue;
             std::string folder = folder_of_file(*path);
             if (folder.empty()) continue;  // a path without a folder is never reported
             auto [it, added] = group_of.try_emplace(folder, groups.size());
             if (added) groups.push_back(Group{std::move(folder), {}});
-            groups[it->second].records.emplace_back(std::move(*id), std::move(*path));
+            groups[it->second].records.emplace_back(std::string(*id), std::string(*path));
         }
     }
 

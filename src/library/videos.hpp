@@ -32,6 +32,9 @@ DbResult<void> update_video_metadata(const std::string& video_id, const std::opt
 // folder, keeping the extension; answers the new path.
 std::expected<std::string, std::string> rename_video(const std::string& video_id, const std::string& new_name,
                                                      ProgramState& state);
+// Finishes a rename that a crash cut short between moving the file and
+// storing its new path; called once at start-up.
+void finish_interrupted_rename(ProgramState& state);
 DbResult<std::uint32_t> delete_videos(const std::vector<std::string>& video_ids, ProgramState& state);
 DbResult<MissingPaths> check_missing_paths(ProgramState& state);
 

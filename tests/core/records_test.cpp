@@ -56,13 +56,14 @@ TEST_F(Records, LenientColumnsFallBackStrictColumnsFail) {
         {"resolution = x'01'", R"("resolution":null)"},
         {"rating = 3000000000", R"("rating":0)"},
         {"file_size = 12", R"("fileSize":12)"},
+        // Text that is not UTF-8 shows with U+FFFD in place of each bad sequence.
+        {"title = CAST(x'ff41' AS TEXT)", "\"title\":\"\xEF\xBF\xBD" "A\""},
+        {"artist = CAST(x'41c3' AS TEXT)", "\"artist\":\"A\xEF\xBF\xBD\""},
     };
     for (const auto& c : cases) {
         sql(std::string("UPDATE videos SET ") + c.update);
         EXPECT_NE(video_json().find(c.expected_fragment), std::string::npos) << c.update << " -> " << video_json();
     }
-    sql("UPDATE videos SET title = CAST(x'ff41' AS TEXT)");
-    EXPECT_EQ(video_json(), "ERR invalid utf-8 sequence of 1 bytes from index 0 at index 1");
     sql("UPDATE videos SET title = 't', duration = 'five'");
     EXPECT_EQ(video_json(), "ERR Invalid column type Text at index: 2, name: duration");
 }

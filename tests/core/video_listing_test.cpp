@@ -60,6 +60,32 @@ TEST_F(VideoListing, ListingFailsWholeOnAStrictColumn) {
     }
 }
 
+// Another program or an older import can store bytes that are not UTF-8.
+TEST_F(VideoListing, ARecordWithTextThatIsNotUtf8ListsWithTheOthersAndShowsAsMissing) {
+    const std::string present = (media() / "present.mp4").string();
+    write_file(present);
+    add_video("good", present, "", "2024-01-01T00:00:00+00:00");
+    add_tag("t", "c");
+    link_tag("good", "t");
+    const std::string bad_path = media().string() + "/caf\xE9.mp4";  // Latin-1
+    write_file(bad_path);
+    seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
+         "VALUES ('bad', CAST(?1 AS TEXT), 1, '', CAST(?2 AS TEXT), '2023-01-01T00:00:00+00:00')",
+         std::string("caf\xE9"), bad_path);
+    seed("INSERT INTO tags (id, name, category) VALUES ('u', CAST(?1 AS TEXT), 'c')", std::string("\xFF"));
+    link_tag("bad", "u");
+
+    const Json videos = invoke_ok("get_videos");
+    ASSERT_EQ(videos.size(), 2u);
+    EXPECT_EQ(videos[0]["id"], "good");
+    EXPECT_EQ(videos[0]["tags"][0]["name"], "t");
+    EXPECT_EQ(videos[1]["title"], "caf\uFFFD");
+    EXPECT_EQ(videos[1]["videoUrl"], media().string() + "/caf\uFFFD.mp4");
+    EXPECT_EQ(videos[1]["tags"][0]["name"], "\uFFFD");
+    // The page cannot name that file, so it is missing to the page.
+    EXPECT_EQ(invoke_ok("check_missing_paths")["missing_video_ids"], Json::array({"bad"}));
+}
+
 // The link table on its own: enough records to grow its table several
 // times, records without links, and tags shared between records.
 TEST_F(VideoListing, TagLinksGroupEveryLinkByRecord) {

@@ -115,6 +115,7 @@ TEST_F(RenameVideo, RenamesTheFileKeepingItsExtension) {
             EXPECT_FALSE(fs::exists(at(c.new_file)));
         }
     }
+    EXPECT_FALSE(fs::exists(data() / "rename-in-progress.json")) << "a finished rename leaves no note";
 }
 
 TEST_F(RenameVideo, RefusesNamesThatAreNotOneFileName) {
@@ -165,6 +166,42 @@ TEST_F(RenameVideo, FileTakesItsOldNameBackWhenTheRecordCannotChange) {
     EXPECT_TRUE(fs::exists(at("clip.mp4")));
     EXPECT_FALSE(fs::exists(at("taken.mp4")));
     EXPECT_EQ(column("SELECT title || '|' || video_url FROM videos WHERE id = 'v'"), "v|" + at("clip.mp4"));
+}
+
+TEST_F(RenameVideo, AnInterruptedRenameIsFinishedAtTheNextStart) {
+    // The note a rename leaves while its file moves, as a crash leaves it.
+    const fs::path note = data() / "rename-in-progress.json";
+    const auto interrupted = [&](const std::string& old_name, const std::string& new_name) {
+        return Json{{"videoId", "v"}, {"oldPath", at(old_name)}, {"newPath", at(new_name)}, {"newTitle", "new"}}.dump();
+    };
+    struct Case {
+        std::string note;
+        std::string file_now;  // where the file stands after the crash
+        std::string record;    // title and file name after the restart
+    };
+    const Case cases[] = {
+        {interrupted("old.mp4", "new.mp4"), "new.mp4", "new|new.mp4"},  // moved, not yet stored
+        {interrupted("old.mp4", "new.mp4"), "old.mp4", "old|old.mp4"},  // not moved yet
+        {R"({"videoId": "v", "old)", "old.mp4", "old|old.mp4"},         // cut short while noting
+    };
+    for (const auto& c : cases) {
+        sql("DELETE FROM videos");
+        fs::remove_all(media());
+        seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
+             "VALUES ('v', 'old', 1, '', ?1, 'c')",
+             at("old.mp4"));
+        write_file(at(c.file_now));
+        write_file(note, c.note);
+        state.reset();
+        auto reopened = open_program_state(data());
+        ASSERT_TRUE(reopened.has_value());
+        state = std::move(*reopened);
+        const auto bar = c.record.find('|');
+        EXPECT_EQ(column("SELECT title || '|' || video_url FROM videos"),
+                  c.record.substr(0, bar + 1) + at(c.record.substr(bar + 1)))
+            << c.note;
+        EXPECT_FALSE(fs::exists(note)) << c.note;
+    }
 }
 
 TEST_F(RenameVideo, PathsWithoutAFolderOrRecord) {
@@ -270,15 +307,35 @@ TEST_F(DeleteVideos, NeverDeletesTheMediaFile) {
     EXPECT_TRUE(fs::exists(media() / "a.mp4"));
 }
 
-TEST_F(DeleteVideos, StopsAtARecordThatCannotBeDeleted) {
-    add_video("a", "/m/a.mp4");
-    add_video("b", "/m/b.mp4");
-    add_video("c", "/m/c.mp4");
-    // A link row that the command does not know of keeps "b" referenced.
-    sql("CREATE TABLE notes (video_id TEXT REFERENCES videos(id))");
-    sql("INSERT INTO notes VALUES ('b')");
-    EXPECT_EQ(remove(R"(["a","b","c"])"), "ERR FOREIGN KEY constraint failed");
-    EXPECT_EQ(column("SELECT id FROM videos ORDER BY id"), "b,c");
+TEST_F(DeleteVideos, ARefusalChangesNothingAndNamesItsOwnCause) {
+    struct Case {
+        const char* refusal;  // what keeps "b" from going
+        const char* undo;
+        const char* answer;
+    };
+    const Case cases[] = {
+        // a link row that the command does not know of
+        {"CREATE TABLE notes (video_id TEXT REFERENCES videos(id)); INSERT INTO notes VALUES ('b')", "DROP TABLE notes",
+         "ERR FOREIGN KEY constraint failed"},
+        // a link deletion that fails, as when another writer holds the database
+        {"CREATE TRIGGER keep BEFORE DELETE ON video_tags WHEN old.video_id = 'b' "
+         "BEGIN SELECT RAISE(ABORT, 'links held elsewhere'); END",
+         "DROP TRIGGER keep", "ERR links held elsewhere"},
+    };
+    add_tag("t", "c");
+    for (const char* id : {"a", "b", "c"}) {
+        write_file(thumbnails() / (std::string(id) + ".webp"));
+        add_video(id, "/m/" + std::string(id) + ".mp4", (thumbnails() / (std::string(id) + ".webp")).string());
+        link_tag(id, "t");
+    }
+    for (const auto& c : cases) {
+        sql(c.refusal);
+        EXPECT_EQ(remove(R"(["a","b","c"])"), c.answer);
+        EXPECT_EQ(column("SELECT id FROM videos ORDER BY id"), "a,b,c") << c.answer;
+        EXPECT_EQ(column("SELECT video_id FROM video_tags ORDER BY video_id"), "a,b,c") << c.answer;
+        EXPECT_EQ(names_in(thumbnails()), "a.webp,b.webp,c.webp") << c.answer;
+        sql(c.undo);
+    }
 }
 
 class MissingPathsCheck : public test::LibraryTest {};

@@ -117,7 +117,7 @@ describe('editing through the dialogs', () => {
     }
   });
 
-  it('reloads the library and tells the user when a deletion fails part-way', async () => {
+  it('tells the user when a deletion is refused, and keeps every item', async () => {
     const { dataHome } = seededLibrary({ refuseDeleting: 'v2' });
     const app = await startApp({ dataHome });
     try {
@@ -139,9 +139,9 @@ describe('editing through the dialogs', () => {
       }, 10_000);
       assert.equal(await alert.getText(), '動画の削除に失敗しました: refused by test');
       await alert.accept();
-      // The first record was deleted before the refusal: it must not stay on screen.
-      await expectShown(app, ['v2', 'v3', 'v5'], 'after the failed deletion');
-      assert.deepEqual((await app.invoke('get_videos')).map((v) => v.id).sort(), ['v2', 'v3', 'v4', 'v5']);
+      // A refused deletion deletes nothing, the first record included.
+      await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'after the failed deletion');
+      assert.deepEqual((await app.invoke('get_videos')).map((v) => v.id).sort(), ['v1', 'v2', 'v3', 'v4', 'v5']);
     } finally {
       await app.close();
     }

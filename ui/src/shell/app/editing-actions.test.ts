@@ -128,8 +128,7 @@ describe('deleteItems', () => {
     expect(alerts).toEqual([]);
   });
 
-  it('reloads the library and tells the user when the deletion fails part-way', async () => {
-    // The core has deleted the records before the failing one; the page must not keep showing them.
+  it('reloads the library and tells the user when the deletion fails', async () => {
     installFakeShell(async () => {
       throw new Error('FOREIGN KEY constraint failed');
     });

@@ -148,8 +148,8 @@ export function createEditingActions(get: () => EditingContext) {
     },
 
     /**
-     * The core deletes record by record, so a failure part-way leaves the earlier records deleted:
-     * the library is reloaded on failure too, so that no deleted item stays on screen, and the user is told.
+     * The library is reloaded on failure too, so that the screen shows the library as it stands, and the
+     * user is told.
      */
     async deleteItems(videoIds: readonly string[]) {
       const { selection, library, playlists } = get();

@@ -1,0 +1,137 @@
+// Library commands killed part-way, as a crash or a forced quit ends them:
+// at the next start the library must be sound and every record consistent.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "library_test_support.hpp"
+
+extern char** environ;
+
+namespace rk {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Kills spread over one run of the command, from its start to its end.
+constexpr int kKills = 24;
+
+// rk-invoke running one command on a data folder, its output discarded.
+pid_t start_command(const fs::path& data, const std::string& command, const std::string& args) {
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = RK_INVOKE_PATH, flag = "--data-dir", folder = data.string(), name = command, json = args;
+    char* argv[] = {program.data(), flag.data(), folder.data(), name.data(), json.data(), nullptr};
+    pid_t pid = -1;
+    EXPECT_EQ(::posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    return pid;
+}
+
+class InterruptedWrites : public test::LibraryTest {
+protected:
+    // A fresh library of run `n` in a folder of its own; `state` is open on it.
+    fs::path fresh_library(int n) {
+        const fs::path data = outside.path() / ("run-" + std::to_string(n));
+        state.reset();
+        auto opened = open_program_state(data);
+        EXPECT_TRUE(opened.has_value());
+        state = std::move(*opened);
+        fs::create_directories(data / kThumbnailFolder);
+        fs::create_directories(media());
+        return data;
+    }
+
+    // Opens the library again, as the next start does.
+    void restart(const fs::path& data) {
+        state.reset();
+        auto opened = open_program_state(data);
+        ASSERT_TRUE(opened.has_value()) << opened.error();
+        state = std::move(*opened);
+        EXPECT_EQ(column("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(column("PRAGMA foreign_key_check"), "") << "links to records that are gone";
+    }
+
+    // Runs `command` on fresh libraries made by `seed`, killing it at kKills
+    // moments spread over one whole run, and checks each with `check` after
+    // a restart.
+    void kill_repeatedly(const std::string& command, const std::string& args,
+                         const std::function<fs::path(int)>& seed, const std::function<void(const fs::path&)>& check) {
+        const fs::path timed = seed(-1);
+        const auto started = Clock::now();
+        int status = 0;
+        ::waitpid(start_command(timed, command, args), &status, 0);
+        const auto whole_run = Clock::now() - started;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << " fails even when left alone";
+        for (int n = 0; n < kKills; ++n) {
+            const fs::path data = seed(n);
+            const pid_t pid = start_command(data, command, args);
+            std::this_thread::sleep_for(whole_run * (n + 1) / kKills);
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            restart(data);
+            check(data);
+            if (HasFailure()) return;  // one interrupted run tells enough
+        }
+    }
+};
+
+TEST_F(InterruptedWrites, DeletingVideosIsAllOrNothing) {
+    constexpr int kVideos = 40;
+    std::string ids;
+    for (int v = 0; v < kVideos; ++v) ids += (ids.empty() ? "\"v" : ",\"v") + std::to_string(v) + "\"";
+    const auto seed = [&](int n) {
+        const fs::path data = fresh_library(n);
+        sql("BEGIN");
+        add_playlist("p");
+        for (const char* tag : {"t1", "t2", "t3"}) add_tag(tag, "c");
+        for (int v = 0; v < kVideos; ++v) {
+            const std::string id = "v" + std::to_string(v);
+            const fs::path thumbnail = data / kThumbnailFolder / (id + ".webp");
+            write_file(thumbnail);
+            add_video(id, (media() / (id + ".mp4")).string(), thumbnail.string());
+            for (const char* tag : {"t1", "t2", "t3"}) link_tag(id, tag);
+            add_entry("p", id, v);
+        }
+        sql("COMMIT");
+        return data;
+    };
+    kill_repeatedly("delete_videos", "{\"videoIds\":[" + ids + "]}", seed, [&](const fs::path& data) {
+        const auto left = count_rows("videos");
+        ASSERT_TRUE(left == 0 || left == kVideos) << left << " of " << kVideos << " records left";
+        if (left == 0) return;
+        EXPECT_EQ(count_rows("video_tags"), 3 * kVideos) << "records stripped of their tags";
+        EXPECT_EQ(count_rows("playlist_videos"), kVideos);
+        for (int v = 0; v < kVideos; ++v)
+            EXPECT_TRUE(fs::exists(data / kThumbnailFolder / ("v" + std::to_string(v) + ".webp"))) << v;
+    });
+}
+
+TEST_F(InterruptedWrites, RenamingLeavesTheRecordOnItsFile) {
+    const auto seed = [&](int n) {
+        const fs::path data = fresh_library(n);
+        fs::remove_all(media());
+        write_file(media() / "clip.mp4", "content");
+        add_video("clip", (media() / "clip.mp4").string());  // titled "clip"
+        return data;
+    };
+    kill_repeatedly("rename_video", R"({"videoId":"clip","newName":"renamed"})", seed, [&](const fs::path&) {
+        const std::string record = column("SELECT title || '|' || video_url FROM videos");
+        const std::string files = names_in(media());
+        ASSERT_TRUE(files == "clip.mp4" || files == "renamed.mp4") << files;
+        const std::string title = fs::path(files).stem().string();
+        EXPECT_EQ(record, title + "|" + (media() / files).string()) << "the record names a file that is not there";
+    });
+}
+
+}  // namespace
+}  // namespace rk
