@@ -15,7 +15,7 @@ import {
   VolumeX,
   X,
 } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { checkPathExists } from '../intake/path-check';
 import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
@@ -36,6 +36,7 @@ import {
 } from './audio-bar';
 import { elementVolume, jumpStep } from './controls';
 import { nextTrack, previousTrack } from './queue';
+import './player.css';
 
 export interface AudioPlayerBarProps {
   video: Video;
@@ -212,6 +213,7 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     }
   };
   const playerPath = props.externalPlayerPath.trim();
+  const seekEnd = seekBarEnd(duration, video.duration);
 
   return (
     <div className="flex shrink-0 flex-col border-t border-surface-hover bg-surface" data-testid="audio-bar">
@@ -222,11 +224,12 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
         <input
           type="range"
           min={0}
-          max={seekBarEnd(duration, video.duration)}
+          max={seekEnd}
           step={0.1}
           value={currentTime}
           onChange={(event) => seek(Number(event.target.value))}
-          className="block h-1 w-full cursor-pointer accent-accent"
+          className="rk-thin-range block w-full"
+          style={{ '--rk-filled': `${(Math.min(currentTime, seekEnd) / seekEnd) * 100}%` } as CSSProperties}
           aria-label="seek"
           data-testid="audio-seek"
         />

@@ -154,7 +154,7 @@ function TitleRow({ video, onRename, prepareRename }: Pick<PlayerInfoPanelProps,
   if (!editing) {
     return (
       <div className="group flex items-start gap-2">
-        <h2 className="text-2xl font-bold break-all" data-testid="player-title">
+        <h2 className="min-w-0 text-2xl font-bold break-words" data-testid="player-title">
           {video.title}
         </h2>
         <button
@@ -231,7 +231,7 @@ function TagBox({ video, onRemoveTag, onOpenTagEditor }: Pick<PlayerInfoPanelPro
     <div
       ref={setNodeRef}
       id={`video-player-${video.id}`}
-      className={`flex flex-col gap-2 rounded-lg p-2 transition-shadow ${tagOver ? 'shadow-lg ring-2 ring-accent' : ''}`}
+      className={`-mx-2 flex flex-col gap-2 rounded-lg p-2 transition-shadow ${tagOver ? 'shadow-lg ring-2 ring-accent' : ''}`}
       data-testid="player-tags"
     >
       <div className="flex items-center gap-2">

@@ -7,6 +7,7 @@ export type ThumbnailChoice = 'frame' | 'quad';
 interface ThumbnailPickerProps {
   preset: ThumbnailPreset;
   currentFrameImage: string | null;
+  frameUnavailable: boolean;
   quadImage: string | null;
   quadUnavailable: boolean;
   saving: boolean;
@@ -36,7 +37,7 @@ export function ThumbnailPicker(props: ThumbnailPickerProps) {
           </button>
         </div>
         <div className="grid grid-cols-2 gap-4">
-          <Candidate heading="現在のフレーム" image={props.currentFrameImage} alt="Current frame" unavailable disabled={props.saving} onChoose={() => props.onChoose('frame')} />
+          <Candidate heading="現在のフレーム" image={props.currentFrameImage} alt="Current frame" unavailable={props.frameUnavailable} disabled={props.saving} onChoose={() => props.onChoose('frame')} />
           <Candidate
             heading="四分割サムネイル"
             image={props.quadImage}

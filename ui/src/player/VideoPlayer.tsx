@@ -493,6 +493,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
         <ThumbnailPicker
           preset={picker.preset}
           currentFrameImage={picker.currentFrameImage}
+          frameUnavailable={picker.frameUnavailable}
           quadImage={picker.quadImage}
           quadUnavailable={picker.quadUnavailable}
           saving={picker.saving}

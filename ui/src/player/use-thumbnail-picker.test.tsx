@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import type { Video } from '../lib/records';
 import { video } from '../shell/library-fixture.test-util';
-import { quadCandidateInPage } from './thumbnail-candidates';
+import { frameCandidate, quadCandidateInPage } from './thumbnail-candidates';
 import { useThumbnailPicker } from './use-thumbnail-picker';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -96,11 +96,13 @@ describe('useThumbnailPicker', () => {
     expect([onThumbnailChanged.mock.calls.length, picker.open, picker.saving]).toEqual([1, false, false]);
   });
 
-  it('a failed capture shows the four frames as unavailable and frees the button', async () => {
+  it('a failed capture shows its column as unavailable and frees the button', async () => {
     vi.mocked(quadCandidateInPage).mockRejectedValueOnce(new Error('Seek to 12.00s timed out'));
+    vi.mocked(frameCandidate).mockRejectedValueOnce(new Error('encoder failed'));
     draw(video({ id: 'a' }));
     await act(() => picker.start());
     await settle();
     expect([picker.quadImage, picker.quadUnavailable, picker.generating]).toEqual([null, true, false]);
+    expect([picker.currentFrameImage, picker.frameUnavailable]).toEqual([null, true]);
   });
 });

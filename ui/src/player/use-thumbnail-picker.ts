@@ -29,6 +29,8 @@ export function useThumbnailPicker({ video, media, onThumbnailChanged, onPositio
   const [saving, setSaving] = useState(false);
   const [preset, setPreset] = useState<ThumbnailPreset>(currentThumbnailPreset);
   const [currentFrameImage, setCurrentFrameImage] = useState<string | null>(null);
+  // The frame is drawn at once but encoded afterwards: until then its column waits.
+  const [frameUnavailable, setFrameUnavailable] = useState(false);
   const [quadImage, setQuadImage] = useState<string | null>(null);
   const [quadUnavailable, setQuadUnavailable] = useState(false);
   const run = useRef(0);
@@ -44,10 +46,14 @@ export function useThumbnailPicker({ video, media, onThumbnailChanged, onPositio
     setCurrentFrameImage(null);
     const element = media();
     const hasPicture = element !== null && element.videoWidth > 0;
+    setFrameUnavailable(!hasPicture);
     if (element && hasPicture) {
       frameCandidate(element, chosenPreset).then(
         (image) => current() && setCurrentFrameImage(image),
-        (error) => console.error('Failed to capture the current frame:', error),
+        (error) => {
+          console.error('Failed to capture the current frame:', error);
+          if (current()) setFrameUnavailable(true);
+        },
       );
     }
     setQuadImage(null);
@@ -110,5 +116,5 @@ export function useThumbnailPicker({ video, media, onThumbnailChanged, onPositio
 
   const close = useCallback(() => setOpen(false), []);
 
-  return { open, generating, saving, preset, currentFrameImage, quadImage, quadUnavailable, start, choose, close };
+  return { open, generating, saving, preset, currentFrameImage, frameUnavailable, quadImage, quadUnavailable, start, choose, close };
 }
