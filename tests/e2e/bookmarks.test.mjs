@@ -6,7 +6,7 @@ import { after, before, describe, it } from 'node:test';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
-import { nextAlert, waitUntil, waitWithin } from './page-helpers.mjs';
+import { acceptAlert, waitUntil, waitWithin } from './page-helpers.mjs';
 import { byCss, openPlayingItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
@@ -67,9 +67,7 @@ describe('scene bookmarks', () => {
     });
     const before = await storedMarks();
     await press(app, 'b');
-    const alert = await nextAlert(app);
-    assert.match(await alert.getText(), /^ブックマークを保存できませんでした: /);
-    await alert.accept();
+    assert.match(await acceptAlert(app), /^ブックマークを保存できませんでした: /);
     assert.deepEqual(await storedMarks(), before);
     assert.equal(await app.inPage(() => document.querySelectorAll('[data-bookmark-id]').length), before.length);
     await app.inPage(() => {

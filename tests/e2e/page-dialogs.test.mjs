@@ -6,8 +6,8 @@ import { describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Key } from 'selenium-webdriver';
 import { appId, freshDataHome, startApp } from './harness.mjs';
-import { clickText, expectShown, seededLibrary, sql, startupDone } from './page-shell-helpers.mjs';
-import { reloadWith, waitUntil } from './page-helpers.mjs';
+import { expectShown, seededLibrary, sql, startupDone } from './page-shell-helpers.mjs';
+import { acceptAlert, clickText, reloadWith, waitUntil } from './page-helpers.mjs';
 
 /** Clicks, by script, the button titled `title` nearest to the element whose own text is `text`. */
 const clickNear = (app, text, title) =>
@@ -130,15 +130,7 @@ describe('editing through the dialogs', () => {
       await clickText(app, '選択したファイルを削除');
       const body = await confirmDialog(app, 'item-deletion');
       assert.match(body, /選択された 2 本の動画 を削除してもよろしいですか？/);
-      const alert = await app.driver.wait(async () => {
-        try {
-          return await app.driver.switchTo().alert();
-        } catch {
-          return null;
-        }
-      }, 10_000);
-      assert.equal(await alert.getText(), '動画の削除に失敗しました: refused by test');
-      await alert.accept();
+      assert.equal(await acceptAlert(app, 10_000), '動画の削除に失敗しました: refused by test');
       // A refused deletion deletes nothing, the first record included.
       await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'after the failed deletion');
       assert.deepEqual((await app.invoke('get_videos')).map((v) => v.id).sort(), ['v1', 'v2', 'v3', 'v4', 'v5']);

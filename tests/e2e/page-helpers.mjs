@@ -38,13 +38,28 @@ export async function reloadWith(app, settings) {
   );
 }
 
-/** The alert box the page shows next (a busy machine gets 20 s); WebDriver's handle on it. */
-export async function nextAlert(app) {
-  return app.driver.wait(async () => {
+/** Clicks, by script, the first `selector` element whose text is `text`. */
+export const clickText = (app, text, selector = 'button') =>
+  app.inPage(
+    (text, selector) => {
+      const el = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
+      if (!el) throw new Error(`no ${selector} reads ${text}`);
+      el.click();
+    },
+    text,
+    selector,
+  );
+
+/** Waits for the page's alert box, accepts it and gives its text. */
+export async function acceptAlert(app, ms = 30_000) {
+  const alert = await app.driver.wait(async () => {
     try {
       return await app.driver.switchTo().alert();
     } catch {
       return null;
     }
-  }, 20_000);
+  }, ms);
+  const text = await alert.getText();
+  await alert.accept();
+  return text;
 }

@@ -85,14 +85,3 @@ export async function expectShown(app, expected, what) {
   }
   assert.deepEqual(shown, expected, what);
 }
-
-export const clickText = (app, text, selector = 'button') =>
-  app.inPage(
-    (text, selector) => {
-      const el = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
-      if (!el) throw new Error(`no ${selector} reads ${text}`);
-      el.click();
-    },
-    text,
-    selector,
-  );

@@ -4,8 +4,8 @@ import { describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
-import { clickText, expectShown, seededLibrary, startupDone } from './page-shell-helpers.mjs';
-import { waitUntil } from './page-helpers.mjs';
+import { expectShown, seededLibrary, startupDone } from './page-shell-helpers.mjs';
+import { clickText, waitUntil } from './page-helpers.mjs';
 
 const startupOrder = [
   'set_window_theme',

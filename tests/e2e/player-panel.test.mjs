@@ -8,7 +8,7 @@ import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
-import { nextAlert, reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
+import { acceptAlert, reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
 import { byCss, openPlayingItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
@@ -91,9 +91,7 @@ describe('player information panel', () => {
   it('refuses a name a sibling file has, leaving both files and the title as they were', async () => {
     const sibling = readFileSync(join(folder, 'Taken.mp4'));
     await renameTo(app, 'Taken');
-    const alert = await nextAlert(app);
-    assert.match(await alert.getText(), /^名前の変更に失敗しました: .*Taken\.mp4 already exists$/);
-    await alert.accept();
+    assert.match(await acceptAlert(app), /^名前の変更に失敗しました: .*Taken\.mp4 already exists$/);
     assert.deepEqual(readFileSync(join(folder, 'Taken.mp4')), sibling);
     assert.ok(existsSync(join(folder, 'Renamed again.mp4')));
     assert.equal((await libraryItem(app, 'a')).title, 'Renamed again');
