@@ -4,6 +4,7 @@
 // A new command: its row here, then `build/rk-invoke --list >
 // ui/src/lib/command-names.json`, and the page's declaration in
 // ui/src/lib/commands.ts (where a command not yet built is marked).
+#include "about/notices.hpp"
 #include "automation/automation_commands.hpp"
 #include "commands/dispatcher.hpp"
 #include "core/program_state.hpp"
@@ -128,6 +129,9 @@ const CommandRow kCommands[] = {
             State>("import_library"),
     command<&export_tags_csv, Text<"filePath">, State>("export_tags_csv"),
     command<&import_tags_csv, Text<"filePath">, State>("import_tags_csv"),
+
+    // About
+    command<&get_licenses_text>("get_licenses_text"),
 
     // Test hooks: only in a window driven by WebDriver
     command<&automation_queue_dialog_answers, DialogAnswerList<"answers">, Automation>(

@@ -37,3 +37,29 @@ export async function reloadWith(app, settings) {
     () => !window.reelkeepBeforeReload && Boolean(window.reelkeepTest) && document.readyState === 'complete',
   );
 }
+
+/** Clicks, by script, the first `selector` element whose text is `text`. */
+export const clickText = (app, text, selector = 'button') =>
+  app.inPage(
+    (text, selector) => {
+      const el = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
+      if (!el) throw new Error(`no ${selector} reads ${text}`);
+      el.click();
+    },
+    text,
+    selector,
+  );
+
+/** Waits for the page's alert box, accepts it and gives its text. */
+export async function acceptAlert(app, ms = 30_000) {
+  const alert = await app.driver.wait(async () => {
+    try {
+      return await app.driver.switchTo().alert();
+    } catch {
+      return null;
+    }
+  }, ms);
+  const text = await alert.getText();
+  await alert.accept();
+  return text;
+}

@@ -8,7 +8,7 @@ import { describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Key } from 'selenium-webdriver';
 import { appId, freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
-import { reloadWith, waitUntil } from './page-helpers.mjs';
+import { acceptAlert, clickText, reloadWith, waitUntil } from './page-helpers.mjs';
 
 const startupOrder = [
   'set_window_theme',
@@ -114,17 +114,6 @@ const clickNear = (app, text, title) =>
     },
     text,
     title,
-  );
-
-const clickText = (app, text, selector = 'button') =>
-  app.inPage(
-    (text, selector) => {
-      const el = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
-      if (!el) throw new Error(`no ${selector} reads ${text}`);
-      el.click();
-    },
-    text,
-    selector,
   );
 
 /** Sets a React-controlled select as a user's choice would. */
@@ -371,15 +360,7 @@ describe('editing through the dialogs', () => {
       await clickText(app, '選択したファイルを削除');
       const body = await confirmDialog(app, 'item-deletion');
       assert.match(body, /選択された 2 本の動画 を削除してもよろしいですか？/);
-      const alert = await app.driver.wait(async () => {
-        try {
-          return await app.driver.switchTo().alert();
-        } catch {
-          return null;
-        }
-      }, 10_000);
-      assert.equal(await alert.getText(), '動画の削除に失敗しました: refused by test');
-      await alert.accept();
+      assert.equal(await acceptAlert(app, 10_000), '動画の削除に失敗しました: refused by test');
       // A refused deletion deletes nothing, the first record included.
       await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'after the failed deletion');
       assert.deepEqual((await app.invoke('get_videos')).map((v) => v.id).sort(), ['v1', 'v2', 'v3', 'v4', 'v5']);

@@ -7,10 +7,14 @@ import { RegistrationStandIn } from './intake/RegistrationStandIn';
 import { useRegistration } from './intake/use-registration';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
 import { VideoPlayer } from './player/VideoPlayer';
+import { AboutDialog, DocumentModal } from './settings/AboutDialog';
+import { LibraryImportConfirm, LibraryImportDialog } from './settings/LibraryImportDialog';
+import { privacyPolicyText } from './settings/privacy-policy';
 import { SettingsModal } from './settings/SettingsModal';
 import { useEditingActions } from './shell/app/editing-actions';
 import { tagEditorItem, useDialogs } from './shell/app/use-dialogs';
 import { useDrag } from './shell/app/use-drag';
+import { useExchange } from './shell/app/use-exchange';
 import { useFilters } from './shell/app/use-filters';
 import { useIntake } from './shell/app/use-intake';
 import { useLibrary } from './shell/app/use-library';
@@ -54,6 +58,7 @@ export function App() {
   const settings = useSettings();
   const navigation = useNavigation({ library, playlists, filters, selection, playback, intake, currentList });
   const { openVideo, currentView } = navigation;
+  const exchange = useExchange({ library, tags, playlists, filters, navigation });
   const actions = useEditingActions({ library, tags, filters, playlists, selection, navigation, playback, dialogs });
   useStartUp({ library, tags, playlists, dialogs });
 
@@ -313,12 +318,36 @@ export function App() {
       {intake.standIn && <RegistrationStandIn kind={intake.standIn} onClose={intake.closeStandIn} />}
       {settings.settingsOpen && (
         <SettingsModal
-          ffmpegPath={settings.ffmpegPath}
-          externalPlayerPath={settings.externalPlayerPath}
-          ffmpegStatus={settings.ffmpegStatus}
-          externalPlayerStatus={settings.externalPlayerStatus}
-          onFfmpegPathChange={settings.changeFfmpegPath}
-          onExternalPlayerPathChange={settings.changeExternalPlayerPath}
+          autoPlayNext={playback.autoPlayNext}
+          autoPlayMode={playback.autoPlayMode}
+          onSetAutoPlayNext={playback.setContinuation}
+          onChooseAutoPlayMode={playback.chooseAutoPlayMode}
+          showHoverPreview={preferences.showHoverPreview}
+          onToggleHoverPreview={preferences.toggleHoverPreview}
+          useQuadThumbnail={settings.useQuadThumbnail}
+          onToggleQuadThumbnail={settings.toggleQuadThumbnail}
+          thumbnailQuality={settings.thumbnailQuality}
+          onChooseThumbnailQuality={settings.chooseThumbnailQuality}
+          toolPaths={{
+            expanded: settings.toolPathsExpanded,
+            onToggle: settings.toggleToolPaths,
+            ffmpeg: { path: settings.ffmpegPath, check: settings.ffmpegCheck, onChange: settings.changeFfmpegPath },
+            externalPlayer: {
+              path: settings.externalPlayerPath,
+              check: settings.externalPlayerCheck,
+              onChange: settings.changeExternalPlayerPath,
+            },
+          }}
+          exchange={{
+            lastExportAt: exchange.lastExportAt,
+            onExportTags: () => void exchange.exportTags(),
+            onImportTags: () => void exchange.importTags(),
+            onExportLibrary: () => void exchange.exportLibrary(),
+            onImportLibrary: () => void exchange.chooseImport(),
+          }}
+          onOpenAppDataFolder={settings.openAppDataFolder}
+          onOpenPrivacyPolicy={settings.openPrivacyPolicy}
+          onOpenAbout={() => void settings.openAbout()}
           onClose={settings.closeSettings}
         />
       )}
@@ -326,8 +355,35 @@ export function App() {
         registration={registration}
         ffmpegInUse={settings.ffmpegStatus === 'valid'}
         externalPlayerPath={settings.externalPlayerPath}
-        onOpenToolSettings={settings.openSettings}
+        onOpenToolSettings={settings.openToolPathSettings}
       />
+      {settings.aboutOpen && (
+        <AboutDialog licensesText={settings.licensesText} codecSupport={registration.codecSupport} onClose={settings.closeAbout} />
+      )}
+      {settings.documentMode === 'view-privacy' && (
+        <DocumentModal text={privacyPolicyText} onClose={settings.closeDocument} />
+      )}
+      {exchange.importDialogOpen && exchange.importPreview && (
+        <LibraryImportDialog
+          sourcePath={exchange.importSourcePath}
+          preview={exchange.importPreview}
+          rules={exchange.importRules}
+          importing={exchange.importing}
+          onChangeRule={exchange.changeRule}
+          onAddRule={exchange.addRule}
+          onRemoveRule={exchange.removeRule}
+          onConfirm={exchange.openImportConfirm}
+          onClose={exchange.closeImportDialog}
+        />
+      )}
+      {exchange.importConfirmOpen && exchange.importPreview && (
+        <LibraryImportConfirm
+          preview={exchange.importPreview}
+          importing={exchange.importing}
+          onCancel={exchange.closeImportConfirm}
+          onReplace={exchange.runImport}
+        />
+      )}
     </LibraryDnd>
   );
 }

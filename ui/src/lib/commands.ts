@@ -32,7 +32,7 @@ import type {
  * Commands the page declares whose core rows have not landed yet. Their wrappers reject
  * "Command {name} not available yet" at once and send nothing. Delete a name here when its row lands.
  */
-const notYetBuilt: ReadonlySet<string> = new Set(['get_licenses_text']);
+const notYetBuilt: ReadonlySet<string> = new Set<string>([]);
 
 export interface CommandSignature {
   name: string;

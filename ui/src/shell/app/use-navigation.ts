@@ -113,6 +113,13 @@ export function useNavigation({ library, playlists, filters, selection, playback
     replaceView('videos');
   }, [leavePlaylist, setSelectedFolder, clearTags, setShowNoTags]);
 
+  /** After the library was replaced: no open item or playlist; the view stays. */
+  const leaveOpenItemAndPlaylist = useCallback(() => {
+    leavePlaylist();
+    setOpenVideo(null);
+    replaceView(currentViewRef.current);
+  }, [leavePlaylist, currentViewRef]);
+
   /** Leaves the playlist; the history entry no longer names it. */
   const clearPlaylist = useCallback(() => {
     leavePlaylist();
@@ -244,6 +251,7 @@ export function useNavigation({ library, playlists, filters, selection, playback
     navigateTo,
     goHome,
     clearPlaylist,
+    leaveOpenItemAndPlaylist,
     openTagFilter,
     openFolderFilter,
     selectPlaylist,
