@@ -117,6 +117,16 @@ export function categoryEdits({ setCategoryOrder, setCollapsedCategories, setSel
       setSelectedCategory((selected) => (selected === category ? null : selected));
     },
 
+    /**
+     * After a library import (its stored keys already removed): the next reload takes the order
+     * from the imported tags.
+     */
+    forgetCategoryOrder() {
+      setCategoryOrder([]);
+      setCollapsedCategories(new Set<string>());
+      setSelectedCategory(null);
+    },
+
     /** After the core renamed a category: the new name takes the old one's place everywhere. */
     renameCategoryLocally(from: string, to: string) {
       setCategoryOrder((order) => {
