@@ -38,11 +38,12 @@ export function makeWmv2Clip(path, seconds = 2) {
   return path;
 }
 
-/** An MP3 tone. */
-export function makeMp3(path, seconds = 2) {
+/** An MP3 tone, with artist and album tags when given. */
+export function makeMp3(path, seconds = 2, { frequency = 330, artist, album } = {}) {
   mkdirSync(dirname(path), { recursive: true });
-  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', 'sine=frequency=330', '-t', String(seconds), '-c:a', 'libmp3lame',
-    path], { timeout: 60_000 });
+  const tags = Object.entries({ artist, album }).flatMap(([key, value]) => (value ? ['-metadata', `${key}=${value}`] : []));
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', `sine=frequency=${frequency}`, '-t', String(seconds), ...tags,
+    '-c:a', 'libmp3lame', path], { timeout: 60_000 });
   return path;
 }
 

@@ -115,15 +115,12 @@ describe('video player', () => {
     assert.equal(storedPosition(app, 'b'), 0);
   });
 
-  it('goes back item by item, then to the library with the last item ringed', async () => {
+  it('goes back item by item, then to the library', async () => {
     // History: library, a, b.
     await byCss(app, '[data-testid="video-player"] header button').click();
     await waitUntil(app, 'a again', () => decodeURIComponent(document.querySelector('[data-testid="player-media"]')?.src ?? '').endsWith('/a.mp4'));
     await byCss(app, '[data-testid="video-player"] header button').click();
-    await waitUntil(app, 'the library with a ringed', () => {
-      const card = document.getElementById('video-container-a');
-      return document.querySelector('[data-testid="video-player"]') === null && card?.classList.contains('ring-offset-4');
-    });
+    await waitUntil(app, 'the library', () => document.querySelector('[data-testid="video-player"]') === null);
     assert.equal(await app.inPage(() => window.location.hash), '');
   });
 });

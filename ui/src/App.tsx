@@ -6,6 +6,7 @@ import { RegistrationLayer } from './intake/RegistrationLayer';
 import { RegistrationStandIn } from './intake/RegistrationStandIn';
 import { useRegistration } from './intake/use-registration';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
+import { currentRecord } from './player/queue';
 import { VideoPlayer } from './player/VideoPlayer';
 import { AboutDialog, DocumentModal } from './settings/AboutDialog';
 import { LibraryImportConfirm, LibraryImportDialog } from './settings/LibraryImportDialog';
@@ -265,25 +266,25 @@ export function App() {
           />
           {mainView}
         </div>
+        {audioItem && (
+          <AudioPlayerBar
+            video={audioItem}
+            queue={playback.audioQueue}
+            autoPlayNext={playback.autoPlayNext}
+            autoPlayMode={playback.autoPlayMode}
+            onCyclePlaybackMode={playback.cyclePlaybackMode}
+            onClose={playback.closeAudio}
+            onSelectTrack={(track) => playback.updateAudioItem(currentRecord(track, allVideos))}
+            onUpdateRating={actions.updateRating}
+            onRelink={() => intake.openStandIn('relink')}
+            onRename={actions.renameItem}
+            onUpdateMetadata={actions.updateAudioMetadata}
+            externalPlayerPath={settings.externalPlayerPath}
+            onOpenSettings={settings.openSettings}
+            onOpenTagEditor={() => dialogs.openTagEditor(audioItem.id)}
+          />
+        )}
       </div>
-      {audioItem && (
-        <AudioPlayerBar
-          video={audioItem}
-          queue={playback.audioQueue}
-          autoPlayNext={playback.autoPlayNext}
-          autoPlayMode={playback.autoPlayMode}
-          onCyclePlaybackMode={playback.cyclePlaybackMode}
-          onClose={playback.closeAudio}
-          onSelectTrack={playback.updateAudioItem}
-          onUpdateRating={actions.updateRating}
-          onRelink={() => intake.openStandIn('relink')}
-          onRename={actions.renameItem}
-          onUpdateMetadata={actions.updateAudioMetadata}
-          externalPlayerPath={settings.externalPlayerPath}
-          onOpenSettings={settings.openSettings}
-          onOpenTagEditor={() => dialogs.openTagEditor(audioItem.id)}
-        />
-      )}
       {editedItem && dialogs.tagEditor && (
         <TagEditorModal
           item={editedItem}

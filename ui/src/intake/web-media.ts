@@ -146,7 +146,8 @@ function extractAudioMetadata(path: string): Promise<BrowserMetadata> {
   return withinLimit(audio, 'Audio metadata extraction timeout', work);
 }
 
-function seekTo(media: HTMLMediaElement, time: number): Promise<void> {
+/** Moves the element to `time` and resolves on its "seeked"; fails when that has not come within `limitMs`. */
+export function seekTo(media: HTMLMediaElement, time: number, limitMs = seekLimitMs): Promise<void> {
   return new Promise<void>((resolve, reject) => {
     const done = (error?: unknown) => {
       clearTimeout(timer);
@@ -155,7 +156,7 @@ function seekTo(media: HTMLMediaElement, time: number): Promise<void> {
       else reject(error);
     };
     const onSeeked = () => done();
-    const timer = setTimeout(() => done(new Error(`Seek to ${time.toFixed(2)}s timed out`)), seekLimitMs);
+    const timer = setTimeout(() => done(new Error(`Seek to ${time.toFixed(2)}s timed out`)), limitMs);
     media.addEventListener('seeked', onSeeked);
     try {
       media.currentTime = time;

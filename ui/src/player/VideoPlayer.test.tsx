@@ -55,6 +55,8 @@ describe('VideoPlayer', () => {
       path_exists: () => true,
       probe_file_codec: () => 'HEVC',
       refresh_video_metadata: () => [60, null],
+      check_duplicates: () => [],
+      get_video_playlists: () => [],
     };
     post = installFakeShell(async ({ cmd, args }) => answers[cmd]?.(args as Record<string, unknown>) ?? null);
     container = document.createElement('div');

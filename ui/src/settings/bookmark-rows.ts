@@ -2,13 +2,8 @@
 // library export carries them as rows; an import replaces them with the rows it returns.
 
 import type { BookmarkRow } from '../lib/records';
-import { bookmarkKey, bookmarkKeyPrefix } from '../lib/settings';
-
-interface Bookmark {
-  id: string;
-  time: number;
-  thumbnail: string;
-}
+import { bookmarkKeyPrefix } from '../lib/settings';
+import { storeBookmarks, type Bookmark } from '../player/bookmarks';
 
 function isBookmark(value: unknown): value is Bookmark {
   if (typeof value !== 'object' || value === null) return false;
@@ -93,7 +88,7 @@ export function restoreBookmarks(rows: unknown, storage: Storage = localStorage)
     taken += list.length;
     list.sort((a, b) => a.time - b.time);
     try {
-      storage.setItem(bookmarkKey(videoId), JSON.stringify(list));
+      storeBookmarks(videoId, list, storage);
     } catch (error) {
       console.error('Failed to restore bookmarks of', videoId, error);
       notStored += list.length;

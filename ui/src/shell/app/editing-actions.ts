@@ -187,7 +187,7 @@ export function createEditingActions(get: () => EditingContext) {
       playback.updateAudioItem(patchItem(videoId, { title: newName, videoUrl: newPath }));
     },
 
-    async updateAudioMetadata(videoId: string, artist: string, album: string) {
+    async updateAudioMetadata(videoId: string, artist: string | null, album: string | null) {
       try {
         await commands.updateVideoMetadata(videoId, artist, album);
       } catch (error) {
