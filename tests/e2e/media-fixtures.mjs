@@ -14,6 +14,14 @@ export function makeH264Clip(path, seconds = 3) {
   return path;
 }
 
+/** A short AV1 clip without sound, 320x240. */
+export function makeAv1Clip(path, seconds = 2) {
+  mkdirSync(dirname(path), { recursive: true });
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25', '-t', String(seconds),
+    '-c:v', 'libaom-av1', '-cpu-used', '8', '-pix_fmt', 'yuv420p', path], { timeout: 60_000 });
+  return path;
+}
+
 /** An MPEG-4 Part 2 clip without sound: it plays where H.264 decoders are blocked. */
 export function makeMpeg4Clip(path, seconds = 3) {
   mkdirSync(dirname(path), { recursive: true });

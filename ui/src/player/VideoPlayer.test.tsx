@@ -107,6 +107,7 @@ describe('VideoPlayer', () => {
     await settle();
     expect(screen()).toBeNull();
     Object.defineProperty(element, 'videoWidth', { value: width });
+    Object.defineProperty(element, 'videoHeight', { value: (width * 3) / 4 });
     Object.defineProperty(element, 'played', { value: { length: 1, start: () => 0, end: () => 1.2 } });
     act(() => element.dispatchEvent(new Event('timeupdate')));
     await settle();
