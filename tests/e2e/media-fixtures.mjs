@@ -65,6 +65,13 @@ export function makeWebmWithoutDuration(path, seconds = 3) {
   return path;
 }
 
+/** A small PNG picture, as a user's cover image would be. */
+export function makePng(path, size = '96x64') {
+  mkdirSync(dirname(path), { recursive: true });
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', `testsrc2=size=${size}`, '-frames:v', '1', path], { timeout: 60_000 });
+  return path;
+}
+
 /** Whether the file holds a WebP image (a RIFF container of form WEBP). */
 export function isWebpBytes(bytes) {
   return bytes.length > 12 && bytes.subarray(0, 4).toString('latin1') === 'RIFF' &&

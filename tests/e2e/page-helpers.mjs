@@ -22,6 +22,18 @@ export async function waitWithin(ms, app, what, body, ...args) {
   throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
 }
 
+/** `waitUntil` for what a busy machine may take long to do (loading media): polls for up to `ms`. */
+export async function waitLonger(app, ms, what, body, ...args) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    try {
+      return await waitUntil(app, what, body, ...args);
+    } catch (error) {
+      if (Date.now() >= deadline) throw error;
+    }
+  }
+}
+
 /** Stores `settings` in the page's local storage and reloads the page. */
 export async function reloadWith(app, settings) {
   await app.inPage((entries) => {

@@ -37,11 +37,8 @@ function seededLibrary() {
   return { dataHome, concerts, walks, gone };
 }
 
-
-
 const sidebarGroups = (app) =>
   app.inPage(() => [...document.querySelectorAll('aside span.text-sm.font-semibold')].map((el) => el.textContent));
-
 
 const shownItemIds = (app) =>
   app.inPage(() =>
@@ -112,7 +109,7 @@ describe('sidebar, categories and folders on a seeded library', () => {
     });
   });
 
-  it('marks a folder that is gone from disk as missing and does not filter by it', async () => {
+  it('marks a folder that is gone from disk as missing, offers to relink it and does not filter by it', async () => {
     await clickText(app, 'Folders', 'aside button');
     const badge = await waitUntil(app, 'the missing mark', (folder) => {
       const tile = document.querySelector(`[data-folder-drop="${folder}"]`);
@@ -122,8 +119,17 @@ describe('sidebar, categories and folders on a seeded library', () => {
     const present = await app.inPage((folder) => document.querySelector(`[data-folder-drop="${folder}"]`).textContent, library.walks);
     assert.ok(!present.includes('リンク切れ'));
 
-    await app.inPage((folder) => document.querySelector(`[data-folder-drop="${folder}"] p[title="${folder}"]`).click(), library.gone);
-    await sleep(1000);
+    // The user is asked to relink it; declining leaves everything as it was.
+    await app.inPage((folder) => {
+      window.confirm = (question) => {
+        window.relinkQuestion = question;
+        return false;
+      };
+      document.querySelector(`[data-folder-drop="${folder}"] p[title="${folder}"]`).click();
+    }, library.gone);
+    const question = await waitUntil(app, 'the relink question', () => window.relinkQuestion);
+    assert.equal(question, `「${library.gone}」が見つかりません。\n新しい場所を指定して再連携しますか？`);
+    await sleep(500);
     assert.equal(await app.inPage(() => document.querySelectorAll('[data-folder-drop]').length), 3, 'still in the Folders view');
   });
 

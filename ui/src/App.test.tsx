@@ -33,6 +33,9 @@ vi.mock('./shell/sidebar/Sidebar', () => ({
       <button type="button" data-view="categories" onClick={() => props.onNavigate('categories')}>
         Categories
       </button>
+      <button type="button" data-view="folders" onClick={() => props.onNavigate('folders')}>
+        Folders
+      </button>
     </aside>
   ),
 }));
@@ -295,5 +298,52 @@ describe('history-driven navigation', () => {
     expect([...(document.getElementById('video-container-b')?.classList ?? [])]).toEqual(
       expect.arrayContaining(['ring-2', 'ring-accent', 'ring-offset-4']),
     );
+  });
+});
+
+describe('relinking what has gone missing', () => {
+  const click = async (selector: string) => {
+    act(() => (document.querySelector(selector) as HTMLElement).click());
+    await settle(20);
+  };
+  const argsOf = (post: ReturnType<typeof installFakeShell>, cmd: string) =>
+    post.mock.calls.map(([message]) => message).filter((message) => message.cmd === cmd).map((message) => message.args);
+
+  it('an item whose file is gone is asked about by its title and relinked to the chosen file', async () => {
+    const questions: string[] = [];
+    vi.stubGlobal('confirm', (text: string) => questions.push(text) > 0);
+    const post = installFakeShell(
+      answers({ path_exists: () => false, dialog_open: () => '/moved/a.mp4', relink_video: () => null }),
+    );
+    act(() => root.render(<App />));
+    await settle();
+    await click('#video-container-a');
+    await settle(450);
+    expect(questions).toEqual(['「a」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？']);
+    expect(argsOf(post, 'dialog_open')).toEqual([
+      { multiple: false, directory: false, filters: [{ name: 'Media', extensions: expect.arrayContaining(['mp4', 'mp3']) }] },
+    ]);
+    expect(argsOf(post, 'relink_video')).toEqual([{ videoId: 'a', newPath: '/moved/a.mp4' }]);
+  });
+
+  it('a folder whose tile is clicked while it is gone is asked about and relinked to the chosen folder', async () => {
+    const questions: string[] = [];
+    const alerts: string[] = [];
+    vi.stubGlobal('confirm', (text: string) => questions.push(text) > 0);
+    vi.stubGlobal('alert', (text: string) => alerts.push(text));
+    const post = installFakeShell(
+      answers({ path_exists: () => false, dialog_open: () => '/mnt/media', relink_folder: () => 2 }),
+    );
+    act(() => root.render(<App />));
+    await settle();
+    await click('[data-view="folders"]');
+    await click('[data-folder-drop="/media"] p[title="/media"]');
+    await settle(450);
+    expect(questions).toEqual(['「/media」が見つかりません。\n新しい場所を指定して再連携しますか？']);
+    expect(argsOf(post, 'dialog_open')).toEqual([
+      { title: '「media」の新しい場所を選択 (同じフォルダ名のみ受け付けます)', multiple: false, directory: true },
+    ]);
+    expect(argsOf(post, 'relink_folder')).toEqual([{ oldPath: '/media', newPath: '/mnt/media' }]);
+    expect(alerts).toEqual(['2 本の動画のパスを /mnt/media に更新しました']);
   });
 });

@@ -2,8 +2,9 @@
 // it stays at the root; this file only composes the views, the players and the dialogs over it.
 // The hooks are called in a fixed order: the start-up commands go out in the order of their effects.
 
+import { IntakeLayer } from './intake/IntakeLayer';
 import { RegistrationLayer } from './intake/RegistrationLayer';
-import { RegistrationStandIn } from './intake/RegistrationStandIn';
+import { useDropRouter } from './intake/use-drop-router';
 import { useRegistration } from './intake/use-registration';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
 import { currentRecord } from './player/queue';
@@ -54,13 +55,22 @@ export function App() {
   const drag = useDrag();
   const playback = usePlayback(mediaType);
   const dialogs = useDialogs();
-  const intake = useIntake();
   const registration = useRegistration({ reloadLibrary: library.reloadLibrary });
+  const intake = useIntake({ library, tags, lists, selection, playback, registration });
   const settings = useSettings();
   const navigation = useNavigation({ library, playlists, filters, selection, playback, intake, currentList });
   const { openVideo, currentView } = navigation;
   const exchange = useExchange({ library, tags, playlists, filters, navigation });
   const actions = useEditingActions({ library, tags, filters, playlists, selection, navigation, playback, dialogs });
+  useDropRouter({
+    setDragging: registration.setDragging,
+    addDroppedPaths: registration.addDroppedPaths,
+    reloadLibrary: library.reloadLibrary,
+    reloadTags: tags.reloadTags,
+    loadFolderThumbnails: library.loadFolderThumbnails,
+    renewRefreshKey: library.renewRefreshKey,
+    setToolPath: settings.setToolPath,
+  });
   useStartUp({ library, tags, playlists, dialogs });
 
   const { audioItem } = playback;
@@ -79,7 +89,7 @@ export function App() {
       autoPlayMode={playback.autoPlayMode}
       onCyclePlaybackMode={playback.cyclePlaybackMode}
       onRename={actions.renameItem}
-      onRelink={() => intake.openStandIn('relink')}
+      onRelink={(videoId) => void navigation.relinkItem(videoId)}
       onRegenerateThumbnail={() => library.reloadLibrary().then(library.renewRefreshKey)}
       playlists={playlists.playlists}
       onAddToPlaylist={actions.addItemToPlaylist}
@@ -139,7 +149,7 @@ export function App() {
           onCloseSelection={selection.closeSelection}
           onApplyBulkTag={selection.applySelectedBulkTag}
           onRequestDelete={dialogs.requestItemDeletion}
-          onRequestRegenerate={() => intake.openStandIn('thumbnails')}
+          onRequestRegenerate={intake.openBulkDialog}
           onOpenItem={(video) => void navigation.openMedia(video)}
           onContextMenu={dialogs.openContextMenu}
           onRequestThumbnailClear={dialogs.requestThumbnailClear}
@@ -159,7 +169,7 @@ export function App() {
           lastOpenedTagId={navigation.lastOpenedTagId}
           onSelectCategory={tags.setSelectedCategory}
           onOpenTag={navigation.openTagFilter}
-          onSetCardImage={() => intake.openStandIn('card-image')}
+          onSetCardImage={(tag) => void intake.setTagCardImage(tag.id)}
           onDeleteTag={actions.requestTagDeletion}
           onContextMenu={dialogs.openContextMenu}
           onRequestThumbnailClear={dialogs.requestThumbnailClear}
@@ -180,11 +190,10 @@ export function App() {
           unregisteredCounts={intake.unregisteredCounts}
           unregisteredScanRunning={intake.unregisteredScanRunning}
           onOpenFolder={(folder) => void navigation.openFolderFilter(folder)}
-          onSetCardImage={() => intake.openStandIn('card-image')}
+          onSetCardImage={(folder) => void intake.setFolderCardImage(folder)}
           onRequestDelete={dialogs.requestItemDeletion}
-          onOpenFolderNewFiles={() => intake.openStandIn('add')}
-          onScanUnregistered={() => intake.openStandIn('scan')}
-          onRelinkFolder={() => intake.openStandIn('relink')}
+          onOpenFolderNewFiles={(folder) => void intake.openFolderNewFiles(folder)}
+          onScanUnregistered={() => void intake.scanUnregisteredCounts()}
           onContextMenu={dialogs.openContextMenu}
           onRequestThumbnailClear={dialogs.requestThumbnailClear}
         />
@@ -276,7 +285,7 @@ export function App() {
             onClose={playback.closeAudio}
             onSelectTrack={(track) => playback.updateAudioItem(currentRecord(track, allVideos))}
             onUpdateRating={actions.updateRating}
-            onRelink={() => intake.openStandIn('relink')}
+            onRelink={(videoId) => void navigation.relinkItem(videoId)}
             onRename={actions.renameItem}
             onUpdateMetadata={actions.updateAudioMetadata}
             externalPlayerPath={settings.externalPlayerPath}
@@ -316,7 +325,6 @@ export function App() {
       {dialogs.startupWarnings.length > 0 && (
         <StartupWarningsDialog warnings={dialogs.startupWarnings} onAcknowledge={dialogs.acknowledgeStartupWarnings} />
       )}
-      {intake.standIn && <RegistrationStandIn kind={intake.standIn} onClose={intake.closeStandIn} />}
       {settings.settingsOpen && (
         <SettingsModal
           autoPlayNext={playback.autoPlayNext}
@@ -352,6 +360,11 @@ export function App() {
           onClose={settings.closeSettings}
         />
       )}
+      <IntakeLayer
+        intake={intake}
+        showDropOverlay={registration.dragging && currentView === 'videos' && !settings.settingsOpen}
+        selectedCount={selection.selectedIds.length}
+      />
       <RegistrationLayer
         registration={registration}
         ffmpegInUse={settings.ffmpegStatus === 'valid'}

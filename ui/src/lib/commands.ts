@@ -92,6 +92,7 @@ type Optional<T> = T | undefined;
 export const takeStartupWarnings = command<[], string[]>('take_startup_warnings', []);
 export const openFolder = command<[path: Path], null>('open_folder', ['path']);
 export const pathExists = command<[path: Path], boolean>('path_exists', ['path']);
+export const isExecutableFile = command<[path: Path], boolean>('is_executable_file', ['path']);
 export const openAppDataDir = command<[], null>('open_app_data_dir', []);
 export const getAppDataFreeSpace = command<[], number>('get_app_data_free_space', []);
 export const setWindowTheme = command<[theme: string], null>('set_window_theme', ['theme']);
@@ -326,9 +327,9 @@ export const automationQueueDialogAnswers = command<[answers: DialogAnswer[]], n
   ['answers'],
   { automation: true },
 );
-export const automationSynthesizeDrop = command<[paths: Path[], x: number, y: number], null>(
+export const automationSynthesizeDrop = command<[paths: Path[], x: number, y: number, dwellMs?: number], null>(
   'automation_synthesize_drop',
-  ['paths', 'x', 'y'],
+  ['paths', 'x', 'y', 'dwellMs'],
   { automation: true },
 );
 

@@ -58,6 +58,13 @@ export function useSettings() {
   // No check of this run has passed yet.
   useEffect(() => storeFfmpegValidity('idle'), []);
 
+  /** A path set from outside the dialog (a program dropped on its field): stored and validated as typed. */
+  const setToolPath = useCallback(
+    (tool: 'ffmpeg' | 'externalPlayer', path: string) =>
+      (tool === 'ffmpeg' ? ffmpeg.change : externalPlayer.change)(path),
+    [ffmpeg.change, externalPlayer.change],
+  );
+
   const openSettings = useCallback(() => setSettingsOpen(true), []);
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
 
@@ -107,6 +114,7 @@ export function useSettings() {
     externalPlayerCheck: externalPlayer.check,
     externalPlayerStatus: externalPlayer.check.status,
     changeExternalPlayerPath: externalPlayer.change,
+    setToolPath,
     useQuadThumbnail,
     toggleQuadThumbnail,
     thumbnailQuality,

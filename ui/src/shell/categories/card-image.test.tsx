@@ -94,7 +94,6 @@ describe('card image stamps', () => {
       onRequestDelete: noop,
       onOpenFolderNewFiles: noop,
       onScanUnregistered: noop,
-      onRelinkFolder: noop,
       onContextMenu: noop,
       onRequestThumbnailClear: noop,
     });

@@ -1,5 +1,4 @@
 import { Folder, List, RefreshCw, X } from 'lucide-react';
-import { useEffect, useState } from 'react';
 import type { Playlist } from '../../lib/records';
 import type { RatingFilter, SortKey, SortOrder } from '../current-list';
 
@@ -26,20 +25,6 @@ const ratingOptions: readonly { value: RatingFilter; label: string }[] = [
   { value: -3, label: '-3' },
 ];
 
-/** The last progress stays shown for a while after the run ends, so its final count can be read. */
-function useLingeringProgress(progress: BulkRegenerateProgress | null, ms: number) {
-  const [shown, setShown] = useState(progress);
-  useEffect(() => {
-    if (progress) {
-      setShown(progress);
-      return;
-    }
-    const timer = setTimeout(() => setShown(null), ms);
-    return () => clearTimeout(timer);
-  }, [progress, ms]);
-  return progress ?? shown;
-}
-
 export interface ViewToolbarProps {
   count: number;
   activePlaylistId: string | null;
@@ -61,7 +46,8 @@ export interface ViewToolbarProps {
 }
 
 export function ViewToolbar(props: ViewToolbarProps) {
-  const progress = useLingeringProgress(props.bulkRegenerateProgress, 3000);
+  // Set from the start of a bulk run until a few seconds after its end.
+  const progress = props.bulkRegenerateProgress;
   const playlistName = props.playlists.find((p) => p.id === props.activePlaylistId)?.name ?? 'Playlist';
   const folderName = props.selectedFolder?.split('/').filter(Boolean).pop() ?? props.selectedFolder ?? '';
   const sortTooltip = sortOptions.find((option) => option.key === props.sortKey)?.tooltip;
