@@ -146,6 +146,26 @@ describe('exchange actions', () => {
     ]);
   });
 
+  it('report a written archive as exported when full storage refuses its time, which then lives for the run', async () => {
+    answers.dialog_save = () => '/backups/lib.zip';
+    answers.export_library = (args) => ({
+      videos: 1,
+      tags: 0,
+      playlists: 0,
+      thumbnails_copied: 0,
+      bookmarks: 0,
+      output_path: args.outputPath,
+    });
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('quota exceeded', 'QuotaExceededError');
+    });
+    await createExchangeActions(context()).exportLibrary();
+    expect(events).toEqual([`exported ${new Date(2026, 2, 4, 12, 0, 0).toISOString()}`]);
+    expect(alerts).toEqual([
+      'エクスポート完了\n動画: 1\nタグ: 0\nプレイリスト: 0\nサムネ: 0\nブックマーク: 0\n出力先: /backups/lib.zip',
+    ]);
+  });
+
   it('leave the last export time alone when the export fails, and show the core message', async () => {
     answers.dialog_save = () => '/ro/lib.zip';
     answers.export_library = () => {

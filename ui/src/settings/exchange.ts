@@ -72,6 +72,19 @@ function fail(consoleLine: string, alertPrefix: string, error: unknown) {
 export function createExchangeActions(context: ExchangeContext) {
   const now = context.now ?? (() => new Date());
 
+  /**
+   * The archive is written: a storage full of bookmarks (its quota is about 5 MB) must not turn that
+   * into a reported failure, so a refused write leaves the time for this run only.
+   */
+  function storeExportTime(stamp: string) {
+    try {
+      writeSetting('lastExportAt', stamp);
+    } catch (error) {
+      console.error('Failed to store the last export time:', error);
+    }
+    context.exported(stamp);
+  }
+
   async function exportTags() {
     try {
       const path = await commands.dialogSave('タグをCSVに書き出す', csvFilter, 'Rkp_tags.csv');
@@ -100,9 +113,7 @@ export function createExchangeActions(context: ExchangeContext) {
       const path = await commands.dialogSave('バックアップ zip を書き出し', backupFilter, backupFileName(now()));
       if (path === null) return;
       const result = await commands.exportLibrary(path, true, collectBookmarkRows());
-      const stamp = now().toISOString();
-      writeSetting('lastExportAt', stamp);
-      context.exported(stamp);
+      storeExportTime(now().toISOString());
       window.alert(
         [
           'エクスポート完了',
