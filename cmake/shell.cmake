@@ -35,10 +35,11 @@ target_link_libraries(reelkeep_media_server PUBLIC reelkeep_core PkgConfig::SOUP
 add_executable(reelkeep
   src/app/app_main.cpp src/app/start_application.cpp
   src/shell/window.cpp src/shell/host.cpp src/shell/bridge.cpp src/shell/page_files.cpp src/shell/drops.cpp
-  src/shell/dialogs.cpp src/shell/automation.cpp
+  src/shell/dialogs.cpp src/shell/automation.cpp src/shell/load_policy.cpp
   ${PAGE_FILES_OUT}/page_files_table.cpp ${PAGE_FILES_OUT}/page_files_data.S
   ${CMAKE_BINARY_DIR}/icon_resources.c)
-target_link_libraries(reelkeep PRIVATE reelkeep_core reelkeep_media_server PkgConfig::SHELL_DEPS)
+set(SHELL_LIBRARIES PkgConfig::SHELL_DEPS PkgConfig::SOUP)
+target_link_libraries(reelkeep PRIVATE reelkeep_core reelkeep_media_server ${SHELL_LIBRARIES})
 
 add_executable(media_server_bench bench/media_server/main.cpp)
 target_link_libraries(media_server_bench PRIVATE reelkeep_media_server)

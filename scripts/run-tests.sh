@@ -39,9 +39,14 @@ fi
 
 # End to end: the real app under Xvfb, driven through WebDriver.
 if [[ -f tests/e2e/package.json ]]; then
-  (cd tests/e2e && REELKEEP_BIN="$PWD/../../$build_dir/reelkeep" npm test --silent) >"$logs/e2e.log" 2>&1
+  # Each file starts its own app; they share nothing, so several run at once. Waiting on the app is most
+  # of their time, so even a 2-core machine runs three side by side.
+  jobs=${E2E_JOBS:-$(($(nproc) > 3 ? $(nproc) - 1 : 3))}
+  (cd tests/e2e && REELKEEP_BIN="$PWD/../../$build_dir/reelkeep" npm test --silent -- --test-concurrency="$jobs") \
+    >"$logs/e2e.log" 2>&1
   ok=$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | awk '{print $3}')
-  bad=$(grep -E '^# fail [0-9]+' "$logs/e2e.log" | awk '{print $3}')
+  # A test cut short by a file's time limit is reported as cancelled: it did not pass.
+  bad=$(grep -E '^# (fail|cancelled) [0-9]+' "$logs/e2e.log" | awk '{sum += $3} END {print sum}')
   if [[ -n $ok && -n $bad ]]; then
     add_counts "end-to-end" "$ok" "$bad"
     ((bad == 0)) || grep -E -A25 '^not ok|# Subtest' "$logs/e2e.log" | grep -v '^# Subtest' | head -200

@@ -2,9 +2,20 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { fileURLToPath } from 'node:url';
+import { pagePackages } from './notices/page-packages.ts';
 
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [
+    react(),
+    tailwindcss(),
+    // The licence notices of what the page bundles; tailwindcss's generated stylesheet is part of
+    // the page although none of its modules is.
+    pagePackages({
+      outFile: fileURLToPath(new URL('./dist-notices/page-packages.json', import.meta.url)),
+      alsoBundled: ['tailwindcss'],
+    }),
+  ],
   // The shell serves dist/ at the root of its fixed custom-scheme origin.
   base: '/',
   // The wasm encoder locates its .wasm next to its own module; pre-bundling would move the module away from it.
@@ -12,7 +23,7 @@ export default defineConfig({
   server: { port: 1420, strictPort: true },
   build: { outDir: 'dist', assetsDir: 'assets', target: 'es2022' },
   test: {
-    include: ['src/**/*.test.{ts,tsx}'],
+    include: ['src/**/*.test.{ts,tsx}', 'notices/**/*.test.{ts,mjs}'],
     benchmark: { include: ['bench/**/*.bench.ts'] },
   },
 });

@@ -2,6 +2,7 @@
 // Commands of the end-to-end tests, served only in a window driven by
 // WebDriver (--automation).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ void automation_queue_dialog_answers(std::vector<DialogAnswer> answers, Automati
 
 // Drops files on the window through the same path as a real drag, so tests
 // can check what reaches the page without a drag source on the display.
+// With `dwell_ms` the drag enters at (x, y) and the drop follows that many
+// milliseconds later (a negative wait counts as none).
 void automation_synthesize_drop(std::vector<std::string> paths, std::int32_t x, std::int32_t y,
-                                AutomationHooks& hooks);
+                                std::optional<std::int32_t> dwell_ms, AutomationHooks& hooks);
 
 }  // namespace rk

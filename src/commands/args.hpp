@@ -89,6 +89,7 @@ template <Key K> using OptText = Optional<K, std::string, read_text>;
 template <Key K> using Flag = Required<K, bool, read_flag>;
 template <Key K> using OptFlag = Optional<K, bool, read_flag>;
 template <Key K> using Int32 = Required<K, std::int32_t, read_int32>;
+template <Key K> using OptInt32 = Optional<K, std::int32_t, read_int32>;
 template <Key K> using Int64 = Required<K, std::int64_t, read_int64>;
 template <Key K> using Double = Required<K, double, read_double>;
 template <Key K> using TextList = Required<K, std::vector<std::string>, read_text_list>;

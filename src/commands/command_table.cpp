@@ -4,6 +4,7 @@
 // A new command: its row here, then `build/rk-invoke --list >
 // ui/src/lib/command-names.json`, and the page's declaration in
 // ui/src/lib/commands.ts (where a command not yet built is marked).
+#include "about/notices.hpp"
 #include "automation/automation_commands.hpp"
 #include "commands/dispatcher.hpp"
 #include "core/program_state.hpp"
@@ -37,6 +38,7 @@ const CommandRow kCommands[] = {
     // File system and window
     command<&open_folder, Text<"path">>("open_folder"),
     command<&path_exists, Text<"path">>("path_exists"),
+    command<&is_executable_file, Text<"path">>("is_executable_file"),
     command<&open_app_data_dir, State>("open_app_data_dir"),
     command<&get_app_data_free_space, State>("get_app_data_free_space"),
     command<&set_window_theme, Text<"theme">, Host>("set_window_theme", CommandMode::task),
@@ -129,10 +131,13 @@ const CommandRow kCommands[] = {
     command<&export_tags_csv, Text<"filePath">, State>("export_tags_csv"),
     command<&import_tags_csv, Text<"filePath">, State>("import_tags_csv"),
 
+    // About
+    command<&get_licenses_text>("get_licenses_text"),
+
     // Test hooks: only in a window driven by WebDriver
     command<&automation_queue_dialog_answers, DialogAnswerList<"answers">, Automation>(
         "automation_queue_dialog_answers"),
-    command<&automation_synthesize_drop, TextList<"paths">, Int32<"x">, Int32<"y">, Automation>(
+    command<&automation_synthesize_drop, TextList<"paths">, Int32<"x">, Int32<"y">, OptInt32<"dwellMs">, Automation>(
         "automation_synthesize_drop"),
 };
 

@@ -66,7 +66,7 @@ namespace detail {
 template <class... P, std::size_t... I>
 bool read_params(const Call& call, std::tuple<std::optional<typename P::type>...>& values, std::string& refusal,
                  std::index_sequence<I...>) {
-    auto read_one = [&](auto& slot, auto reader) {
+    [[maybe_unused]] auto read_one = [&](auto& slot, auto reader) {  // unused by a row without arguments
         auto value = reader(call);
         if (!value) {
             refusal = std::move(value.error());

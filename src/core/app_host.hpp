@@ -63,7 +63,10 @@ public:
     virtual void queue_dialog_answers(std::vector<DialogAnswer> answers) = 0;
     // Hands `paths` to the page as files dropped on the window at (x, y),
     // in the view's logical pixels, through the same path as a real drop.
-    virtual void synthesize_drop(std::vector<std::string> paths, int x, int y) = 0;
+    // With `dwell_ms` the drag enters and moves over (x, y) first and the
+    // drop follows once it has rested there that long; without, the drop
+    // comes alone.
+    virtual void synthesize_drop(std::vector<std::string> paths, int x, int y, std::optional<unsigned> dwell_ms) = 0;
 };
 
 }  // namespace rk

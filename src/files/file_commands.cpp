@@ -15,6 +15,14 @@ std::expected<void, std::string> open_folder(const std::string& path) {
 
 bool path_exists(const std::string& path) { return platform::path_exists(path); }
 
+bool is_executable_file(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    constexpr auto any_execute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    return !ec && fs::is_regular_file(status) && (status.permissions() & any_execute) != fs::perms::none;
+}
+
 std::expected<void, std::string> open_app_data_dir(ProgramState& state) {
     if (const auto failed = create_folders(state.data_folder))
         return std::unexpected("create_dir_all failed: " + os_error_text(failed));

@@ -157,6 +157,15 @@ struct DropTarget::Drag {
     }
 };
 
+// A drag delivered by deliver_drag whose drop is still to come.
+struct DropTarget::PendingDrop {
+    DropTarget* owner;
+    std::vector<std::string> paths;
+    int x;
+    int y;
+    guint source = 0;
+};
+
 DropTarget::DropTarget(WebKitWebView* view, AppHost& host)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), host_(host), drag_(new Drag(this)) {
     g_signal_connect(view, "drag-motion", G_CALLBACK(&Drag::on_motion), drag_);
@@ -166,6 +175,7 @@ DropTarget::DropTarget(WebKitWebView* view, AppHost& host)
 }
 
 DropTarget::~DropTarget() {
+    for (const auto& pending : pending_drops_) g_source_remove(pending->source);
     g_signal_handlers_disconnect_by_data(view_, drag_);
     delete drag_;
     g_object_unref(view_);
@@ -173,6 +183,23 @@ DropTarget::~DropTarget() {
 
 void DropTarget::deliver_drop(const std::vector<std::string>& paths, int x, int y) {
     DropEvent::emit(host_, paths, physical_position(view_, x, y));
+}
+
+void DropTarget::deliver_drag(std::vector<std::string> paths, int x, int y, unsigned dwell_ms) {
+    const DropPosition position = physical_position(view_, x, y);
+    DropEnterEvent::emit(host_, paths, position);
+    DropOverEvent::emit(host_, position);
+    auto& pending = pending_drops_.emplace_back(new PendingDrop{this, std::move(paths), x, y});
+    pending->source = g_timeout_add(
+        dwell_ms,
+        [](gpointer data) {
+            auto* drop = static_cast<PendingDrop*>(data);
+            DropTarget* owner = drop->owner;
+            owner->deliver_drop(drop->paths, drop->x, drop->y);
+            std::erase_if(owner->pending_drops_, [drop](const auto& held) { return held.get() == drop; });
+            return G_SOURCE_REMOVE;
+        },
+        pending.get());
 }
 
 }  // namespace rk::shell

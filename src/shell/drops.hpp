@@ -4,6 +4,7 @@
 // and a position in physical pixels. Drags inside the page stay WebKit's.
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,18 @@ public:
     // Hands dropped files to the page; (x, y) in the view's logical pixels.
     void deliver_drop(const std::vector<std::string>& paths, int x, int y);
 
+    // What a real drag sends: "drop-enter" and "drop-over" at (x, y) now,
+    // then the drop once the pointer has rested there `dwell_ms`.
+    void deliver_drag(std::vector<std::string> paths, int x, int y, unsigned dwell_ms);
+
     struct Drag;
+    struct PendingDrop;
 
 private:
     WebKitWebView* view_;
     AppHost& host_;
     Drag* drag_;
+    std::vector<std::unique_ptr<PendingDrop>> pending_drops_;
 };
 
 }  // namespace rk::shell

@@ -91,6 +91,9 @@ void ShellHost::queue_dialog_answers(std::vector<DialogAnswer> answers) {
     for (auto& answer : answers) dialog_answers_.push_back(std::move(answer));
 }
 
-void ShellHost::synthesize_drop(std::vector<std::string> paths, int x, int y) { drops_.deliver_drop(paths, x, y); }
+void ShellHost::synthesize_drop(std::vector<std::string> paths, int x, int y, std::optional<unsigned> dwell_ms) {
+    if (dwell_ms) drops_.deliver_drag(std::move(paths), x, y, *dwell_ms);
+    else drops_.deliver_drop(paths, x, y);
+}
 
 }  // namespace rk::shell

@@ -33,7 +33,7 @@ public:
 
 private:
     void queue_dialog_answers(std::vector<DialogAnswer> answers) override;
-    void synthesize_drop(std::vector<std::string> paths, int x, int y) override;
+    void synthesize_drop(std::vector<std::string> paths, int x, int y, std::optional<unsigned> dwell_ms) override;
 
     WebKitWebView* view_;
     GtkWindow* window_;

@@ -30,7 +30,8 @@ std::optional<std::string> page_file(std::string_view key);
 
 bool is_page_uri(std::string_view uri);
 
-// Serves the page files on the app's scheme, secure and CORS-enabled.
-void register_page_scheme(WebKitWebContext* context);
+// Serves the page files on the app's scheme, secure and CORS-enabled, each
+// with the given Content-Security-Policy header.
+void register_page_scheme(WebKitWebContext* context, std::string security_policy);
 
 }  // namespace rk::shell

@@ -12,6 +12,7 @@
 #include "shell/automation.hpp"
 #include "shell/bridge.hpp"
 #include "shell/host.hpp"
+#include "shell/load_policy.hpp"
 #include "shell/media_server.hpp"
 #include "shell/page_files.hpp"
 
@@ -50,14 +51,16 @@ void set_default_icons() {
 
 // Browser storage (the page's settings) lives in fixed folders under the data
 // folder, so it is the same every run.
-WebKitWebContext* new_web_context(const std::filesystem::path& data_folder) {
-    const auto web_data = data_folder / "webview";
+std::filesystem::path web_data_folder(const std::filesystem::path& data_folder) { return data_folder / "webview"; }
+
+WebKitWebContext* new_web_context(const std::filesystem::path& data_folder, std::string_view media_base) {
+    const auto web_data = web_data_folder(data_folder);
     WebKitWebsiteDataManager* manager =
         webkit_website_data_manager_new("base-data-directory", (web_data / "data").c_str(), "base-cache-directory",
                                         (web_data / "cache").c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
-    register_page_scheme(context);
+    register_page_scheme(context, content_security_policy(media_base));
     return context;
 }
 
@@ -146,24 +149,27 @@ void fail_start(GApplication* app, MainWindow& main, std::string_view message) {
     g_application_quit(app);
 }
 
-// Window first, its page loading, then the start-up hook; commands are served
-// only once the loop runs again, so none arrives before the hook is done.
+// Window first, then the start-up hook while the content rules compile; the
+// page loads once they are in place, and commands are served only once the
+// loop runs again, so none arrives before the hook is done.
 void activate(GtkApplication* app, gpointer data) {
     auto& main = *static_cast<MainWindow*>(data);
     auto server = MediaServer::start();
     if (!server) return fail_start(G_APPLICATION(app), main, server.error());
     main.media_server = std::move(*server);
 
-    WebKitWebContext* context = new_web_context(main.data_folder);
+    const std::string& media_base = main.media_server->base_url();
+    WebKitWebContext* context = new_web_context(main.data_folder, media_base);
     WebKitWebView* view = new_web_view(context, main.options);
     if (main.options.automation) allow_automation(context, view);
     g_object_unref(context);
 
-    add_page_globals(view, main.media_server->base_url(), main.options.automation);
+    add_page_globals(view, media_base, main.options.automation);
     GtkWidget* window = new_main_window(app, view);
     main.host = std::make_unique<ShellHost>(view, GTK_WINDOW(window), main.options.automation);
     main.bridge = std::make_unique<Bridge>(view, *main.host);
-    webkit_web_view_load_uri(view, std::string(kPageEntry).c_str());
+    refuse_foreign_loads(view, web_data_folder(main.data_folder) / "content-rules", media_base,
+                         [view] { webkit_web_view_load_uri(view, std::string(kPageEntry).c_str()); });
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(GTK_WIDGET(view));
 

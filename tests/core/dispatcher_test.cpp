@@ -112,8 +112,9 @@ TEST_F(Dispatcher, AutomationRowsNeedAnAutomatedHost) {
 
     struct Hooks final : AutomationHooks {
         void queue_dialog_answers(std::vector<DialogAnswer> answers) override { queued = std::move(answers); }
-        void synthesize_drop(std::vector<std::string> paths, int x, int y) override {
+        void synthesize_drop(std::vector<std::string> paths, int x, int y, std::optional<unsigned> dwell_ms) override {
             dropped = paths.size() == 1 ? paths[0] + "@" + std::to_string(x) + "," + std::to_string(y) : "?";
+            if (dwell_ms) dropped += " after " + std::to_string(*dwell_ms) + " ms";
         }
         std::vector<DialogAnswer> queued;
         std::string dropped;
@@ -121,6 +122,10 @@ TEST_F(Dispatcher, AutomationRowsNeedAnAutomatedHost) {
     host.hooks = &hooks;
     EXPECT_EQ(invoke("automation_synthesize_drop", R"({"paths":["/m/a.mp4"],"x":4,"y":-2})"), "OK null");
     EXPECT_EQ(hooks.dropped, "/m/a.mp4@4,-2");
+    EXPECT_EQ(invoke("automation_synthesize_drop", R"({"paths":["/m/a.png"],"x":4,"y":2,"dwellMs":450})"), "OK null");
+    EXPECT_EQ(hooks.dropped, "/m/a.png@4,2 after 450 ms");
+    EXPECT_EQ(invoke("automation_synthesize_drop", R"({"paths":["/m/a.png"],"x":4,"y":2,"dwellMs":-5})"), "OK null");
+    EXPECT_EQ(hooks.dropped, "/m/a.png@4,2 after 0 ms");
     EXPECT_EQ(invoke("automation_queue_dialog_answers", R"({"answers":["/m/a.mp4",null,["/m/b","/m/c"]]})"), "OK null");
     EXPECT_EQ(hooks.queued, (std::vector<DialogAnswer>{"/m/a.mp4", {}, std::vector<std::string>{"/m/b", "/m/c"}}));
     EXPECT_EQ(invoke("automation_queue_dialog_answers", R"({"answers":[5]})"),

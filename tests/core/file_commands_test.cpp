@@ -50,6 +50,33 @@ TEST_F(FileCommands, PathExists) {
     for (const auto& [path, expected] : cases) EXPECT_EQ(invoke("path_exists", Json{{"path", path}}.dump()), expected);
 }
 
+// Tool paths dropped on the settings name programs by their execute bit, not by a suffix.
+TEST_F(FileCommands, IsExecutableFile) {
+    const auto make = [&](const char* name, fs::perms perms) {
+        const fs::path path = dir.path() / name;
+        std::ofstream(path) << "#!/bin/sh\n";
+        fs::permissions(path, perms);
+        return path.string();
+    };
+    const auto plain = fs::perms::owner_read | fs::perms::owner_write;
+    const std::string program = make("tool", plain | fs::perms::owner_exec);
+    const std::string others_only = make("shared-tool", plain | fs::perms::others_exec);
+    const std::string document = make("notes.exe", plain);
+    fs::create_directory(dir.path() / "folder");
+    fs::create_symlink(program, dir.path() / "link-to-tool");
+    const std::pair<std::string, const char*> cases[] = {
+        {program, "OK true"},
+        {others_only, "OK true"},
+        {(dir.path() / "link-to-tool").string(), "OK true"},
+        {document, "OK false"},
+        {(dir.path() / "folder").string(), "OK false"},
+        {(dir.path() / "missing").string(), "OK false"},
+        {"", "OK false"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(invoke("is_executable_file", Json{{"path", path}}.dump()), expected) << path;
+}
+
 TEST_F(FileCommands, FreeSpaceOfTheDataVolume) {
     const fs::path folder = dir.path() / "new" / "data";
     const std::string answer = invoke_on(folder, "get_app_data_free_space");

@@ -14,6 +14,14 @@ export function makeH264Clip(path, seconds = 3) {
   return path;
 }
 
+/** A short AV1 clip without sound, 320x240. */
+export function makeAv1Clip(path, seconds = 2) {
+  mkdirSync(dirname(path), { recursive: true });
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25', '-t', String(seconds),
+    '-c:v', 'libaom-av1', '-cpu-used', '8', '-pix_fmt', 'yuv420p', path], { timeout: 60_000 });
+  return path;
+}
+
 /** An MPEG-4 Part 2 clip without sound: it plays where H.264 decoders are blocked. */
 export function makeMpeg4Clip(path, seconds = 3) {
   mkdirSync(dirname(path), { recursive: true });
@@ -38,11 +46,12 @@ export function makeWmv2Clip(path, seconds = 2) {
   return path;
 }
 
-/** An MP3 tone. */
-export function makeMp3(path, seconds = 2) {
+/** An MP3 tone, with artist and album tags when given. */
+export function makeMp3(path, seconds = 2, { frequency = 330, artist, album } = {}) {
   mkdirSync(dirname(path), { recursive: true });
-  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', 'sine=frequency=330', '-t', String(seconds), '-c:a', 'libmp3lame',
-    path], { timeout: 60_000 });
+  const tags = Object.entries({ artist, album }).flatMap(([key, value]) => (value ? ['-metadata', `${key}=${value}`] : []));
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', `sine=frequency=${frequency}`, '-t', String(seconds), ...tags,
+    '-c:a', 'libmp3lame', path], { timeout: 60_000 });
   return path;
 }
 
@@ -53,6 +62,13 @@ export function makeWebmWithoutDuration(path, seconds = 3) {
     String(seconds), '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-f', 'webm', 'pipe:1'],
   { timeout: 60_000, maxBuffer: 64 * 1024 * 1024 });
   writeFileSync(path, bytes);
+  return path;
+}
+
+/** A small PNG picture, as a user's cover image would be. */
+export function makePng(path, size = '96x64') {
+  mkdirSync(dirname(path), { recursive: true });
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', `testsrc2=size=${size}`, '-frames:v', '1', path], { timeout: 60_000 });
   return path;
 }
 

@@ -22,6 +22,18 @@ export async function waitWithin(ms, app, what, body, ...args) {
   throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
 }
 
+/** `waitUntil` for what a busy machine may take long to do (loading media): polls for up to `ms`. */
+export async function waitLonger(app, ms, what, body, ...args) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    try {
+      return await waitUntil(app, what, body, ...args);
+    } catch (error) {
+      if (Date.now() >= deadline) throw error;
+    }
+  }
+}
+
 /** Stores `settings` in the page's local storage and reloads the page. */
 export async function reloadWith(app, settings) {
   await app.inPage((entries) => {
@@ -36,4 +48,30 @@ export async function reloadWith(app, settings) {
     'the page after reload',
     () => !window.reelkeepBeforeReload && Boolean(window.reelkeepTest) && document.readyState === 'complete',
   );
+}
+
+/** Clicks, by script, the first `selector` element whose text is `text`. */
+export const clickText = (app, text, selector = 'button') =>
+  app.inPage(
+    (text, selector) => {
+      const el = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
+      if (!el) throw new Error(`no ${selector} reads ${text}`);
+      el.click();
+    },
+    text,
+    selector,
+  );
+
+/** Waits for the page's alert box, accepts it and gives its text. */
+export async function acceptAlert(app, ms = 30_000) {
+  const alert = await app.driver.wait(async () => {
+    try {
+      return await app.driver.switchTo().alert();
+    } catch {
+      return null;
+    }
+  }, ms);
+  const text = await alert.getText();
+  await alert.accept();
+  return text;
 }

@@ -96,7 +96,12 @@ describe('video player', () => {
       return !element.paused && element.currentTime > 12.2;
     });
     await app.inPage(() => window.reelkeepTest.clearSentCommands());
-    await byCss(app, '[data-testid="next-item"]').click();
+    // Read and click in one step: on a busy machine a few seconds can pass between two WebDriver calls.
+    const left = await app.inPage(() => {
+      const time = document.querySelector('[data-testid="player-media"]').currentTime;
+      document.querySelector('[data-testid="next-item"]').click();
+      return time;
+    });
     await waitUntil(app, 'b playing', () => {
       const element = document.querySelector('[data-testid="player-media"]');
       return decodeURIComponent(element.src).endsWith('/b.mp4') && element.currentTime > 0.5;
@@ -106,19 +111,16 @@ describe('video player', () => {
     assert.ok(sent.indexOf('update_video_position') < sent.indexOf('path_exists'), `a saved before b is tested: ${sent}`);
     assert.ok(sent.indexOf('path_exists') < sent.indexOf('get_video_position'), sent.join());
     const a = storedPosition(app, 'a');
-    assert.ok(a > 12 && a < 14, `a saved at ${a}`);
+    assert.ok(a > 12 && Math.abs(a - left) < 1, `a saved at ${a}, left at ${left}`);
     assert.equal(storedPosition(app, 'b'), 0);
   });
 
-  it('goes back item by item, then to the library with the last item ringed', async () => {
+  it('goes back item by item, then to the library', async () => {
     // History: library, a, b.
     await byCss(app, '[data-testid="video-player"] header button').click();
     await waitUntil(app, 'a again', () => decodeURIComponent(document.querySelector('[data-testid="player-media"]')?.src ?? '').endsWith('/a.mp4'));
     await byCss(app, '[data-testid="video-player"] header button').click();
-    await waitUntil(app, 'the library with a ringed', () => {
-      const card = document.getElementById('video-container-a');
-      return document.querySelector('[data-testid="video-player"]') === null && card?.classList.contains('ring-offset-4');
-    });
+    await waitUntil(app, 'the library', () => document.querySelector('[data-testid="video-player"]') === null);
     assert.equal(await app.inPage(() => window.location.hash), '');
   });
 });

@@ -46,8 +46,9 @@ test('"Scan" registers a folder tree; a folder without media files says so', asy
   await acknowledge(app, 'empty-folder-notice');
 });
 
-test('a folder dropped on the window registers its files', async () => {
-  await app.invoke('automation_synthesize_drop', { paths: [join(media, 'dropped')], x: 400, y: 400 });
+test('a folder dragged over the window shows the drop hint, and dropped registers its files', async () => {
+  await app.invoke('automation_synthesize_drop', { paths: [join(media, 'dropped')], x: 400, y: 400, dwellMs: 1500 });
+  await waitUntil(app, 'the drop hint', () => document.querySelector('[data-testid="drop-overlay"]'));
   const notice = await readResultsNotice(app);
   assert.deepEqual(notice.sections.imported, ['drop']);
   await acknowledge(app, 'import-results-notice');

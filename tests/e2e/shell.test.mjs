@@ -1,6 +1,7 @@
 // The window, the page files, the bridge and file drops, on one app.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, test } from 'node:test';
@@ -134,4 +135,70 @@ test('native dialogs take the queued answers in order instead of opening; outsid
   assert.throws(() => app.seedWithRkInvoke('automation_queue_dialog_answers', { answers: [] }), {
     message: /Command automation_queue_dialog_answers not found/,
   });
+});
+
+test('the page loads nothing from the network: its own files, the media server, data: and blob: only', async () => {
+  const requests = [];
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'image/png' });
+    response.end();
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const elsewhere = `http://127.0.0.1:${server.address().port}`;
+  try {
+    const outcome = await app.inPage(
+      `async (elsewhere) => {
+        const settle = (promise) => promise.then(() => 'loaded', () => 'refused');
+        const element = (tag, attributes) => new Promise((loaded, refused) => {
+          const node = document.createElement(tag);
+          node.onload = node.onloadeddata = loaded;
+          node.onerror = refused;
+          Object.assign(node, attributes);
+          document.body.append(node);
+          setTimeout(() => refused('no answer'), 5000);
+        });
+        const socket = new Promise((opened, refused) => {
+          try {
+            const ws = new WebSocket(elsewhere.replace('http', 'ws') + '/socket');
+            ws.onopen = opened;
+            ws.onerror = ws.onclose = refused;
+          } catch (error) {
+            refused(error);
+          }
+        });
+        const picture = document.createElement('canvas').toDataURL('image/png');
+        const page = await fetch('/');
+        return {
+          image: await settle(element('img', { src: elsewhere + '/picture.png' })),
+          bookmarkPicture: await settle(element('img', { src: 'http://localhost:' + elsewhere.split(':')[2] + '/b.png' })),
+          video: await settle(element('video', { src: elsewhere + '/clip.mp4', preload: 'auto' })),
+          stylesheet: await settle(element('link', { rel: 'stylesheet', href: elsewhere + '/sheet.css' })),
+          fetched: await settle(fetch(elsewhere + '/data.json')),
+          socket: await settle(socket),
+          inlineImage: await settle(element('img', { src: picture })),
+          blobImage: await settle(element('img', { src: URL.createObjectURL(await (await fetch(picture)).blob()) })),
+          policy: page.headers.get('content-security-policy'),
+        };
+      }`,
+      elsewhere,
+    );
+    assert.deepEqual(requests, []);
+    const { policy, ...loads } = outcome;
+    assert.deepEqual(loads, {
+      image: 'refused',
+      bookmarkPicture: 'refused',
+      video: 'refused',
+      stylesheet: 'refused',
+      fetched: 'refused',
+      socket: 'refused',
+      inlineImage: 'loaded',
+      blobImage: 'loaded',
+    });
+    const mediaBase = await app.driver.executeScript('return window.__reelkeepMediaBase');
+    assert.match(policy, /default-src 'self'/);
+    assert.ok(policy.includes(`media-src 'self' data: blob: ${mediaBase}`), policy);
+  } finally {
+    server.close();
+  }
 });

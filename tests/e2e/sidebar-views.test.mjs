@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from './harness.mjs';
-import { waitUntil, reloadWith } from './page-helpers.mjs';
+import { clickText, reloadWith, waitUntil } from './page-helpers.mjs';
 import { seedLibrary } from './library-seed.mjs';
 
 const tags = [
@@ -37,22 +37,8 @@ function seededLibrary() {
   return { dataHome, concerts, walks, gone };
 }
 
-
-
 const sidebarGroups = (app) =>
   app.inPage(() => [...document.querySelectorAll('aside span.text-sm.font-semibold')].map((el) => el.textContent));
-
-/** Clicks the first element of `selector` whose text is `text`. */
-const clickText = (app, selector, text) =>
-  app.inPage(
-    (css, wanted) => {
-      const target = [...document.querySelectorAll(css)].find((el) => el.textContent.trim() === wanted);
-      if (!target) throw new Error(`no ${css} reading ${wanted}`);
-      target.click();
-    },
-    selector,
-    text,
-  );
 
 const shownItemIds = (app) =>
   app.inPage(() =>
@@ -71,7 +57,7 @@ describe('sidebar, categories and folders on a seeded library', () => {
   after(() => app?.close());
 
   it('lists the playlists with their counts and the categories in the stored order', async () => {
-    await clickText(app, 'aside button', 'Playlists');
+    await clickText(app, 'Playlists', 'aside button');
     const rows = await waitUntil(app, 'the playlists', () => {
       const texts = [...document.querySelectorAll('aside .group\\/playlist')].map((el) => el.textContent);
       return texts.length === 2 ? texts : null;
@@ -84,7 +70,7 @@ describe('sidebar, categories and folders on a seeded library', () => {
   it('keeps a group open across a restart', async () => {
     const tagRows = () => app.inPage(() => [...document.querySelectorAll('aside [data-tag-drop]')].map((el) => el.dataset.tagDrop));
     assert.deepEqual(await tagRows(), [], 'every group starts collapsed');
-    await clickText(app, 'aside span.text-sm.font-semibold', 'Mood');
+    await clickText(app, 'Mood', 'aside span.text-sm.font-semibold');
     await waitUntil(app, 'the open group', () => document.querySelector('aside [data-tag-drop="t-calm"]') !== null);
 
     await app.close();
@@ -95,8 +81,8 @@ describe('sidebar, categories and folders on a seeded library', () => {
   });
 
   it('opens the Videos view filtered by a tag from its tile', async () => {
-    await clickText(app, 'aside button', 'Categories');
-    await clickText(app, 'button', 'Genre1');
+    await clickText(app, 'Categories', 'aside button');
+    await clickText(app, 'Genre1', 'button');
     await waitUntil(app, 'the Live tile', () => document.querySelector('[data-tag-drop="t-live"] p[title="Live"]') !== null);
     await app.inPage(() => document.querySelector('[data-tag-drop="t-live"] p[title="Live"]').click());
     await waitUntil(app, 'the items tagged Live', async () => {
@@ -114,7 +100,7 @@ describe('sidebar, categories and folders on a seeded library', () => {
   it('opens the Videos view filtered by a folder from its card', async () => {
     // The tag filter of the previous test would narrow the folders too; a reload clears it.
     await reloadWith(app, {});
-    await clickText(app, 'aside button', 'Folders');
+    await clickText(app, 'Folders', 'aside button');
     await waitUntil(app, 'the folder cards', () => document.querySelectorAll('[data-folder-drop]').length === 3);
     await app.inPage((folder) => document.querySelector(`[data-folder-drop="${folder}"] p[title="${folder}"]`).click(), library.walks);
     await waitUntil(app, 'the items of the folder', () => {
@@ -123,8 +109,8 @@ describe('sidebar, categories and folders on a seeded library', () => {
     });
   });
 
-  it('marks a folder that is gone from disk as missing and does not filter by it', async () => {
-    await clickText(app, 'aside button', 'Folders');
+  it('marks a folder that is gone from disk as missing, offers to relink it and does not filter by it', async () => {
+    await clickText(app, 'Folders', 'aside button');
     const badge = await waitUntil(app, 'the missing mark', (folder) => {
       const tile = document.querySelector(`[data-folder-drop="${folder}"]`);
       return tile?.textContent.includes('⚠ リンク切れ') ? tile.getAttribute('title') : null;
@@ -133,8 +119,17 @@ describe('sidebar, categories and folders on a seeded library', () => {
     const present = await app.inPage((folder) => document.querySelector(`[data-folder-drop="${folder}"]`).textContent, library.walks);
     assert.ok(!present.includes('リンク切れ'));
 
-    await app.inPage((folder) => document.querySelector(`[data-folder-drop="${folder}"] p[title="${folder}"]`).click(), library.gone);
-    await sleep(1000);
+    // The user is asked to relink it; declining leaves everything as it was.
+    await app.inPage((folder) => {
+      window.confirm = (question) => {
+        window.relinkQuestion = question;
+        return false;
+      };
+      document.querySelector(`[data-folder-drop="${folder}"] p[title="${folder}"]`).click();
+    }, library.gone);
+    const question = await waitUntil(app, 'the relink question', () => window.relinkQuestion);
+    assert.equal(question, `「${library.gone}」が見つかりません。\n新しい場所を指定して再連携しますか？`);
+    await sleep(500);
     assert.equal(await app.inPage(() => document.querySelectorAll('[data-folder-drop]').length), 3, 'still in the Folders view');
   });
 
@@ -145,7 +140,7 @@ describe('sidebar, categories and folders on a seeded library', () => {
       return names.length > 0 ? names : null;
     });
     assert.deepEqual([...groups].sort(), ['Genre', 'Mood', 'People']);
-    await clickText(app, 'aside span.text-sm.font-semibold', 'People');
+    await clickText(app, 'People', 'aside span.text-sm.font-semibold');
     const stored = await app.inPage(() => JSON.parse(localStorage.getItem('rkp_collapsed_categories')));
     assert.deepEqual([...stored].sort(), ['genre', 'mood']);
   });

@@ -141,8 +141,16 @@ describe('playlist order', () => {
         [...document.querySelectorAll('aside *, nav *')].some((el) => el.textContent === 'Road'),
       );
       await byXpath(app, "//*[text()='Road']").click();
-      await waitUntil(app, 'playlist rows', () => document.querySelectorAll('[data-list-item]').length === 4);
-      await sleep(300); // let the list settle: the drag measures the rows where they stand when it starts
+      // The playlist's own rows (sortable, unlike the library's), standing still for two frames: the
+      // drag measures the rows where they stand when it starts.
+      await waitUntil(app, 'the playlist rows in place', async () => {
+        const rows = () => [...document.querySelectorAll('[data-list-item] [aria-roledescription="sortable"]')];
+        const places = () => rows().map((row) => row.getBoundingClientRect().top).join();
+        if (rows().length !== 4) return false;
+        const before = places();
+        for (let frame = 0; frame < 2; frame++) await new Promise((done) => requestAnimationFrame(done));
+        return places() === before;
+      });
       await dragOnto(app, await byCss(app, '#video-container-c [data-video-drop]'), await byCss(app, '#video-container-a [data-video-drop]'));
       await waitUntil(app, 'the stored order', async () => {
         const ids = await window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p1' });
@@ -161,13 +169,34 @@ describe('playlist order', () => {
 });
 
 describe('a library of 100,000 items', () => {
-  it("keeps fewer than 500 item elements while the grid scrolls", { timeout: 300_000 }, async () => {
+  it('shows no empty texts while it loads, and fewer than 500 item elements while the grid scrolls', { timeout: 300_000 }, async () => {
     const dataHome = freshDataHome();
     seedManyItems(dataHome, 100_000);
     const app = await startApp({ dataHome });
     try {
+      // Every count, and every "nothing here" text, that shows before the library is on screen.
+      await app.inPage(() => {
+        const shown = (window.shownWhileLoading = []);
+        const look = () => {
+          const tagsAnswered = window.reelkeepTest.answeredAt('get_tags') !== undefined;
+          const texts = [
+            document.querySelector('[data-testid="item-count"]')?.textContent,
+            !tagsAnswered && document.querySelector('aside')?.textContent.includes('No tags found.') && 'No tags found.',
+            document.body.textContent.includes('No videos found') && 'No videos found',
+          ];
+          for (const text of texts) if (text && text !== '100000 videos' && !shown.includes(text)) shown.push(text);
+        };
+        look();
+        window.loadingWatch = new MutationObserver(look);
+        window.loadingWatch.observe(document.body, { subtree: true, childList: true, characterData: true });
+      });
       // The library answer for this many items takes a while to cross the bridge.
       while (!(await app.inPage(() => document.querySelectorAll('[data-grid-item]').length > 0))) await sleep(200);
+      const shownWhileLoading = await app.inPage(() => {
+        window.loadingWatch.disconnect();
+        return window.shownWhileLoading;
+      });
+      assert.deepEqual(shownWhileLoading, []);
       const counts = await app.inPage(async () => {
         const scroller = document.querySelector('[data-testid="videos-scroll"]');
         const seen = [];

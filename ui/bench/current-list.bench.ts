@@ -1,6 +1,6 @@
 import { bench, describe } from 'vitest';
 import { currentList } from '../src/shell/current-list';
-import { folderGroups, mediaTypeItems, sortedFolders } from '../src/shell/library-groups';
+import { libraryGroups, sortedFolders } from '../src/shell/library-groups';
 import { TitleOrder } from '../src/shell/title-order';
 import { noFilters } from '../src/shell/library-fixture.test-util';
 import { syntheticLibrary } from './library-fixture';
@@ -17,19 +17,22 @@ for (const sortKey of ['title', 'date', 'rating', 'duration'] as const) {
   currentList(library, { ...noFilters, sortKey });
 }
 
+// A new tag list each time, so the list is made again rather than taken as the one last made.
+const made = (filters: typeof noFilters) => currentList(library, { ...filters, selectedTags: [...filters.selectedTags] });
+
 describe(`currentList over ${count} items, keys cached`, () => {
   bench('no filter, title ascending', () => {
-    currentList(library, noFilters);
+    made(noFilters);
   });
   bench('search "live", date descending', () => {
-    currentList(library, { ...noFilters, searchText: 'live', sortKey: 'date', sortOrder: 'desc' });
+    made({ ...noFilters, searchText: 'live', sortKey: 'date', sortOrder: 'desc' });
   });
   bench('tag "tag 7" and rating 2, duration ascending', () => {
-    currentList(library, { ...noFilters, selectedTags: ['tag 7'], ratingFilter: 2, sortKey: 'duration' });
+    made({ ...noFilters, selectedTags: ['tag 7'], ratingFilter: 2, sortKey: 'duration' });
   });
   bench('playlist of 5,000 entries', () => {
     const playlistVideoIds = library.slice(0, 5000).map((video) => video.id);
-    currentList(library, { ...noFilters, activePlaylistId: 'p', playlistVideoIds });
+    made({ ...noFilters, activePlaylistId: 'p', playlistVideoIds });
   });
 });
 
@@ -53,6 +56,6 @@ describe(`first collation of ${count} titles in a run`, () => {
 
 describe(`folder groups over ${count} items`, () => {
   bench('group and sort folders', () => {
-    sortedFolders(folderGroups(mediaTypeItems(library, 'video')));
+    sortedFolders(libraryGroups([...library], 'video').byFolder);
   });
 });

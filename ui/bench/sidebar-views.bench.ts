@@ -2,14 +2,14 @@ import { bench, describe } from 'vitest';
 import type { Tag } from '../src/lib/records';
 import { relatedTags, tagsByCategory } from '../src/shell/categories/related-tags';
 import { shownFolders } from '../src/shell/folders/folder-tiles';
-import { folderGroups, sortedFolders } from '../src/shell/library-groups';
+import { libraryGroups, sortedFolders } from '../src/shell/library-groups';
 import { shownCategoryGroups } from '../src/shell/sidebar/sidebar-lists';
 import { syntheticLibrary } from './library-fixture';
 
 const library = syntheticLibrary(100_000);
 const tags = [...new Map(library.flatMap((video) => video.tags).map((tag) => [tag.id, tag])).values()] as Tag[];
 const order = [...new Set(tags.map((tag) => tag.category))];
-const groups = folderGroups(library);
+const groups = libraryGroups(library, 'video').byFolder;
 const folders = sortedFolders(groups);
 
 // What the sidebar and the two views work out when the tag filter or the current list changes.

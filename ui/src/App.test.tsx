@@ -33,6 +33,9 @@ vi.mock('./shell/sidebar/Sidebar', () => ({
       <button type="button" data-view="categories" onClick={() => props.onNavigate('categories')}>
         Categories
       </button>
+      <button type="button" data-view="folders" onClick={() => props.onNavigate('folders')}>
+        Folders
+      </button>
     </aside>
   ),
 }));
@@ -69,6 +72,13 @@ const settle = async (ms = 0) => {
   await act(async () => {
     await new Promise((resolve) => setTimeout(resolve, ms));
   });
+};
+
+// The library is read and sorted a slice at a time, so on a busy machine it may take several turns
+// of the event loop before the items are on screen.
+const libraryShown = () => document.querySelector('[id^="video-container-"]') !== null;
+const settleUntil = async (ready: () => boolean) => {
+  for (let tries = 0; tries < 500 && !ready(); tries++) await settle(10);
 };
 
 let container: HTMLDivElement;
@@ -116,6 +126,7 @@ describe('start-up sequence', () => {
     const post = installFakeShell(answers());
     act(() => root.render(<StrictMode><App /></StrictMode>));
     await settle(20);
+    await settleUntil(libraryShown);
     expect(sent(post).slice(0, 7)).toEqual([
       'set_window_theme',
       'check_missing_paths',
@@ -228,7 +239,7 @@ describe('history-driven navigation', () => {
   it('opening an item pushes one entry; the same item again pushes none; back closes the player', async () => {
     installFakeShell(answers());
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     const before = window.history.length;
     await click('#video-container-a');
     expect(playerTitle()).toBe('a');
@@ -243,7 +254,7 @@ describe('history-driven navigation', () => {
   it('an entry naming an item no longer in the library closes the player instead', async () => {
     installFakeShell(answers());
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('#video-container-a');
     act(() => {
       window.dispatchEvent(new PopStateEvent('popstate', { state: { view: 'videos', videoId: 'gone' } }));
@@ -256,7 +267,7 @@ describe('history-driven navigation', () => {
       answers({ get_playlists: () => [{ id: 'p', name: 'Road trip', createdAt: '2024-01-01T00:00:00+00:00' }] }),
     );
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('#video-container-a');
     expect(playerTitle()).toBe('a');
     await click('[data-playlist="p"]');
@@ -275,7 +286,7 @@ describe('history-driven navigation', () => {
     });
     const post = installFakeShell(answers({ path_exists: () => false }));
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('#video-container-a');
     await settle(450);
     expect(playerTitle()).toBeNull();
@@ -288,12 +299,59 @@ describe('history-driven navigation', () => {
   it('closing the player rings the item it was opened on', async () => {
     installFakeShell(answers());
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('#video-container-b');
     await back();
     await settle(50);
     expect([...(document.getElementById('video-container-b')?.classList ?? [])]).toEqual(
       expect.arrayContaining(['ring-2', 'ring-accent', 'ring-offset-4']),
     );
+  });
+});
+
+describe('relinking what has gone missing', () => {
+  const click = async (selector: string) => {
+    act(() => (document.querySelector(selector) as HTMLElement).click());
+    await settle(20);
+  };
+  const argsOf = (post: ReturnType<typeof installFakeShell>, cmd: string) =>
+    post.mock.calls.map(([message]) => message).filter((message) => message.cmd === cmd).map((message) => message.args);
+
+  it('an item whose file is gone is asked about by its title and relinked to the chosen file', async () => {
+    const questions: string[] = [];
+    vi.stubGlobal('confirm', (text: string) => questions.push(text) > 0);
+    const post = installFakeShell(
+      answers({ path_exists: () => false, dialog_open: () => '/moved/a.mp4', relink_video: () => null }),
+    );
+    act(() => root.render(<App />));
+    await settle();
+    await click('#video-container-a');
+    await settle(450);
+    expect(questions).toEqual(['「a」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？']);
+    expect(argsOf(post, 'dialog_open')).toEqual([
+      { multiple: false, directory: false, filters: [{ name: 'Media', extensions: expect.arrayContaining(['mp4', 'mp3']) }] },
+    ]);
+    expect(argsOf(post, 'relink_video')).toEqual([{ videoId: 'a', newPath: '/moved/a.mp4' }]);
+  });
+
+  it('a folder whose tile is clicked while it is gone is asked about and relinked to the chosen folder', async () => {
+    const questions: string[] = [];
+    const alerts: string[] = [];
+    vi.stubGlobal('confirm', (text: string) => questions.push(text) > 0);
+    vi.stubGlobal('alert', (text: string) => alerts.push(text));
+    const post = installFakeShell(
+      answers({ path_exists: () => false, dialog_open: () => '/mnt/media', relink_folder: () => 2 }),
+    );
+    act(() => root.render(<App />));
+    await settle();
+    await click('[data-view="folders"]');
+    await click('[data-folder-drop="/media"] p[title="/media"]');
+    await settle(450);
+    expect(questions).toEqual(['「/media」が見つかりません。\n新しい場所を指定して再連携しますか？']);
+    expect(argsOf(post, 'dialog_open')).toEqual([
+      { title: '「media」の新しい場所を選択 (同じフォルダ名のみ受け付けます)', multiple: false, directory: true },
+    ]);
+    expect(argsOf(post, 'relink_folder')).toEqual([{ oldPath: '/media', newPath: '/mnt/media' }]);
+    expect(alerts).toEqual(['2 本の動画のパスを /mnt/media に更新しました']);
   });
 });

@@ -2,15 +2,21 @@
 // it stays at the root; this file only composes the views, the players and the dialogs over it.
 // The hooks are called in a fixed order: the start-up commands go out in the order of their effects.
 
+import { IntakeLayer } from './intake/IntakeLayer';
 import { RegistrationLayer } from './intake/RegistrationLayer';
-import { RegistrationStandIn } from './intake/RegistrationStandIn';
+import { useDropRouter } from './intake/use-drop-router';
 import { useRegistration } from './intake/use-registration';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
+import { currentRecord } from './player/queue';
 import { VideoPlayer } from './player/VideoPlayer';
+import { AboutDialog, DocumentModal } from './settings/AboutDialog';
+import { LibraryImportConfirm, LibraryImportDialog } from './settings/LibraryImportDialog';
+import { privacyPolicyText } from './settings/privacy-policy';
 import { SettingsModal } from './settings/SettingsModal';
 import { useEditingActions } from './shell/app/editing-actions';
 import { tagEditorItem, useDialogs } from './shell/app/use-dialogs';
 import { useDrag } from './shell/app/use-drag';
+import { useExchange } from './shell/app/use-exchange';
 import { useFilters } from './shell/app/use-filters';
 import { useIntake } from './shell/app/use-intake';
 import { useLibrary } from './shell/app/use-library';
@@ -49,12 +55,22 @@ export function App() {
   const drag = useDrag();
   const playback = usePlayback(mediaType);
   const dialogs = useDialogs();
-  const intake = useIntake();
   const registration = useRegistration({ reloadLibrary: library.reloadLibrary });
+  const intake = useIntake({ library, tags, lists, selection, playback, registration });
   const settings = useSettings();
   const navigation = useNavigation({ library, playlists, filters, selection, playback, intake, currentList });
   const { openVideo, currentView } = navigation;
+  const exchange = useExchange({ library, tags, playlists, filters, navigation });
   const actions = useEditingActions({ library, tags, filters, playlists, selection, navigation, playback, dialogs });
+  useDropRouter({
+    setDragging: registration.setDragging,
+    addDroppedPaths: registration.addDroppedPaths,
+    reloadLibrary: library.reloadLibrary,
+    reloadTags: tags.reloadTags,
+    loadFolderThumbnails: library.loadFolderThumbnails,
+    renewRefreshKey: library.renewRefreshKey,
+    setToolPath: settings.setToolPath,
+  });
   useStartUp({ library, tags, playlists, dialogs });
 
   const { audioItem } = playback;
@@ -73,7 +89,7 @@ export function App() {
       autoPlayMode={playback.autoPlayMode}
       onCyclePlaybackMode={playback.cyclePlaybackMode}
       onRename={actions.renameItem}
-      onRelink={() => intake.openStandIn('relink')}
+      onRelink={(videoId) => void navigation.relinkItem(videoId)}
       onRegenerateThumbnail={() => library.reloadLibrary().then(library.renewRefreshKey)}
       playlists={playlists.playlists}
       onAddToPlaylist={actions.addItemToPlaylist}
@@ -133,7 +149,7 @@ export function App() {
           onCloseSelection={selection.closeSelection}
           onApplyBulkTag={selection.applySelectedBulkTag}
           onRequestDelete={dialogs.requestItemDeletion}
-          onRequestRegenerate={() => intake.openStandIn('thumbnails')}
+          onRequestRegenerate={intake.openBulkDialog}
           onOpenItem={(video) => void navigation.openMedia(video)}
           onContextMenu={dialogs.openContextMenu}
           onRequestThumbnailClear={dialogs.requestThumbnailClear}
@@ -142,6 +158,7 @@ export function App() {
       {currentView === 'categories' && (
         <CategoriesView
           tags={tags.tags}
+          loading={tags.tagsLoading || library.libraryLoading}
           categoryOrder={tags.categoryOrder}
           selectedTags={filters.selectedTags}
           showNoTags={filters.showNoTags}
@@ -153,7 +170,7 @@ export function App() {
           lastOpenedTagId={navigation.lastOpenedTagId}
           onSelectCategory={tags.setSelectedCategory}
           onOpenTag={navigation.openTagFilter}
-          onSetCardImage={() => intake.openStandIn('card-image')}
+          onSetCardImage={(tag) => void intake.setTagCardImage(tag.id)}
           onDeleteTag={actions.requestTagDeletion}
           onContextMenu={dialogs.openContextMenu}
           onRequestThumbnailClear={dialogs.requestThumbnailClear}
@@ -161,6 +178,7 @@ export function App() {
       )}
       {currentView === 'folders' && (
         <FoldersView
+          loading={library.libraryLoading}
           folderGroups={lists.folderGroups}
           sortedFolders={lists.sortedFolders}
           selectedTags={filters.selectedTags}
@@ -174,11 +192,10 @@ export function App() {
           unregisteredCounts={intake.unregisteredCounts}
           unregisteredScanRunning={intake.unregisteredScanRunning}
           onOpenFolder={(folder) => void navigation.openFolderFilter(folder)}
-          onSetCardImage={() => intake.openStandIn('card-image')}
+          onSetCardImage={(folder) => void intake.setFolderCardImage(folder)}
           onRequestDelete={dialogs.requestItemDeletion}
-          onOpenFolderNewFiles={() => intake.openStandIn('add')}
-          onScanUnregistered={() => intake.openStandIn('scan')}
-          onRelinkFolder={() => intake.openStandIn('relink')}
+          onOpenFolderNewFiles={(folder) => void intake.openFolderNewFiles(folder)}
+          onScanUnregistered={() => void intake.scanUnregisteredCounts()}
           onContextMenu={dialogs.openContextMenu}
           onRequestThumbnailClear={dialogs.requestThumbnailClear}
         />
@@ -239,6 +256,8 @@ export function App() {
             playlists={playlists.playlists}
             playlistCounts={playlists.playlistCounts}
             tagCounts={lists.tagCounts}
+            tagsLoading={tags.tagsLoading}
+            libraryLoading={library.libraryLoading}
             categoryOrder={tags.categoryOrder}
             collapsedCategories={tags.collapsedCategories}
             addingTagIds={selection.addingTagIds}
@@ -260,25 +279,25 @@ export function App() {
           />
           {mainView}
         </div>
+        {audioItem && (
+          <AudioPlayerBar
+            video={audioItem}
+            queue={playback.audioQueue}
+            autoPlayNext={playback.autoPlayNext}
+            autoPlayMode={playback.autoPlayMode}
+            onCyclePlaybackMode={playback.cyclePlaybackMode}
+            onClose={playback.closeAudio}
+            onSelectTrack={(track) => playback.updateAudioItem(currentRecord(track, allVideos))}
+            onUpdateRating={actions.updateRating}
+            onRelink={(videoId) => void navigation.relinkItem(videoId)}
+            onRename={actions.renameItem}
+            onUpdateMetadata={actions.updateAudioMetadata}
+            externalPlayerPath={settings.externalPlayerPath}
+            onOpenSettings={settings.openSettings}
+            onOpenTagEditor={() => dialogs.openTagEditor(audioItem.id)}
+          />
+        )}
       </div>
-      {audioItem && (
-        <AudioPlayerBar
-          video={audioItem}
-          queue={playback.audioQueue}
-          autoPlayNext={playback.autoPlayNext}
-          autoPlayMode={playback.autoPlayMode}
-          onCyclePlaybackMode={playback.cyclePlaybackMode}
-          onClose={playback.closeAudio}
-          onSelectTrack={playback.updateAudioItem}
-          onUpdateRating={actions.updateRating}
-          onRelink={() => intake.openStandIn('relink')}
-          onRename={actions.renameItem}
-          onUpdateMetadata={actions.updateAudioMetadata}
-          externalPlayerPath={settings.externalPlayerPath}
-          onOpenSettings={settings.openSettings}
-          onOpenTagEditor={() => dialogs.openTagEditor(audioItem.id)}
-        />
-      )}
       {editedItem && dialogs.tagEditor && (
         <TagEditorModal
           item={editedItem}
@@ -310,24 +329,79 @@ export function App() {
       {dialogs.startupWarnings.length > 0 && (
         <StartupWarningsDialog warnings={dialogs.startupWarnings} onAcknowledge={dialogs.acknowledgeStartupWarnings} />
       )}
-      {intake.standIn && <RegistrationStandIn kind={intake.standIn} onClose={intake.closeStandIn} />}
       {settings.settingsOpen && (
         <SettingsModal
-          ffmpegPath={settings.ffmpegPath}
-          externalPlayerPath={settings.externalPlayerPath}
-          ffmpegStatus={settings.ffmpegStatus}
-          externalPlayerStatus={settings.externalPlayerStatus}
-          onFfmpegPathChange={settings.changeFfmpegPath}
-          onExternalPlayerPathChange={settings.changeExternalPlayerPath}
+          autoPlayNext={playback.autoPlayNext}
+          autoPlayMode={playback.autoPlayMode}
+          onSetAutoPlayNext={playback.setContinuation}
+          onChooseAutoPlayMode={playback.chooseAutoPlayMode}
+          showHoverPreview={preferences.showHoverPreview}
+          onToggleHoverPreview={preferences.toggleHoverPreview}
+          useQuadThumbnail={settings.useQuadThumbnail}
+          onToggleQuadThumbnail={settings.toggleQuadThumbnail}
+          thumbnailQuality={settings.thumbnailQuality}
+          onChooseThumbnailQuality={settings.chooseThumbnailQuality}
+          toolPaths={{
+            expanded: settings.toolPathsExpanded,
+            onToggle: settings.toggleToolPaths,
+            ffmpeg: { path: settings.ffmpegPath, check: settings.ffmpegCheck, onChange: settings.changeFfmpegPath },
+            externalPlayer: {
+              path: settings.externalPlayerPath,
+              check: settings.externalPlayerCheck,
+              onChange: settings.changeExternalPlayerPath,
+            },
+          }}
+          exchange={{
+            lastExportAt: exchange.lastExportAt,
+            onExportTags: () => void exchange.exportTags(),
+            onImportTags: () => void exchange.importTags(),
+            onExportLibrary: () => void exchange.exportLibrary(),
+            onImportLibrary: () => void exchange.chooseImport(),
+          }}
+          onOpenAppDataFolder={settings.openAppDataFolder}
+          onOpenPrivacyPolicy={settings.openPrivacyPolicy}
+          onOpenAbout={() => void settings.openAbout()}
           onClose={settings.closeSettings}
         />
       )}
+      <IntakeLayer
+        intake={intake}
+        showDropOverlay={registration.dragging && currentView === 'videos' && !settings.settingsOpen}
+        selectedCount={selection.selectedIds.length}
+      />
       <RegistrationLayer
         registration={registration}
         ffmpegInUse={settings.ffmpegStatus === 'valid'}
         externalPlayerPath={settings.externalPlayerPath}
-        onOpenToolSettings={settings.openSettings}
+        onOpenToolSettings={settings.openToolPathSettings}
       />
+      {settings.aboutOpen && (
+        <AboutDialog licensesText={settings.licensesText} codecSupport={registration.codecSupport} onClose={settings.closeAbout} />
+      )}
+      {settings.documentMode === 'view-privacy' && (
+        <DocumentModal text={privacyPolicyText} onClose={settings.closeDocument} />
+      )}
+      {exchange.importDialogOpen && exchange.importPreview && (
+        <LibraryImportDialog
+          sourcePath={exchange.importSourcePath}
+          preview={exchange.importPreview}
+          rules={exchange.importRules}
+          importing={exchange.importing}
+          onChangeRule={exchange.changeRule}
+          onAddRule={exchange.addRule}
+          onRemoveRule={exchange.removeRule}
+          onConfirm={exchange.openImportConfirm}
+          onClose={exchange.closeImportDialog}
+        />
+      )}
+      {exchange.importConfirmOpen && exchange.importPreview && (
+        <LibraryImportConfirm
+          preview={exchange.importPreview}
+          importing={exchange.importing}
+          onCancel={exchange.closeImportConfirm}
+          onReplace={exchange.runImport}
+        />
+      )}
     </LibraryDnd>
   );
 }

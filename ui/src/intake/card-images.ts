@@ -1,18 +1,16 @@
-// Stand-ins for the thumbnail and card-image actions of media intake that the shell's
-// confirmations and context menu call.
+// Card images of tags and folders, and an item's thumbnail, taken from the clipboard or an image file,
+// and removed again. Each change reloads the list it touched.
 
-import { messageOf } from '../lib/bridge';
 import {
-  clearCustomThumbnail,
   clearFolderThumbnail,
   clearTagThumbnail,
+  dialogOpen,
   saveFrameAsThumbnail,
   setFolderThumbnail,
   setTagThumbnail,
 } from '../lib/commands';
-import type { Video } from '../lib/records';
 import { currentThumbnailPreset } from '../lib/settings';
-import { clipboardImageToWebp, customImageSize } from './canvas-images';
+import { clipboardImageToWebp, customImageSize, imageFileToWebp } from './canvas-images';
 
 export async function clearTagCardImage(tagId: string, reloadTags: () => Promise<void>): Promise<void> {
   try {
@@ -35,21 +33,6 @@ export async function clearFolderCardImage(
   }
 }
 
-/** Stand-in: clears the custom mark; the real action makes a new automatic thumbnail first. */
-export async function clearVideoCustomThumbnail(
-  video: Video,
-  reloadLibrary: () => Promise<void>,
-  renewRefreshKey: () => void,
-): Promise<void> {
-  try {
-    await clearCustomThumbnail(video.id);
-    await reloadLibrary();
-    renewRefreshKey();
-  } catch (error) {
-    alert(messageOf(error));
-  }
-}
-
 export async function setTagImageFromClipboard(tagId: string, reloadTags: () => Promise<void>) {
   await setTagThumbnail(tagId, await clipboardImageToWebp(customImageSize));
   await reloadTags();
@@ -65,4 +48,25 @@ export async function setItemThumbnailFromClipboard(videoId: string, reloadLibra
   const image = await clipboardImageToWebp({ width: preset.width, height: preset.height, quality: preset.canvasQuality });
   await saveFrameAsThumbnail(videoId, image, true);
   await reloadLibrary();
+}
+
+/** The "Set custom thumbnail" dialog's single filter. */
+const imageFilters = [{ name: 'Image', extensions: ['jpg', 'jpeg', 'png', 'webp', 'gif', 'bmp'] }];
+
+/** An image file the user chooses as a tag's or folder's card image; failures are only logged. */
+export async function setCardImageFromFile(
+  target: { kind: 'tag'; tagId: string } | { kind: 'folder'; folderPath: string },
+  reload: () => Promise<void>,
+): Promise<void> {
+  try {
+    const answer = await dialogOpen(undefined, false, false, imageFilters);
+    const path = Array.isArray(answer) ? answer[0] : answer;
+    if (!path) return;
+    const image = await imageFileToWebp(path, customImageSize);
+    if (target.kind === 'tag') await setTagThumbnail(target.tagId, image);
+    else await setFolderThumbnail(target.folderPath, image);
+    await reload();
+  } catch (error) {
+    console.error(target.kind === 'tag' ? 'Failed to set tag thumbnail:' : 'Failed to set folder thumbnail:', error);
+  }
 }

@@ -16,9 +16,10 @@ export interface CodecQueries {
 }
 
 /**
- * This web view's media-capabilities query claims AV1 although AV1 does not play here, so a type
- * counts only when the element's own test does not refuse it too. Without the query (or when it
- * throws) the element's test alone decides.
+ * This web view's media-capabilities query answers "supported" for HEVC and AV1 whether or not a
+ * decoder for them is installed, while the element's own test follows the installed decoders (and
+ * a file plays exactly when it does not refuse the type). So a type counts only when the element
+ * does not refuse it too. Without the query (or when it throws) the element's test alone decides.
  */
 export async function decodesContentType(contentType: string, queries: CodecQueries): Promise<boolean> {
   const elementAnswer = queries.canPlayType(contentType);

@@ -347,6 +347,21 @@ export async function scanFolder(env: EntryEnv): Promise<void> {
   }
 }
 
+/** Files ticked in the new-files dialog of a known folder: registered like a folder scan's. */
+export async function registerNewFiles(env: EntryEnv, paths: readonly string[]): Promise<void> {
+  if (paths.length === 0) return;
+  env.setScanRunning(true);
+  env.setScanProgress({ current: 0, total: paths.length, file: '取り込み準備中...' });
+  try {
+    await registerFiles(env, paths, []);
+  } catch (error) {
+    console.error('Folder rescan import error', error);
+  } finally {
+    env.setScanRunning(false);
+    env.setScanProgress(null);
+  }
+}
+
 /** Files and folders dropped on the window; never two drops at a time. */
 export async function addDroppedPaths(env: EntryEnv, paths: readonly string[]): Promise<void> {
   env.setDragging(false);

@@ -11,6 +11,7 @@ import {
   addDroppedPaths,
   addFiles,
   mediaFileFilters,
+  registerNewFiles,
   scanFolder,
   type DiskSpaceQuestion,
   type EntryEnv,
@@ -21,7 +22,6 @@ import {
   onlyThumbnailFailures,
   type ImportResults,
 } from './registration-results';
-import { isImagePath } from './media-kinds';
 import { extractBrowserMetadata, probePlayable } from './web-media';
 
 /** The disk-space question while the run waits for the user's answer. */
@@ -98,19 +98,6 @@ export function useRegistration({ reloadLibrary }: { reloadLibrary: () => Promis
   );
 
   // The warning closes before the waiting run hears the answer.
-  // Until drops can land on tiles, cards and the settings' fields, every drop of files on the window
-  // registers them; images alone are left for those targets.
-  useEffect(() => {
-    const stops = [
-      commands.onDropEnter(({ paths }) => {
-        if (paths.some((path) => !isImagePath(path))) setDragging(true);
-      }),
-      commands.onDropLeave(() => setDragging(false)),
-      commands.onDrop(({ paths }) => void addDroppedPaths(env, paths.filter((path) => !isImagePath(path)))),
-    ];
-    return () => stops.forEach((stop) => stop());
-  }, [env]);
-
   const answerDiskSpace = useCallback(
     (goOn: boolean) => {
       setDiskSpaceRequest(null);
@@ -133,6 +120,7 @@ export function useRegistration({ reloadLibrary }: { reloadLibrary: () => Promis
     addFiles: useCallback(() => void addFiles(env), [env]),
     scanFolder: useCallback(() => void scanFolder(env), [env]),
     addDroppedPaths: useCallback((paths: readonly string[]) => addDroppedPaths(env, paths), [env]),
+    registerNewFiles: useCallback((paths: readonly string[]) => registerNewFiles(env, paths), [env]),
     answerDiskSpace,
     acknowledgeEmptyFolder: useCallback(() => setEmptyFolderPath(null), []),
     acknowledgeImportResults: useCallback(() => setImportResults(noImportResults), []),

@@ -1,7 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { StandInVideo } from '../lib/stand-in-video.test-util';
 import { coverAndContain } from './canvas-images';
 import { decodesContentType, probeCodecSupport, type CodecQueries } from './codec-support';
-import { frameTimes, measuredDuration, wholeSeconds } from './web-media';
+import { frameTimes, measuredDuration, probePlayable, wholeSeconds } from './web-media';
 
 describe('codec support', () => {
   const queries = (decodes: CodecQueries['decodes'], canPlay: string): CodecQueries => ({
@@ -11,7 +12,7 @@ describe('codec support', () => {
   const throwing = () => Promise.reject(new Error('not supported'));
 
   it.each([
-    ['a decoding claim the element refuses (AV1 here)', queries(async () => true, ''), false],
+    ['a decoding claim the element refuses (no decoder installed)', queries(async () => true, ''), false],
     ['a decoding claim the element may play', queries(async () => true, 'maybe'), true],
     ['a refusal of the query, whatever the element says', queries(async () => false, 'probably'), false],
     ['no query: the element decides', queries(undefined, 'maybe'), true],
@@ -120,5 +121,24 @@ describe('a duration the header does not give', () => {
       throw new Error('InvalidStateError');
     });
     expect(await measure(media)).toBe(0);
+  });
+});
+
+describe('the playback test', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  // Under load this web view can give a video's metadata without its picture size: such a file
+  // must not be taken for one only an external player can play.
+  it.each<[string, (video: StandInVideo) => void, boolean]>([
+    ['a size that comes once it plays', (v) => v.advance('resize', { videoWidth: 320, videoHeight: 240 }), true],
+    ['no picture after a second of playback', (v) => v.advance('timeupdate', { playedUpTo: 1.1 }), false],
+  ])('a video whose metadata gives no size, then %s', async (_, playOut, playable) => {
+    const video = new StandInVideo();
+    vi.stubGlobal('document', { createElement: () => video.asElement() });
+    const answer = probePlayable('/media/clip.mp4');
+    video.advance('loadedmetadata');
+    playOut(video);
+    expect(await answer).toBe(playable);
+    expect([video.src, video.paused]).toEqual(['', true]);
   });
 });

@@ -2,6 +2,7 @@
 // a file plays here, its duration and picture size, and a thumbnail drawn from its frames.
 
 import { mediaUrl } from '../lib/media-url';
+import { waitForPicture } from '../lib/video-picture';
 import { newCanvas } from '../lib/webp';
 import { canvasToWebpBase64, drawBlurredCover, type Context2D } from './canvas-images';
 import { mediaKindForPath } from './media-kinds';
@@ -43,7 +44,10 @@ export function probePlayable(path: string): Promise<boolean> {
   media.muted = true;
   media.crossOrigin = 'anonymous';
   return new Promise<boolean>((resolve) => {
+    let settled = false;
     const settle = (playable: boolean) => {
+      if (settled) return;
+      settled = true;
       clearTimeout(timer);
       media.onloadedmetadata = null;
       media.onerror = null;
@@ -51,8 +55,9 @@ export function probePlayable(path: string): Promise<boolean> {
       resolve(playable);
     };
     const timer = setTimeout(() => settle(false), playableLimitMs);
+    // A picture size of 0 at the metadata is not final here: such a video plays a moment first.
     media.onloadedmetadata = () =>
-      settle(isAudio || ((media as HTMLVideoElement).videoWidth > 0 && (media as HTMLVideoElement).videoHeight > 0));
+      isAudio ? settle(true) : void waitForPicture(media as HTMLVideoElement).then(settle);
     media.onerror = () => settle(false);
     media.src = mediaUrl(path);
   });
@@ -146,7 +151,8 @@ function extractAudioMetadata(path: string): Promise<BrowserMetadata> {
   return withinLimit(audio, 'Audio metadata extraction timeout', work);
 }
 
-function seekTo(media: HTMLMediaElement, time: number): Promise<void> {
+/** Moves the element to `time` and resolves on its "seeked"; fails when that has not come within `limitMs`. */
+export function seekTo(media: HTMLMediaElement, time: number, limitMs = seekLimitMs): Promise<void> {
   return new Promise<void>((resolve, reject) => {
     const done = (error?: unknown) => {
       clearTimeout(timer);
@@ -155,7 +161,7 @@ function seekTo(media: HTMLMediaElement, time: number): Promise<void> {
       else reject(error);
     };
     const onSeeked = () => done();
-    const timer = setTimeout(() => done(new Error(`Seek to ${time.toFixed(2)}s timed out`)), seekLimitMs);
+    const timer = setTimeout(() => done(new Error(`Seek to ${time.toFixed(2)}s timed out`)), limitMs);
     media.addEventListener('seeked', onSeeked);
     try {
       media.currentTime = time;
@@ -172,6 +178,7 @@ function extractVideoMetadata(path: string, quad: boolean): Promise<BrowserMetad
   video.crossOrigin = 'anonymous';
   const work = (async () => {
     await loadMetadata(video, mediaUrl(path), 'Video load error');
+    await waitForPicture(video);
     // A stream without a length in its header (a WebM written live, say) is measured from its end,
     // and its thumbnail drawn from the first frame, rather than failing the registration.
     const duration = await measuredDuration(video, false);

@@ -26,8 +26,15 @@ export function observeCommands(observer: CommandObserver | undefined): void {
   commandObserver = observer;
 }
 
-/** Resolves with the command's JSON answer; rejects with the core's message as a plain string. */
-export async function invoke<T>(command: string, args: object = {}): Promise<T> {
+/**
+ * Resolves with the command's JSON answer, read by `decode`; rejects with the core's message as a
+ * plain string.
+ */
+export async function invoke<T>(
+  command: string,
+  args: object = {},
+  decode: (json: string) => T | Promise<T> = JSON.parse,
+): Promise<T> {
   const handler = globals.webkit?.messageHandlers?.reelkeep;
   if (!handler) {
     throw `Command ${command} cannot be sent: the page is not running inside the Reelkeep window`;
@@ -41,7 +48,7 @@ export async function invoke<T>(command: string, args: object = {}): Promise<T> 
   } finally {
     commandObserver?.(command, 'answered');
   }
-  return JSON.parse(answer) as T;
+  return decode(answer);
 }
 
 /** WebKit wraps the shell's rejection in an Error; callers only ever see the message text. */

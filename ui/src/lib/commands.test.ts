@@ -1,5 +1,5 @@
 import { readFileSync } from 'node:fs';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as commands from './commands';
 import { commandSignatures, commandsNotYetBuilt, eventSignatures } from './commands';
 import { installFakeShell, removeFakeShell } from './fake-shell.test-util';
@@ -87,5 +87,25 @@ describe('wrappers', () => {
   it('reject with the core message string', async () => {
     installFakeShell(() => Promise.reject(new Error('タグ名は空にできません')));
     await expect(commands.renameTag('t1', ' ')).rejects.toBe('タグ名は空にできません');
+  });
+});
+
+describe('the library answer', () => {
+  it('is read in slices, with other tasks running in between', async () => {
+    // Few records with long texts: megabytes to read, yet quick to build.
+    const library = Array.from({ length: 400 }, (_, at) => ({ id: `v${at}`, title: `Item, "${at}" [x]`.repeat(400), tags: [] }));
+    installFakeShell(async () => library);
+    // A clock that runs fast, so that every piece of the answer overruns its slice on any machine.
+    let now = 0;
+    const clock = vi.spyOn(performance, 'now').mockImplementation(() => (now += 50));
+    let ticks = 0;
+    const ticker = setInterval(() => ticks++, 0);
+    try {
+      expect(await commands.getVideos()).toEqual(library);
+    } finally {
+      clearInterval(ticker);
+      clock.mockRestore();
+    }
+    expect(ticks).toBeGreaterThan(5);
   });
 });

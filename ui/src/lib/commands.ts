@@ -4,6 +4,7 @@
 // tests hold this declaration equal to it, apart from the commands marked not yet built below.
 
 import { invoke, listen } from './bridge';
+import { parseJsonArraySteps } from './json-array';
 import type {
   AddVideoFilesResult,
   BookmarkRow,
@@ -27,12 +28,13 @@ import type {
   TagCsvImportResult,
   Video,
 } from './records';
+import { runInSlices } from './slices';
 
 /**
  * Commands the page declares whose core rows have not landed yet. Their wrappers reject
  * "Command {name} not available yet" at once and send nothing. Delete a name here when its row lands.
  */
-const notYetBuilt: ReadonlySet<string> = new Set(['get_licenses_text']);
+const notYetBuilt: ReadonlySet<string> = new Set<string>([]);
 
 export interface CommandSignature {
   name: string;
@@ -52,10 +54,17 @@ const events: EventSignature[] = [];
 /** Argument keys in the order of the wrapper's parameters; the mapped type keeps their count equal. */
 type KeysOf<Args extends unknown[]> = { readonly [I in keyof Args]-?: string };
 
+interface CommandOptions<Result> {
+  /** Served only in a window driven by WebDriver (--automation). */
+  automation?: boolean;
+  /** Reads the answer's JSON text; JSON.parse when absent. */
+  decode?: (json: string) => Promise<Result>;
+}
+
 function command<Args extends unknown[], Result>(
   name: string,
   keys: KeysOf<Args>,
-  { automation = false } = {},
+  { automation = false, decode }: CommandOptions<Result> = {},
 ): (...values: Args) => Promise<Result> {
   const keyList = [...keys] as string[];
   signatures.push(automation ? { name, keys: keyList, automation } : { name, keys: keyList });
@@ -63,7 +72,7 @@ function command<Args extends unknown[], Result>(
     // Rejects like the bridge does, with a plain string.
     return () => Promise.reject(`Command ${name} not available yet`);
   }
-  return (...values) => invoke<Result>(name, argumentObject(keyList, values));
+  return (...values) => invoke<Result>(name, argumentObject(keyList, values), decode);
 }
 
 /** Undefined values are left out: the core reads an absent optional argument as none. */
@@ -92,6 +101,7 @@ type Optional<T> = T | undefined;
 export const takeStartupWarnings = command<[], string[]>('take_startup_warnings', []);
 export const openFolder = command<[path: Path], null>('open_folder', ['path']);
 export const pathExists = command<[path: Path], boolean>('path_exists', ['path']);
+export const isExecutableFile = command<[path: Path], boolean>('is_executable_file', ['path']);
 export const openAppDataDir = command<[], null>('open_app_data_dir', []);
 export const getAppDataFreeSpace = command<[], number>('get_app_data_free_space', []);
 export const setWindowTheme = command<[theme: string], null>('set_window_theme', ['theme']);
@@ -113,7 +123,10 @@ export const dialogSave = command<
 >('dialog_save', ['title', 'filters', 'defaultPath']);
 
 // Videos
-export const getVideos = command<[], Video[]>('get_videos', []);
+// The whole library: parsed a slice at a time, so a large one does not hold the page.
+export const getVideos = command<[], Video[]>('get_videos', [], {
+  decode: (json) => runInSlices(parseJsonArraySteps<Video>(json)),
+});
 export const checkDuplicates = command<[videoId: Id], DuplicateCandidate[]>('check_duplicates', [
   'videoId',
 ]);
@@ -326,9 +339,9 @@ export const automationQueueDialogAnswers = command<[answers: DialogAnswer[]], n
   ['answers'],
   { automation: true },
 );
-export const automationSynthesizeDrop = command<[paths: Path[], x: number, y: number], null>(
+export const automationSynthesizeDrop = command<[paths: Path[], x: number, y: number, dwellMs?: number], null>(
   'automation_synthesize_drop',
-  ['paths', 'x', 'y'],
+  ['paths', 'x', 'y', 'dwellMs'],
   { automation: true },
 );
 

@@ -113,6 +113,16 @@ export function writeSetting(
   else storage.setItem(entry.key, value);
 }
 
+/**
+ * The settings dialog's four-frame switch: on when nothing is stored, else only for "true". (The
+ * thumbnail makers read the key as on unless "false", so an unknown value shows off but still
+ * makes four-frame thumbnails until the switch is used.)
+ */
+export function quadThumbnailSwitch(storage: Storage = localStorage): boolean {
+  const stored = storage.getItem(storageKeys.useQuadThumbnail.key);
+  return stored === null || stored === 'true';
+}
+
 /** The category keys hold JSON lists of names. */
 export function writeNameList(name: 'categoryOrder' | 'collapsedCategories', names: Iterable<string>): void {
   writeSetting(name, JSON.stringify([...names]));

@@ -1,4 +1,4 @@
-import { Gauge, Maximize, Pause, Play, RectangleHorizontal, SkipBack, SkipForward, Volume2, VolumeX } from 'lucide-react';
+import { Bookmark, Gauge, Maximize, Pause, Play, RectangleHorizontal, SkipBack, SkipForward, Volume2, VolumeX } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { formatPlaybackRate, formatTime } from '../lib/format';
 import { ContinuationChip } from './ContinuationChip';
@@ -21,6 +21,7 @@ export interface ControlBarProps {
   onToggleMute: () => void;
   onCycleContinuation?: () => void;
   onCycleRate: () => void;
+  onAddBookmark: () => void;
   onToggleTheater: () => void;
   onToggleFullscreen: () => void;
 }
@@ -59,6 +60,9 @@ export function ControlBar(props: ControlBarProps) {
           <button type="button" className={`${iconButton} flex items-center gap-1 px-2 text-sm`} title="再生速度を変更" onClick={props.onCycleRate} data-testid="rate">
             <Gauge size={18} />
             {formatPlaybackRate(props.rate)}
+          </button>
+          <button type="button" className={iconButton} title="現在の再生位置をブックマーク (B)" onClick={props.onAddBookmark} data-testid="add-bookmark">
+            <Bookmark size={20} />
           </button>
           <button type="button" className={iconButton} title="Theater Mode (T)" onClick={props.onToggleTheater}>
             <RectangleHorizontal size={20} />

@@ -1,16 +1,22 @@
-import { Camera } from 'lucide-react';
+import { Bookmark, Camera } from 'lucide-react';
+import { createPortal } from 'react-dom';
 import { frameMenuPlacement } from './controls';
 
 interface FrameMenuProps {
   at: { x: number; y: number };
   onClose: () => void;
   onCopyFrame: () => void;
+  onAddBookmark: () => void;
 }
 
-/** The picture's context menu, over a transparent layer that closes it on any click. */
-export function FrameMenu({ at, onClose, onCopyFrame }: FrameMenuProps) {
+/**
+ * The picture's context menu, over a transparent layer that closes it on any click. It is placed in
+ * the body: inside the player, whose rising animation leaves a transform, "fixed" would be measured
+ * from the player instead of the window, and the menu would open away from the pointer.
+ */
+export function FrameMenu({ at, onClose, onCopyFrame, onAddBookmark }: FrameMenuProps) {
   const { left, top } = frameMenuPlacement(at.x, at.y, window.innerWidth, window.innerHeight);
-  return (
+  return createPortal(
     <div
       className="fixed inset-0 z-50"
       onClick={onClose}
@@ -29,7 +35,19 @@ export function FrameMenu({ at, onClose, onCopyFrame }: FrameMenuProps) {
           <Camera size={16} />
           現在のフレームをクリップボードにコピー
         </button>
+        <button
+          type="button"
+          className="flex w-full items-center gap-2 px-3 py-2 text-left hover:bg-surface-hover"
+          onClick={() => {
+            onClose();
+            onAddBookmark();
+          }}
+        >
+          <Bookmark size={16} />
+          このシーンを Bookmark Scenes に追加
+        </button>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }

@@ -55,6 +55,8 @@ describe('VideoPlayer', () => {
       path_exists: () => true,
       probe_file_codec: () => 'HEVC',
       refresh_video_metadata: () => [60, null],
+      check_duplicates: () => [],
+      get_video_playlists: () => [],
     };
     post = installFakeShell(async ({ cmd, args }) => answers[cmd]?.(args as Record<string, unknown>) ?? null);
     container = document.createElement('div');
@@ -105,6 +107,7 @@ describe('VideoPlayer', () => {
     await settle();
     expect(screen()).toBeNull();
     Object.defineProperty(element, 'videoWidth', { value: width });
+    Object.defineProperty(element, 'videoHeight', { value: (width * 3) / 4 });
     Object.defineProperty(element, 'played', { value: { length: 1, start: () => 0, end: () => 1.2 } });
     act(() => element.dispatchEvent(new Event('timeupdate')));
     await settle();

@@ -6,6 +6,7 @@ import { nextPlaybackRate } from '../lib/format';
 import type { Playlist, Tag, Video } from '../lib/records';
 import { readSetting, usableFfmpegPath, writeSetting, type AutoPlayMode } from '../lib/settings';
 import '../shell/videos/videos.css';
+import { BookmarkStrip } from './BookmarkStrip';
 import { ControlBar } from './ControlBar';
 import { CountdownOverlay } from './CountdownOverlay';
 import { FailureScreens } from './FailureScreens';
@@ -13,6 +14,7 @@ import { FrameMenu } from './FrameMenu';
 import { PlayerInfoPanel } from './PlayerInfoPanel';
 import { RelatedList } from './RelatedList';
 import { SeekBar } from './SeekBar';
+import { ThumbnailButton, ThumbnailPicker } from './ThumbnailPicker';
 import {
   clamp,
   elementVolume,
@@ -23,9 +25,11 @@ import {
   steppedVolume,
   type PlayerKeyAction,
 } from './controls';
+import { useBookmarks } from './use-bookmarks';
 import { failureScreen, useMediaFailure } from './use-media-failure';
 import { useContinuation } from './use-continuation';
 import { usePlaybackPosition } from './use-playback-position';
+import { useThumbnailPicker } from './use-thumbnail-picker';
 import './player.css';
 
 export interface VideoPlayerProps {
@@ -92,6 +96,17 @@ export function VideoPlayer(props: VideoPlayerProps) {
   const { url, failure, handleMediaError, watchPictureSize, checkPictureSize } = useMediaFailure(video);
   const screen = failureScreen(failure);
   const { memory, metadataArrived } = usePlaybackPosition(video, media);
+  const bookmarks = useBookmarks(video.id, media);
+  const picker = useThumbnailPicker({
+    video,
+    media,
+    onThumbnailChanged: (id) => latestProps.current.onRegenerateThumbnail(id),
+    // The captures seek the element; the position it was set back to is the one to keep.
+    onPositionRestored: (id, time) => {
+      memory.see(id, time);
+      void memory.save(true);
+    },
+  });
   const selectVideo = useCallback((item: Video) => latestProps.current.onSelectVideo(item), []);
   const continuation = useContinuation({
     video,
@@ -194,6 +209,24 @@ export function VideoPlayer(props: VideoPlayerProps) {
     });
   }, []);
 
+  const addBookmark = useCallback(() => void bookmarks.add(), [bookmarks.add]);
+
+  /** A jump also starts playback when the player stands paused. */
+  const jumpToBookmark = useCallback((time: number) => {
+    const element = mediaRef.current;
+    if (!element) return;
+    element.currentTime = time;
+    if (latest.current.isPlaying) return;
+    void startPlayback(element).catch(() => {});
+    setIsPlaying(true);
+  }, []);
+
+  // The position is saved before the file is renamed; a paused item stays paused once it reloads.
+  const prepareRename = useCallback(async () => {
+    await memory.save(true);
+    keepPausedAfterReload.current = mediaRef.current?.paused ?? false;
+  }, [memory]);
+
   const revealControls = useCallback(() => {
     setShowControls(true);
     clearTimeout(hideTimer.current);
@@ -251,6 +284,8 @@ export function VideoPlayer(props: VideoPlayerProps) {
         return toggleFullscreen();
       case 'theater':
         return setTheaterMode((on) => !on);
+      case 'bookmark':
+        return addBookmark();
     }
   };
   const runKeyRef = useRef(runKey);
@@ -425,6 +460,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
                   onToggleMute={toggleMute}
                   onCycleContinuation={props.onCyclePlaybackMode}
                   onCycleRate={cyclePlaybackRate}
+                  onAddBookmark={addBookmark}
                   onToggleTheater={() => setTheaterMode((on) => !on)}
                   onToggleFullscreen={toggleFullscreen}
                 />
@@ -433,14 +469,39 @@ export function VideoPlayer(props: VideoPlayerProps) {
                 <CountdownOverlay seconds={continuation.countdown} next={continuation.countdownItem} onCancel={continuation.cancelCountdown} />
               )}
             </div>
-            <PlayerInfoPanel video={video} onRemoveTag={props.onRemoveTag} onOpenTagEditor={props.onOpenTagEditor} />
+            <BookmarkStrip bookmarks={bookmarks.list} onJump={jumpToBookmark} onDelete={bookmarks.remove} />
+            <PlayerInfoPanel
+              video={video}
+              playlists={props.playlists}
+              onRename={props.onRename}
+              prepareRename={prepareRename}
+              onUpdateRating={props.onUpdateRating}
+              onRemoveTag={props.onRemoveTag}
+              onOpenTagEditor={props.onOpenTagEditor}
+              onAddToPlaylist={props.onAddToPlaylist}
+              onRemoveFromPlaylist={props.onRemoveFromPlaylist}
+              onRelink={props.onRelink}
+              thumbnailButton={video.mediaType !== 'audio' && <ThumbnailButton generating={picker.generating} onClick={() => void picker.start()} />}
+            />
           </div>
           <aside className={theaterMode ? 'w-full' : 'max-w-[420px] min-w-[300px] flex-[1_1_320px]'}>
             <RelatedList related={continuation.related} theaterMode={theaterMode} onOpen={(item) => void openRelated(item)} />
           </aside>
         </div>
       </div>
-      {frameMenu && <FrameMenu at={frameMenu} onClose={() => setFrameMenu(null)} onCopyFrame={copyFrameToClipboard} />}
+      {picker.open && (
+        <ThumbnailPicker
+          preset={picker.preset}
+          currentFrameImage={picker.currentFrameImage}
+          frameUnavailable={picker.frameUnavailable}
+          quadImage={picker.quadImage}
+          quadUnavailable={picker.quadUnavailable}
+          saving={picker.saving}
+          onChoose={(choice) => void picker.choose(choice)}
+          onClose={picker.close}
+        />
+      )}
+      {frameMenu && <FrameMenu at={frameMenu} onClose={() => setFrameMenu(null)} onCopyFrame={copyFrameToClipboard} onAddBookmark={addBookmark} />}
     </section>
   );
 }

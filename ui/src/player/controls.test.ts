@@ -12,6 +12,8 @@ describe('player keys', () => {
     ['ArrowDown', 'volumeDown', true],
     ['t', 'theater', false],
     ['F', undefined, undefined],
+    ['b', 'bookmark', false],
+    ['B', undefined, undefined],
     ['toString', undefined, undefined],
   ])('%j', (key, action, prevent) => {
     const binding = playerKeyBinding(key);

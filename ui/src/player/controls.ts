@@ -10,7 +10,8 @@ export type PlayerKeyAction =
   | 'volumeDown'
   | 'mute'
   | 'fullscreen'
-  | 'theater';
+  | 'theater'
+  | 'bookmark';
 
 interface KeyBinding {
   action: PlayerKeyAction;
@@ -33,6 +34,7 @@ const keyMap: Record<string, KeyBinding> = {
   m: { action: 'mute', prevent: false },
   f: { action: 'fullscreen', prevent: false },
   t: { action: 'theater', prevent: false },
+  b: { action: 'bookmark', prevent: false },
 };
 
 export function playerKeyBinding(key: string): KeyBinding | undefined {

@@ -3,6 +3,7 @@ import type { Video } from '../lib/records';
 import { tag, video } from '../shell/library-fixture.test-util';
 import {
   continuationDisplay,
+  currentRecord,
   nextAutoPlayItem,
   nextContinuation,
   nextTrack,
@@ -83,6 +84,11 @@ describe('audio bar neighbours', () => {
 
   it('an empty playable queue has no neighbours', () => {
     expect(ids([nextTrack(outside, [outside], 'sequential'), previousTrack(outside, [])])).toEqual([null, null]);
+  });
+
+  it('a queued track plays from the library’s record, or from the queue’s copy once it left the library', () => {
+    const renamed = { ...s2, videoUrl: '/music/renamed.mp3' };
+    expect([currentRecord(s2, [s1, renamed]).videoUrl, currentRecord(s3, [s1, renamed])]).toEqual(['/music/renamed.mp3', s3]);
   });
 });
 

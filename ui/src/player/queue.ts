@@ -99,6 +99,14 @@ export function nextTrack(
   return (at < 0 ? tracks[0] : tracks[(at + 1) % tracks.length]) ?? null;
 }
 
+/**
+ * The library's record of a queued item. The audio queue is a copy taken when it was made; an item
+ * renamed or relinked since then plays from its new path when it is reached.
+ */
+export function currentRecord(item: Video, library: readonly Video[]): Video {
+  return library.find((video) => video.id === item.id) ?? item;
+}
+
 /** The audio bar's previous track, in queue order whatever the mode. */
 export function previousTrack(current: Video, queue: readonly Video[]): Video | null {
   const tracks = audioQueueOf(queue);

@@ -5,6 +5,7 @@ import { useCallback, useRef, useState } from 'react';
 import * as commands from '../lib/commands';
 import type { Video } from '../lib/records';
 import { playableMediaUrl } from '../lib/media-url';
+import { pictureVerdict } from '../lib/video-picture';
 import { usableFfmpegPath } from '../lib/settings';
 import { mediaErrorLines, needsFileCheck, type FailureScreen } from './media-failure';
 
@@ -15,15 +16,6 @@ export interface MediaFailure {
   codecScreen: boolean;
   /** Lower-cased codec name of the probe; null when none was reported. */
   detectedCodec: string | null;
-}
-
-const pictureWaitSeconds = 1;
-
-/** Seconds of the media that have been played (not skipped by seeking). */
-function playedSeconds(element: HTMLMediaElement): number {
-  let total = 0;
-  for (let at = 0; at < element.played.length; at++) total += element.played.end(at) - element.played.start(at);
-  return total;
 }
 
 const noFailure: MediaFailure = { loadError: false, fileMissing: false, codecScreen: false, detectedCodec: null };
@@ -104,20 +96,19 @@ export function useMediaFailure(video: Video) {
     [key, update, video, showCodecScreen],
   );
 
-  // WebKitGTK can report a 0×0 picture at loadedmetadata, and even once it holds enough data, for a
-  // video it then plays with its picture; the size is certain only once frames have been shown. So a
-  // video without a picture at its metadata is watched, and gets the codec screen (sound only, or a
-  // codec the web view cannot draw) once a second of it has played and there is still no picture.
+  // The size reported at the metadata is not final (see pictureVerdict): a video without a picture
+  // there is watched during playback, and gets the codec screen only once it has none for certain.
   const pictureWatch = useRef<string | null>(null);
 
   const checkPictureSize = useCallback(
     (element: HTMLVideoElement) => {
       if (pictureWatch.current !== key) return;
-      if (element.videoWidth !== 0 || element.videoHeight !== 0 || codecAskedFor.current === key) {
+      const verdict = pictureVerdict(element);
+      if (verdict === 'picture' || codecAskedFor.current === key) {
         pictureWatch.current = null;
         return;
       }
-      if (playedSeconds(element) < pictureWaitSeconds) return;
+      if (verdict === 'unsure') return;
       pictureWatch.current = null;
       console.warn(
         [

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Video } from '../lib/records';
-import { currentList, type ListFilters } from './current-list';
+import { currentList, prepareCurrentListSteps, type ListFilters } from './current-list';
 import { noFilters, tag, video } from './library-fixture.test-util';
 
 
@@ -131,5 +131,22 @@ describe('currentList in a playlist', () => {
 
   it('still applies the filters', () => {
     expect(listOf(all, { ...playlist, ratingFilter: 2 })).toEqual(['b']);
+  });
+});
+
+describe('a newly loaded library', () => {
+  it('is prepared a step at a time for the filters last asked for, and then shown as prepared', () => {
+    const filters: ListFilters = { ...noFilters, sortKey: 'title', sortOrder: 'desc' };
+    currentList([video({ id: 'old' })], filters);
+    const loaded = Array.from({ length: 5000 }, (_, at) => video({ id: `v${at}`, title: `Item ${(at * 7919) % 5000}` }));
+    const steps = prepareCurrentListSteps(loaded);
+    let pauses = 0;
+    while (!steps.next().done) pauses++;
+    expect(pauses).toBeGreaterThan(5);
+    // The root view asks again with a filter object of its own.
+    const shown = currentList(loaded, { ...filters });
+    // Titles that differ only in their digits collate as plain text does.
+    expect(ids(shown)).toEqual(ids([...loaded].sort((a, b) => (a.title < b.title ? 1 : -1))));
+    expect(currentList(loaded, { ...filters, sortOrder: 'asc' })).toEqual([...shown].reverse());
   });
 });

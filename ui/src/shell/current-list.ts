@@ -6,6 +6,7 @@
 import { parentFolderOf } from '../lib/folder-key';
 import type { Tag, Video } from '../lib/records';
 import type { MediaType } from '../lib/settings';
+import { inBatches, runToEnd, type Steps } from '../lib/slices';
 import { parseStamp } from '../lib/timestamp';
 import { TitleOrder } from './title-order';
 
@@ -34,22 +35,49 @@ interface LibraryKeys {
   folders?: string[];
   positionById?: Map<string, number>;
   ranks: Partial<Record<SortKey, Float64Array>>;
+  /** The list last made of this library, and the filters it was made for. */
+  made?: { filters: ListFilters; list: Video[] };
 }
 
 const keysByLibrary = new WeakMap<readonly Video[], LibraryKeys>();
 const titleOrder = new TitleOrder();
+// The filters of the list last asked for: a newly loaded library is prepared for them.
+let lastFilters: ListFilters | undefined;
 
 export function currentList(allVideos: readonly Video[], filters: ListFilters): Video[] {
+  lastFilters = filters;
+  const made = libraryKeys(allVideos).made;
+  if (made && sameFilters(made.filters, filters)) return made.list;
+  return runToEnd(currentListSteps(allVideos, filters));
+}
+
+/**
+ * Makes the current list of a newly loaded library a slice at a time, for the filters last asked
+ * for, so that showing the library finds it made. Collating the titles of the default sort is the
+ * costliest part on a large library.
+ */
+export function* prepareCurrentListSteps(allVideos: readonly Video[]): Steps<void> {
+  if (lastFilters) yield* currentListSteps(allVideos, lastFilters);
+}
+
+function* currentListSteps(allVideos: readonly Video[], filters: ListFilters): Steps<Video[]> {
   const keys = libraryKeys(allVideos);
   const inPlaylist = filters.activePlaylistId !== null;
   const source = inPlaylist ? playlistPositions(allVideos, keys, filters.playlistVideoIds) : undefined;
-  const kept = keptPositions(allVideos, keys, filters, source);
+  const kept = yield* keptPositionsSteps(allVideos, keys, filters, source);
   const ordered = inPlaylist
     ? kept
-    : sortedPositions(kept, sortRanks(allVideos, keys, filters.sortKey), filters.sortOrder);
+    : sortedPositions(kept, yield* sortRankSteps(allVideos, keys, filters.sortKey), filters.sortOrder);
   const list = new Array<Video>(ordered.length);
-  for (let at = 0; at < ordered.length; at++) list[at] = allVideos[ordered[at] as number] as Video;
+  yield* inBatches(ordered.length, (from, to) => {
+    for (let at = from; at < to; at++) list[at] = allVideos[ordered[at] as number] as Video;
+  });
+  keys.made = { filters, list };
   return list;
+}
+
+function sameFilters(a: ListFilters, b: ListFilters): boolean {
+  return (Object.keys(a) as (keyof ListFilters)[]).every((key) => a[key] === b[key]);
 }
 
 /** Keys are made on first use, so a reload pays only for the filters and the sort in effect. */
@@ -73,29 +101,30 @@ function playlistPositions(allVideos: readonly Video[], keys: LibraryKeys, ids: 
   return positions;
 }
 
-function keptPositions(
+function* keptPositionsSteps(
   allVideos: readonly Video[],
   keys: LibraryKeys,
   filters: ListFilters,
   source: readonly number[] | undefined,
-): number[] {
+): Steps<number[]> {
   const search = filters.searchText.toLowerCase();
   const { selectedFolder, ratingFilter, showNoTags } = filters;
   const lowerTitles = search === '' ? undefined : lowerTitlesOf(allVideos, keys);
   const folders = selectedFolder === null ? undefined : foldersOf(allVideos, keys);
   const tagNames = showNoTags ? [] : filters.selectedTags;
   const kept: number[] = [];
-  const count = source ? source.length : allVideos.length;
-  for (let at = 0; at < count; at++) {
-    const position = source ? (source[at] as number) : at;
-    const video = allVideos[position] as Video;
-    if (mediaTypeOf(video) !== filters.mediaType) continue;
-    if (lowerTitles && !(lowerTitles[position] as string).includes(search)) continue;
-    if (showNoTags ? video.tags.length > 0 : !hasEveryTag(video.tags, tagNames)) continue;
-    if (folders && folders[position] !== selectedFolder) continue;
-    if (ratingFilter !== 'all' && ratingOf(video) !== ratingFilter) continue;
-    kept.push(position);
-  }
+  yield* inBatches(source ? source.length : allVideos.length, (from, to) => {
+    for (let at = from; at < to; at++) {
+      const position = source ? (source[at] as number) : at;
+      const video = allVideos[position] as Video;
+      if (mediaTypeOf(video) !== filters.mediaType) continue;
+      if (lowerTitles && !(lowerTitles[position] as string).includes(search)) continue;
+      if (showNoTags ? video.tags.length > 0 : !hasEveryTag(video.tags, tagNames)) continue;
+      if (folders && folders[position] !== selectedFolder) continue;
+      if (ratingFilter !== 'all' && ratingOf(video) !== ratingFilter) continue;
+      kept.push(position);
+    }
+  });
   return kept;
 }
 
@@ -124,20 +153,20 @@ export function hasEveryTag(tags: readonly Tag[], names: readonly string[]): boo
   return true;
 }
 
-function sortRanks(allVideos: readonly Video[], keys: LibraryKeys, sortKey: SortKey): Float64Array {
+function* sortRankSteps(allVideos: readonly Video[], keys: LibraryKeys, sortKey: SortKey): Steps<Float64Array> {
   let ranks = keys.ranks[sortKey];
   if (!ranks) {
-    ranks = rankBy(allVideos, sortKey);
+    ranks = yield* rankSteps(allVideos, sortKey);
     keys.ranks[sortKey] = ranks;
   }
   return ranks;
 }
 
-function rankBy(allVideos: readonly Video[], sortKey: SortKey): Float64Array {
+function* rankSteps(allVideos: readonly Video[], sortKey: SortKey): Steps<Float64Array> {
   switch (sortKey) {
     case 'title':
       // The run-wide order also ranks titles no longer in the library; re-rank to 0..n-1.
-      return denseRanks(titleOrder.ranksOf(allVideos.map((video) => video.title)));
+      return denseRanks(yield* titleOrder.rankSteps(allVideos.map((video) => video.title)));
     case 'rating':
       return denseRanks(numbersOf(allVideos, ratingOf));
     case 'duration':

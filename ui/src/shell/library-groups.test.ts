@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { folderGroups, itemsByTag, mediaTypeItems, playlistCounts, sortedFolders, tagCounts } from './library-groups';
+import { libraryGroups, playlistCounts, sortedFolders, tagCounts } from './library-groups';
+
+const folderGroups = (items: Parameters<typeof libraryGroups>[0]) => libraryGroups(items, 'video').byFolder;
 import { tag, video } from './library-fixture.test-util';
 
 describe('folder groups', () => {
@@ -33,7 +35,8 @@ describe('tag and playlist counts', () => {
   ];
 
   it('counts items per tag id within the media type', () => {
-    const byTag = itemsByTag(mediaTypeItems(all, 'video'));
+    const { items, byTag } = libraryGroups(all, 'video');
+    expect(items.map((v) => v.id)).toEqual(['v1', 'v2']);
     expect(byTag.get(rock.id)?.map((v) => v.id)).toEqual(['v1', 'v2']);
     expect(tagCounts(byTag)).toEqual(new Map([[rock.id, 2]]));
   });

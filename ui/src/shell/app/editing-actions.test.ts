@@ -148,7 +148,7 @@ describe('the waiting confirmation', () => {
     ['tag-deletion', { tag: { id: 't1', name: 'rock', count: 0 } }, 'delete_tag', { tagId: 't1' }],
     ['playlist-deletion', { playlist: list }, 'delete_playlist', { playlistId: 'p' }],
     ['item-deletion', { items: { ids: ['a', 'b'], label: '2 items' } }, 'delete_videos', { videoIds: ['a', 'b'] }],
-    ['thumbnail-clear', { thumbnail: { kind: 'video', video: video({ id: 'a' }) } }, 'clear_custom_thumbnail', { videoId: 'a' }],
+    ['thumbnail-clear', { thumbnail: { kind: 'video', video: video({ id: 'a', mediaType: 'audio' }) } }, 'clear_custom_thumbnail', { videoId: 'a' }],
     ['thumbnail-clear', { thumbnail: { kind: 'tag', tagId: 't1', displayName: 'rock' } }, 'clear_tag_thumbnail', { tagId: 't1' }],
     ['thumbnail-clear', { thumbnail: { kind: 'folder', folderPath: '/m' } }, 'clear_folder_thumbnail', { folderPath: '/m' }],
   ])('%s closes on confirming and sends %s', async (kind, payload, cmd, args) => {

@@ -8,11 +8,11 @@ import type { Tag, Video } from '../../lib/records';
 import {
   clearFolderCardImage,
   clearTagCardImage,
-  clearVideoCustomThumbnail,
   setFolderImageFromClipboard,
   setItemThumbnailFromClipboard,
   setTagImageFromClipboard,
 } from '../../intake/card-images';
+import { clearVideoCustomThumbnail, pageThumbnailEnv } from '../../intake/thumbnail-actions';
 import type { PendingThumbnailClear } from '../dialogs/Confirmations';
 import type { ContextMenuTarget } from '../dialogs/ItemContextMenu';
 import { useLatest } from './state';
@@ -187,7 +187,7 @@ export function createEditingActions(get: () => EditingContext) {
       playback.updateAudioItem(patchItem(videoId, { title: newName, videoUrl: newPath }));
     },
 
-    async updateAudioMetadata(videoId: string, artist: string, album: string) {
+    async updateAudioMetadata(videoId: string, artist: string | null, album: string | null) {
       try {
         await commands.updateVideoMetadata(videoId, artist, album);
       } catch (error) {
@@ -341,7 +341,10 @@ export function createEditingActions(get: () => EditingContext) {
 
     clearThumbnail(pending: PendingThumbnailClear) {
       const { library, tags } = get();
-      if (pending.kind === 'video') void clearVideoCustomThumbnail(pending.video, library.reloadLibrary, library.renewRefreshKey);
+      if (pending.kind === 'video') {
+        const { reloadLibrary, renewRefreshKey } = library;
+        void clearVideoCustomThumbnail({ ...pageThumbnailEnv, reloadLibrary, renewRefreshKey, alert: (message) => window.alert(message) }, pending.video);
+      }
       else if (pending.kind === 'tag') void clearTagCardImage(pending.tagId, tags.reloadTags);
       else void clearFolderCardImage(pending.folderPath, library.loadFolderThumbnails);
     },

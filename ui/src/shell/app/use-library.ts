@@ -5,6 +5,8 @@ import { useCallback, useMemo, useState } from 'react';
 import * as commands from '../../lib/commands';
 import { withMember } from '../../lib/collections';
 import type { MissingPaths, Video } from '../../lib/records';
+import { runInSlices } from '../../lib/slices';
+import { prepareListsSteps } from './use-lists';
 import type { Setter } from './state';
 
 export type Library = ReturnType<typeof useLibrary>;
@@ -33,7 +35,10 @@ export function useLibrary() {
 
   const reloadLibrary = useCallback(async () => {
     try {
-      setAllVideos(await commands.getVideos());
+      const videos = await commands.getVideos();
+      // Sorted and grouped a slice at a time before it is shown, so a large library never holds the page.
+      await runInSlices(prepareListsSteps(videos));
+      setAllVideos(videos);
       checkMissing();
     } catch (error) {
       console.error('Frontend: Error fetching videos:', error);

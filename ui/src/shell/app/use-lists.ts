@@ -4,11 +4,11 @@
 import { useMemo } from 'react';
 import type { Video } from '../../lib/records';
 import type { MediaType } from '../../lib/settings';
-import { currentList as computeCurrentList } from '../current-list';
+import type { Steps } from '../../lib/slices';
+import { currentList as computeCurrentList, prepareCurrentListSteps } from '../current-list';
 import {
-  folderGroups as computeFolderGroups,
-  itemsByTag as computeItemsByTag,
-  mediaTypeItems as computeMediaTypeItems,
+  libraryGroups,
+  prepareLibraryGroupsSteps,
   sortedFolders as computeSortedFolders,
   tagCounts as computeTagCounts,
 } from '../library-groups';
@@ -43,11 +43,21 @@ export function useLists(
       }),
     [allVideos, activePlaylistId, playlistVideoIds, mediaType, searchText, showNoTags, selectedTags, selectedFolder, ratingFilter, sortKey, sortOrder],
   );
-  const mediaTypeItems = useMemo(() => computeMediaTypeItems(allVideos, mediaType), [allVideos, mediaType]);
-  const itemsByTag = useMemo(() => computeItemsByTag(mediaTypeItems), [mediaTypeItems]);
+  const { byTag: itemsByTag, byFolder: folderGroups } = useMemo(
+    () => libraryGroups(allVideos, mediaType),
+    [allVideos, mediaType],
+  );
   const tagCounts = useMemo(() => computeTagCounts(itemsByTag), [itemsByTag]);
-  const folderGroups = useMemo(() => computeFolderGroups(mediaTypeItems), [mediaTypeItems]);
   const sortedFolders = useMemo(() => computeSortedFolders(folderGroups), [folderGroups]);
 
   return { currentList, itemsByTag, tagCounts, folderGroups, sortedFolders };
+}
+
+/**
+ * Makes the lists of a newly loaded library a slice at a time, for the filters and the media type
+ * last shown, so that showing it takes no more than drawing.
+ */
+export function* prepareListsSteps(allVideos: readonly Video[]): Steps<void> {
+  yield* prepareLibraryGroupsSteps(allVideos);
+  yield* prepareCurrentListSteps(allVideos);
 }

@@ -26,7 +26,7 @@ export interface NavigationSlices {
   filters: Pick<Filters, 'setSelectedFolder' | 'setShowNoTags' | 'clearTags' | 'selectTag'>;
   selection: Pick<Selection, 'endViewModes'>;
   playback: Pick<Playback, 'playAudio'>;
-  intake: Pick<Intake, 'openStandIn'>;
+  intake: Pick<Intake, 'relinkVideo' | 'relinkFolder' | 'forgetUnregisteredCounts'>;
   /** The list the open item's queue comes from. */
   currentList: readonly Video[];
 }
@@ -50,7 +50,19 @@ export function useNavigation({ library, playlists, filters, selection, playback
   const { setSelectedFolder, setShowNoTags, clearTags, selectTag } = filters;
   const { endViewModes } = selection;
   const { playAudio } = playback;
-  const { openStandIn } = intake;
+  const { relinkVideo, relinkFolder, forgetUnregisteredCounts } = intake;
+
+  /** Relinks an item; the open item follows it to its new file. */
+  const relinkItem = useCallback(
+    async (videoId: string) => {
+      const relinked = await relinkVideo(videoId);
+      if (!relinked) return;
+      setOpenVideo((video) =>
+        video && video.id === videoId ? { ...(relinked.before ?? video), videoUrl: relinked.newPath } : video,
+      );
+    },
+    [relinkVideo],
+  );
 
   const closePlayer = useCallback(() => {
     if (currentEntry().videoId) window.history.back();
@@ -67,9 +79,8 @@ export function useNavigation({ library, playlists, filters, selection, playback
       const exists = missingVideoIds.has(video.id) ? false : await checkPathExists(video.videoUrl);
       if (!exists) {
         markItemMissing(video.id, true);
-        // Relinking belongs to media intake; its stand-in only says so.
         if (window.confirm(`「${video.title}」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？`)) {
-          openStandIn('relink');
+          await relinkItem(video.id);
         }
         return;
       }
@@ -86,7 +97,7 @@ export function useNavigation({ library, playlists, filters, selection, playback
         pushOpenItem(currentViewRef.current, video.id, activePlaylistRef.current);
       }
     },
-    [closePlayer, currentList, markItemMissing, missingVideoIds, openStandIn, playAudio, currentViewRef, activePlaylistRef, openVideoRef],
+    [closePlayer, currentList, markItemMissing, missingVideoIds, relinkItem, playAudio, currentViewRef, activePlaylistRef, openVideoRef],
   );
 
   const navigateTo = useCallback(
@@ -113,6 +124,13 @@ export function useNavigation({ library, playlists, filters, selection, playback
     replaceView('videos');
   }, [leavePlaylist, setSelectedFolder, clearTags, setShowNoTags]);
 
+  /** After the library was replaced: no open item or playlist; the view stays. */
+  const leaveOpenItemAndPlaylist = useCallback(() => {
+    leavePlaylist();
+    setOpenVideo(null);
+    replaceView(currentViewRef.current);
+  }, [leavePlaylist, currentViewRef]);
+
   /** Leaves the playlist; the history entry no longer names it. */
   const clearPlaylist = useCallback(() => {
     leavePlaylist();
@@ -135,14 +153,17 @@ export function useNavigation({ library, playlists, filters, selection, playback
     async (folder: string) => {
       const exists = await folderIsPresent(folder, missingFolderPaths, checkPathExists);
       markFolderMissing(folder, !exists);
-      if (!exists) return;
+      if (!exists) {
+        if (window.confirm(`「${folder}」が見つかりません。\n新しい場所を指定して再連携しますか？`)) await relinkFolder(folder);
+        return;
+      }
       lastOpenedFolder.current = folder;
       setSelectedFolder(folder);
       leavePlaylist();
       setCurrentView('videos');
       pushView('videos');
     },
-    [markFolderMissing, missingFolderPaths, setSelectedFolder, leavePlaylist],
+    [markFolderMissing, missingFolderPaths, setSelectedFolder, leavePlaylist, relinkFolder],
   );
 
   // A choice made while the back navigation that closes the player is on its way waits for it,
@@ -196,6 +217,11 @@ export function useNavigation({ library, playlists, filters, selection, playback
   // Changing the view ends the delete and batch modes and empties the selection.
   useEffect(() => endViewModes(), [currentView, endViewModes]);
 
+  // The unregistered-file badges hold only for the visit to the Folders view that counted them.
+  useEffect(() => {
+    if (currentView !== 'folders') forgetUnregisteredCounts();
+  }, [currentView, forgetUnregisteredCounts]);
+
   // The missing-path check on start and on every change of the view.
   const missingCheckedFor = useRef<View | null>(null);
   useEffect(() => {
@@ -241,9 +267,11 @@ export function useNavigation({ library, playlists, filters, selection, playback
     lastOpenedFolder: lastOpenedFolder.current,
     lastOpenedTagId: lastOpenedTagId.current,
     openMedia,
+    relinkItem,
     navigateTo,
     goHome,
     clearPlaylist,
+    leaveOpenItemAndPlaylist,
     openTagFilter,
     openFolderFilter,
     selectPlaylist,

@@ -48,6 +48,16 @@ export function usePlayback(mediaType: MediaType) {
     }
   }, [autoPlayNext, autoPlayMode]);
 
+  /** The settings dialog's switch and mode selector. */
+  const setContinuation = useCallback((next: boolean) => {
+    setAutoPlayNext(next);
+    writeSetting('autoPlayNext', String(next));
+  }, []);
+  const chooseAutoPlayMode = useCallback((mode: AutoPlayMode) => {
+    setAutoPlayMode(mode);
+    writeSetting('autoPlayMode', mode);
+  }, []);
+
   return {
     audioItem,
     /** Choosing a track, or an edit of the item the bar plays. */
@@ -58,5 +68,7 @@ export function usePlayback(mediaType: MediaType) {
     playAudio,
     closeAudio,
     cyclePlaybackMode,
+    setContinuation,
+    chooseAutoPlayMode,
   };
 }

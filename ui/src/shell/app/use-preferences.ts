@@ -10,7 +10,7 @@ export function usePreferences() {
   const [mediaType, setMediaType] = useState<MediaType>(() => readSetting('mediaTypeView'));
   const [thumbnailSize, setThumbnailSize] = useState<ThumbnailSize>(() => readSetting('thumbnailSize'));
   const [theme, setTheme] = useState<string>(() => readSetting('theme'));
-  const [showHoverPreview] = useState(() => readSetting('showHoverPreview'));
+  const [showHoverPreview, setShowHoverPreview] = useState(() => readSetting('showHoverPreview'));
 
   useEffect(() => writeSetting('mediaTypeView', mediaType), [mediaType]);
   useEffect(() => writeSetting('thumbnailSize', thumbnailSize), [thumbnailSize]);
@@ -27,6 +27,19 @@ export function usePreferences() {
   }, [theme]);
 
   const toggleTheme = useCallback(() => setTheme((t) => (t === 'dark' ? 'light' : 'dark')), []);
+  const toggleHoverPreview = useCallback(() => {
+    writeSetting('showHoverPreview', String(!showHoverPreview));
+    setShowHoverPreview(!showHoverPreview);
+  }, [showHoverPreview]);
 
-  return { mediaType, setMediaType, thumbnailSize, setThumbnailSize, theme, toggleTheme, showHoverPreview };
+  return {
+    mediaType,
+    setMediaType,
+    thumbnailSize,
+    setThumbnailSize,
+    theme,
+    toggleTheme,
+    showHoverPreview,
+    toggleHoverPreview,
+  };
 }

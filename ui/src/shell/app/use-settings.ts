@@ -1,58 +1,131 @@
-// The settings dialog and the tool paths it edits. A stored path is validated half a second after
-// it last changed, and once at start.
+// The settings dialog and what opens above it (About, the privacy policy), the two tool paths with
+// their checks, and the thumbnail settings registration reads. Every setting is stored as it changes.
 
 import { useCallback, useEffect, useState } from 'react';
-import { readSetting, writeSetting } from '../../lib/settings';
+import * as commands from '../../lib/commands';
+import { quadThumbnailSwitch, readSetting, writeSetting, type ThumbnailQuality } from '../../lib/settings';
 import {
-  toolPathDelayMs,
-  validateExternalPlayer,
-  validateFfmpeg,
-  type ToolPathStatus,
+  idleToolPath,
+  storeFfmpegValidity,
+  toolPathChecker,
+  type ToolPathChecker,
+  type ToolPathState,
 } from '../../settings/tool-paths';
 
 export type Settings = ReturnType<typeof useSettings>;
 
+/** The text of one tool-path field, stored as typed (removed when blank), and its checker. */
+function useToolPath(name: 'ffmpegPath' | 'externalPlayerPath', makeChecker: (apply: (state: ToolPathState) => void) => ToolPathChecker) {
+  const [path, setPath] = useState(() => readSetting(name));
+  const [check, setCheck] = useState<ToolPathState>(idleToolPath);
+  const [checker] = useState(() => makeChecker(setCheck));
+
+  // The stored text counts as the first change, so it is checked half a second after start.
+  useEffect(() => {
+    checker.changed(readSetting(name));
+    return () => checker.dispose();
+  }, [checker, name]);
+
+  const change = useCallback(
+    (text: string) => {
+      writeSetting(name, text);
+      setPath(text);
+      checker.changed(text);
+    },
+    [checker, name],
+  );
+  return { path, check, change };
+}
+
 export function useSettings() {
   const [settingsOpen, setSettingsOpen] = useState(false);
-  const [ffmpegPath, setFfmpegPath] = useState(() => readSetting('ffmpegPath'));
-  const [externalPlayerPath, setExternalPlayerPath] = useState(() => readSetting('externalPlayerPath'));
-  const [ffmpegStatus, setFfmpegStatus] = useState<ToolPathStatus>('idle');
-  const [externalPlayerStatus, setExternalPlayerStatus] = useState<ToolPathStatus>('idle');
+  const [toolPathsExpanded, setToolPathsExpanded] = useState(false);
+  const [useQuadThumbnail, setUseQuadThumbnail] = useState(() => quadThumbnailSwitch());
+  const [thumbnailQuality, setThumbnailQuality] = useState<ThumbnailQuality>(() => readSetting('thumbnailQuality'));
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const [licensesText, setLicensesText] = useState('');
+  const [documentMode, setDocumentMode] = useState<'view-privacy' | null>(null);
 
-  useEffect(() => {
-    const timer = setTimeout(() => void validateFfmpeg(ffmpegPath).then(setFfmpegStatus), toolPathDelayMs);
-    return () => clearTimeout(timer);
-  }, [ffmpegPath]);
-  useEffect(() => {
-    const timer = setTimeout(
-      () => void validateExternalPlayer(externalPlayerPath).then(setExternalPlayerStatus),
-      toolPathDelayMs,
-    );
-    return () => clearTimeout(timer);
-  }, [externalPlayerPath]);
+  const ffmpeg = useToolPath('ffmpegPath', (apply) =>
+    toolPathChecker(commands.validateFfmpegPath, 'FFmpeg validation failed:', (state) => {
+      storeFfmpegValidity(state.status);
+      apply(state);
+    }),
+  );
+  const externalPlayer = useToolPath('externalPlayerPath', (apply) =>
+    toolPathChecker(commands.validateExternalPlayerPath, 'External player validation failed:', apply),
+  );
+  // No check of this run has passed yet.
+  useEffect(() => storeFfmpegValidity('idle'), []);
 
-  // The state takes the path as stored, so a blank path reads back as none.
-  const changeFfmpegPath = useCallback((path: string) => {
-    writeSetting('ffmpegPath', path);
-    setFfmpegPath(readSetting('ffmpegPath'));
-  }, []);
-  const changeExternalPlayerPath = useCallback((path: string) => {
-    writeSetting('externalPlayerPath', path);
-    setExternalPlayerPath(readSetting('externalPlayerPath'));
-  }, []);
+  /** A path set from outside the dialog (a program dropped on its field): stored and validated as typed. */
+  const setToolPath = useCallback(
+    (tool: 'ffmpeg' | 'externalPlayer', path: string) =>
+      (tool === 'ffmpeg' ? ffmpeg.change : externalPlayer.change)(path),
+    [ffmpeg.change, externalPlayer.change],
+  );
 
   const openSettings = useCallback(() => setSettingsOpen(true), []);
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
+
+  /** Opens the dialog with the tool paths expanded. */
+  const openToolPathSettings = useCallback(() => {
+    setSettingsOpen(true);
+    setToolPathsExpanded(true);
+  }, []);
+
+  const toggleQuadThumbnail = useCallback(() => {
+    writeSetting('useQuadThumbnail', String(!useQuadThumbnail));
+    setUseQuadThumbnail(!useQuadThumbnail);
+  }, [useQuadThumbnail]);
+  const chooseThumbnailQuality = useCallback((quality: ThumbnailQuality) => {
+    writeSetting('thumbnailQuality', quality);
+    setThumbnailQuality(quality);
+  }, []);
+
+  /** The notices are large: fetched at the first opening of a run, and again only after a failure. */
+  const openAbout = useCallback(async () => {
+    if (licensesText === '') {
+      try {
+        setLicensesText(await commands.getLicensesText());
+      } catch (error) {
+        console.error('Failed to load licenses:', error);
+      }
+    }
+    setAboutOpen(true);
+  }, [licensesText]);
+
+  const openAppDataFolder = useCallback(() => {
+    commands.openAppDataDir().catch((error) => console.error('Failed to open app data folder:', error));
+  }, []);
 
   return {
     settingsOpen,
     openSettings,
     closeSettings,
-    ffmpegPath,
-    externalPlayerPath,
-    ffmpegStatus,
-    externalPlayerStatus,
-    changeFfmpegPath,
-    changeExternalPlayerPath,
+    openToolPathSettings,
+    toolPathsExpanded,
+    toggleToolPaths: useCallback(() => setToolPathsExpanded((expanded) => !expanded), []),
+    ffmpegPath: ffmpeg.path,
+    ffmpegCheck: ffmpeg.check,
+    ffmpegStatus: ffmpeg.check.status,
+    changeFfmpegPath: ffmpeg.change,
+    externalPlayerPath: externalPlayer.path,
+    externalPlayerCheck: externalPlayer.check,
+    externalPlayerStatus: externalPlayer.check.status,
+    changeExternalPlayerPath: externalPlayer.change,
+    setToolPath,
+    useQuadThumbnail,
+    toggleQuadThumbnail,
+    thumbnailQuality,
+    chooseThumbnailQuality,
+    aboutOpen,
+    licensesText,
+    openAbout,
+    closeAbout: useCallback(() => setAboutOpen(false), []),
+    documentMode,
+    openPrivacyPolicy: useCallback(() => setDocumentMode('view-privacy'), []),
+    closeDocument: useCallback(() => setDocumentMode(null), []),
+    openAppDataFolder,
   };
 }

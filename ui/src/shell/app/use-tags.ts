@@ -16,6 +16,8 @@ export function useTags() {
   const [categoryOrder, setCategoryOrder] = useState<readonly string[]>([]);
   const [collapsedCategories, setCollapsedCategories] = useState<ReadonlySet<string>>(new Set<string>());
   const [selectedCategory, setSelectedCategory] = useState<string | null>(null);
+  // True until the first `get_tags` has ended, successfully or not, so that no view says "no tags" before.
+  const [tagsLoading, setTagsLoading] = useState(true);
   const categoryOrderLoaded = useRef(false);
 
   const edits = useMemo(
@@ -30,6 +32,8 @@ export function useTags() {
     } catch (error) {
       console.error('Frontend: Error fetching tags:', error);
       return;
+    } finally {
+      setTagsLoading(false);
     }
     setTags(answer);
     if (!categoryOrderLoaded.current) {
@@ -47,7 +51,16 @@ export function useTags() {
     }
   }, []);
 
-  return { tags, categoryOrder, collapsedCategories, selectedCategory, setSelectedCategory, reloadTags, ...edits };
+  return {
+    tags,
+    tagsLoading,
+    categoryOrder,
+    collapsedCategories,
+    selectedCategory,
+    setSelectedCategory,
+    reloadTags,
+    ...edits,
+  };
 }
 
 interface CategorySetters {
@@ -102,6 +115,16 @@ export function categoryEdits({ setCategoryOrder, setCollapsedCategories, setSel
         return next;
       });
       setSelectedCategory((selected) => (selected === category ? null : selected));
+    },
+
+    /**
+     * After a library import (its stored keys already removed): the next reload takes the order
+     * from the imported tags.
+     */
+    forgetCategoryOrder() {
+      setCategoryOrder([]);
+      setCollapsedCategories(new Set<string>());
+      setSelectedCategory(null);
     },
 
     /** After the core renamed a category: the new name takes the old one's place everywhere. */

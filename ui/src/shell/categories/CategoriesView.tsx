@@ -12,11 +12,14 @@ import {
   SetImageButton,
   TileImage,
   TileLayout,
+  TilePlaceholders,
   useReturnHighlight,
 } from './tile-parts';
 
 export interface CategoriesViewProps {
   tags: readonly Tag[];
+  /** The tags or the library have not arrived yet: placeholders instead of "no tags" and counts of 0. */
+  loading: boolean;
   categoryOrder: readonly string[];
   selectedTags: readonly string[];
   showNoTags: boolean;
@@ -61,7 +64,9 @@ export function CategoriesView(props: CategoriesViewProps) {
         current={selectedCategory ?? categoryOrder[0] ?? null}
         onSelect={props.onSelectCategory}
       />
-      {shownTags.length === 0 ? (
+      {props.loading ? (
+        <TilePlaceholders size={props.thumbnailSize} />
+      ) : shownTags.length === 0 ? (
         <div className="py-12 text-center text-text-secondary">
           <p>No tags in this category</p>
           {tags.length === 0 && <p className="mt-2 text-sm">No tags created yet.</p>}

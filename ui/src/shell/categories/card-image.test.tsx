@@ -4,7 +4,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Tag } from '../../lib/records';
 import { FoldersView } from '../folders/FoldersView';
-import { folderGroups, itemsByTag, sortedFolders } from '../library-groups';
+import { libraryGroups, sortedFolders } from '../library-groups';
 import { tag, video } from '../library-fixture.test-util';
 import type { FoldersViewProps } from '../folders/FoldersView';
 import type { CategoriesViewProps } from './CategoriesView';
@@ -46,11 +46,12 @@ describe('card image stamps', () => {
 
   const categories = (tags: Tag[], refreshKey = 1): CategoriesViewProps => ({
     tags,
+    loading: false,
     categoryOrder: ['genre'],
     selectedTags: [],
     showNoTags: false,
     currentList: items,
-    itemsByTag: itemsByTag(items),
+    itemsByTag: libraryGroups(items, 'video').byTag,
     thumbnailSize: 'medium',
     refreshKey,
     selectedCategory: null,
@@ -75,8 +76,9 @@ describe('card image stamps', () => {
   });
 
   it('keeps folder tile images until the card map is answered again or refreshKey changes', () => {
-    const groups = folderGroups(items);
+    const groups = libraryGroups(items, 'video').byFolder;
     const folders = (thumbnails: Record<string, string>, refreshKey = 1): FoldersViewProps => ({
+      loading: false,
       folderGroups: groups,
       sortedFolders: sortedFolders(groups),
       selectedTags: [],
@@ -94,7 +96,6 @@ describe('card image stamps', () => {
       onRequestDelete: noop,
       onOpenFolderNewFiles: noop,
       onScanUnregistered: noop,
-      onRelinkFolder: noop,
       onContextMenu: noop,
       onRequestThumbnailClear: noop,
     });

@@ -59,6 +59,23 @@ export function TileImage({
   );
 }
 
+/** Shimmering tiles in the view's layout, shown until the library and its tags have arrived. */
+export function TilePlaceholders({ size }: { size: ThumbnailSize }) {
+  const row = size === 'detail';
+  return (
+    <div data-testid="tiles-loading">
+      <TileLayout size={size}>
+        {Array.from({ length: 8 }, (_, at) => (
+          <div key={at} className={`rounded-xl bg-surface p-2 ${row ? 'flex items-center gap-3' : ''}`}>
+            <div className={`animate-pulse rounded bg-surface-hover ${row ? 'h-12 w-20' : 'aspect-video w-full'}`} />
+            <div className={`h-3 w-1/2 animate-pulse rounded bg-surface-hover ${row ? '' : 'mt-3'}`} />
+          </div>
+        ))}
+      </TileLayout>
+    </div>
+  );
+}
+
 export function ClearImageButton({ onClick }: { onClick: () => void }) {
   return (
     <button

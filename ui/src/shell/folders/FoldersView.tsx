@@ -12,6 +12,7 @@ import {
   TileButton,
   TileImage,
   TileLayout,
+  TilePlaceholders,
   useReturnHighlight,
 } from '../categories/tile-parts';
 import type { PendingItemDeletion, PendingThumbnailClear } from '../dialogs/Confirmations';
@@ -19,6 +20,8 @@ import type { ContextMenuTarget } from '../dialogs/ItemContextMenu';
 import { emptyFoldersText, folderDeletionLabel, missingFolderTitle, shownFolders } from './folder-tiles';
 
 export interface FoldersViewProps {
+  /** The library has not arrived yet: placeholders instead of "no folders". */
+  loading: boolean;
   folderGroups: ReadonlyMap<string, readonly Video[]>;
   sortedFolders: readonly string[];
   /** The tag filter narrows the folders shown; search, rating and folder filter do not. */
@@ -38,7 +41,6 @@ export interface FoldersViewProps {
   onRequestDelete: (deletion: PendingItemDeletion) => void;
   onOpenFolderNewFiles: (folder: string) => void;
   onScanUnregistered: () => void;
-  onRelinkFolder: (folder: string) => void;
   onContextMenu: (target: ContextMenuTarget) => void;
   onRequestThumbnailClear: (pending: PendingThumbnailClear) => void;
 }
@@ -72,7 +74,9 @@ export function FoldersView(props: FoldersViewProps) {
       <p className="mb-6 text-sm text-text-secondary">
         フォルダをクリックすると動画を絞り込みます。画像をドロップするとカスタムサムネを設定できます。
       </p>
-      {folders.length === 0 ? (
+      {props.loading ? (
+        <TilePlaceholders size={props.thumbnailSize} />
+      ) : folders.length === 0 ? (
         <p className="py-12 text-center text-text-secondary">{emptyFoldersText(sortedFolders)}</p>
       ) : (
         <TileLayout size={props.thumbnailSize}>
@@ -147,7 +151,7 @@ function FolderTile({
         event.stopPropagation();
         openNewFiles();
       }}
-      className="shrink-0 rounded bg-accent px-1.5 py-0.5 text-xs font-semibold text-white"
+      className="shrink-0 rounded bg-yellow-500 px-1.5 py-0.5 text-xs font-semibold text-black hover:bg-yellow-400"
     >
       +{unregistered} 未登録
     </button>
@@ -170,12 +174,15 @@ function FolderTile({
           missing ? 'border-red-600' : 'border-transparent'
         }`}
       >
-        {missingBadge}
-        {unregisteredBadge}
-        <div className={`flex min-w-0 flex-1 items-center gap-3 ${dimmed}`}>
-          {image}
-          <div className="min-w-0 flex-1">{nameText}</div>
-          <span className="shrink-0 text-sm text-text-secondary">{itemCountText(items.length)}</span>
+        {/* The badges follow the name, so that the pictures of all rows stay in one column. */}
+        <div className={`shrink-0 ${dimmed}`}>{image}</div>
+        <div className="flex min-w-0 flex-1 items-center gap-2">
+          <div className={`min-w-0 ${dimmed}`}>{nameText}</div>
+          {missingBadge}
+          {unregisteredBadge}
+        </div>
+        <div className={`flex shrink-0 items-center gap-3 ${dimmed}`}>
+          <span className="text-sm text-text-secondary">{itemCountText(items.length)}</span>
           {buttons}
         </div>
       </div>
@@ -196,12 +203,14 @@ function FolderTile({
         <div className="cursor-pointer" onClick={open}>
           {image}
         </div>
-        <div className="mt-2 flex items-center gap-1">
-          <div className="min-w-0 flex-1">
-            {nameText}
-            <p className="text-xs text-text-secondary">{itemCountText(items.length)}</p>
+        {/* The name has a line of its own: beside three buttons a narrow tile left it a letter or two. */}
+        <div className="mt-2">
+          {nameText}
+          {/* On a tile too narrow for both, the buttons wrap below the count. */}
+          <div className="flex flex-wrap items-center gap-x-1">
+            <p className="whitespace-nowrap text-xs text-text-secondary">{itemCountText(items.length)}</p>
+            <div className="ml-auto">{buttons}</div>
           </div>
-          {buttons}
         </div>
       </div>
     </div>

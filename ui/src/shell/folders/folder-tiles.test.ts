@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { folderGroups, sortedFolders } from '../library-groups';
+import { libraryGroups, sortedFolders } from '../library-groups';
 import { tag, video } from '../library-fixture.test-util';
 import { folderDeletionLabel, folderIsPresent, shownFolders } from './folder-tiles';
 
@@ -9,7 +9,7 @@ const items = [
   video({ id: 'b', videoUrl: '/m/Clip 2/b.mp4' }),
   video({ id: 'c', videoUrl: '/m/Other/c.mp4', tags: [live, tag('Rock')] }),
 ];
-const groups = folderGroups(items);
+const groups = libraryGroups(items, 'video').byFolder;
 const sorted = sortedFolders(groups);
 
 describe('folders shown', () => {

@@ -1,4 +1,4 @@
-import { FilePlus, FolderSearch, List, Moon, Search, Settings, Sun, X } from 'lucide-react';
+import { FilePlus, Film, FolderSearch, List, Moon, Music, Search, Settings, Sun, X } from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { Video } from '../../lib/records';
 import type { MediaType, ThumbnailSize } from '../../lib/settings';
@@ -24,10 +24,21 @@ export interface HeaderProps {
   onOpenSettings: () => void;
 }
 
-const mediaTypes: readonly { value: MediaType; label: string }[] = [
-  { value: 'video', label: 'VIDEO' },
-  { value: 'audio', label: 'MUSIC' },
+// Below the large breakpoint the switch shrinks to its icons, so audio stays within reach in a
+// half-screen window.
+const mediaTypes: readonly { value: MediaType; label: ReactNode; title: string }[] = [
+  { value: 'video', label: <CompactLabel icon={<Film size={16} />} text="VIDEO" />, title: 'VIDEO' },
+  { value: 'audio', label: <CompactLabel icon={<Music size={16} />} text="MUSIC" />, title: 'MUSIC' },
 ];
+
+function CompactLabel({ icon, text }: { icon: ReactNode; text: string }) {
+  return (
+    <>
+      <span className="lg:hidden">{icon}</span>
+      <span className="hidden lg:inline">{text}</span>
+    </>
+  );
+}
 
 const cardSizes: readonly { value: ThumbnailSize; label: ReactNode; title?: string }[] = [
   { value: 'detail', label: <List size={16} />, title: 'リスト表示' },
@@ -47,7 +58,7 @@ export function Header(props: HeaderProps) {
       </button>
       {browsing && (
         <Segmented
-          className="hidden lg:flex"
+          className="flex"
           options={mediaTypes}
           current={props.mediaType}
           onSelect={props.onSetMediaType}
@@ -124,8 +135,9 @@ function Segmented<T extends string>({
 
 function SearchField({ text, onChange }: { text: string; onChange: (text: string) => void }) {
   return (
-    <div className="flex w-full max-w-xl items-center">
-      <div className="relative flex-1">
+    // Shrinks with the window rather than pushing into the controls beside it.
+    <div className="flex w-full max-w-xl min-w-0 items-center">
+      <div className="relative min-w-0 flex-1">
         <input
           type="text"
           value={text}

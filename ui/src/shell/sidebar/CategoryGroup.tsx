@@ -12,7 +12,8 @@ export interface CategoryGroupProps {
   tags: readonly Tag[];
   collapsed: boolean;
   selectedTags: readonly string[];
-  tagCounts: ReadonlyMap<string, number>;
+  /** None while the library loads: the counts are not known yet. */
+  tagCounts: ReadonlyMap<string, number> | null;
   addingTagIds: ReadonlySet<string>;
   onToggleCollapse: (category: string) => void;
   onCreateTag: (name: string, category: string) => void;
@@ -94,7 +95,7 @@ export const CategoryGroup = memo(function CategoryGroup(props: CategoryGroupPro
             <TagItem
               key={tag.id}
               tag={tag}
-              count={props.tagCounts.get(tag.id) ?? 0}
+              count={props.tagCounts ? (props.tagCounts.get(tag.id) ?? 0) : null}
               selected={selectedTags.includes(tag.name)}
               adding={props.addingTagIds.has(tag.id)}
               onToggleTag={props.onToggleTag}

@@ -25,6 +25,9 @@ export interface SidebarProps {
   playlistCounts: Readonly<Record<string, number>>;
   /** Per tag id, the items of the current media type that carry it (absent means 0). */
   tagCounts: ReadonlyMap<string, number>;
+  /** Until the first answers arrive the sidebar shows placeholders, not "no tags" or counts of 0. */
+  tagsLoading: boolean;
+  libraryLoading: boolean;
   categoryOrder: readonly string[];
   collapsedCategories: ReadonlySet<string>;
   addingTagIds: ReadonlySet<string>;
@@ -63,7 +66,9 @@ export function Sidebar(props: SidebarProps) {
         <NoTagEntry on={props.showNoTags} onToggle={props.onToggleShowNoTags} />
       </div>
       <div className="min-h-0 flex-1 space-y-2 overflow-y-auto px-3 pb-3">
-        {tags.length === 0 ? (
+        {props.tagsLoading ? (
+          <LoadingRows />
+        ) : tags.length === 0 ? (
           <p className="px-2 text-sm text-text-secondary">No tags found.</p>
         ) : (
           <SortableContext items={groupIds} strategy={verticalListSortingStrategy}>
@@ -74,7 +79,7 @@ export function Sidebar(props: SidebarProps) {
                 tags={group.tags}
                 collapsed={props.collapsedCategories.has(group.category)}
                 selectedTags={selectedTags}
-                tagCounts={props.tagCounts}
+                tagCounts={props.libraryLoading ? null : props.tagCounts}
                 addingTagIds={props.addingTagIds}
                 onToggleCollapse={props.onToggleCollapse}
                 onCreateTag={props.onCreateTag}
@@ -204,6 +209,16 @@ function NoTagEntry({ on, onToggle }: { on: boolean; onToggle: (on: boolean) => 
     >
       No tag
     </button>
+  );
+}
+
+function LoadingRows() {
+  return (
+    <div className="space-y-2" data-testid="tags-loading">
+      {[70, 55, 62].map((width) => (
+        <div key={width} className="h-8 animate-pulse rounded-lg bg-surface-hover" style={{ width: `${width}%` }} />
+      ))}
+    </div>
   );
 }
 

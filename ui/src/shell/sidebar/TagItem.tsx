@@ -6,7 +6,8 @@ import { NameEditor } from './NameEditor';
 
 export interface TagItemProps {
   tag: Tag;
-  count: number;
+  /** None while the library loads. */
+  count: number | null;
   selected: boolean;
   adding: boolean;
   onToggleTag: (name: string) => void;

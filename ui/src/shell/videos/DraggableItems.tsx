@@ -7,7 +7,7 @@ import { memo, useState, type MouseEvent, type ReactNode } from 'react';
 import type { Video } from '../../lib/records';
 import { dragIds } from '../dnd/drag-ids';
 import { ListRow } from './ListRow';
-import { VideoCard } from './VideoCard';
+import { VideoCard, type VideoCardProps } from './VideoCard';
 
 export interface DraggableItemProps {
   video: Video;
@@ -51,7 +51,10 @@ export const DraggableVideoCard = memo(function DraggableVideoCard({
   onContextMenu,
   acceptsTag,
   onClearCustomThumbnail,
-}: DraggableItemProps & { onClearCustomThumbnail?: (video: Video) => void }) {
+  missing,
+  selected,
+  onToggleSelection,
+}: DraggableItemProps & Pick<VideoCardProps, 'onClearCustomThumbnail' | 'missing' | 'selected' | 'onToggleSelection'>) {
   const { drag, tagOver, setRef } = useItemDrag(video, acceptsTag);
   const { hovered, ...hoverHandlers } = useHover();
   return (
@@ -73,6 +76,9 @@ export const DraggableVideoCard = memo(function DraggableVideoCard({
         refreshKey={refreshKey}
         forceHover={hovered}
         onClearCustomThumbnail={onClearCustomThumbnail}
+        missing={missing}
+        selected={selected}
+        onToggleSelection={onToggleSelection}
       />
       {tagOver && <TagDropVeil />}
     </div>
@@ -86,7 +92,8 @@ export const DraggableListRow = memo(function DraggableListRow({
   refreshKey,
   onContextMenu,
   acceptsTag,
-}: DraggableItemProps) {
+  missing,
+}: DraggableItemProps & { missing: boolean }) {
   const { drag, tagOver, setRef } = useItemDrag(video, acceptsTag);
   const { hovered, ...hoverHandlers } = useHover();
   return (
@@ -98,7 +105,13 @@ export const DraggableListRow = memo(function DraggableListRow({
       className={`${drag.isDragging ? 'opacity-0' : ''} ${tagOver ? 'ring-2 ring-accent' : ''}`}
       handlers={{ ...drag.attributes, ...drag.listeners, ...hoverHandlers }}
     >
-      <ListRow video={video} showHoverPreview={showHoverPreview} refreshKey={refreshKey} forceHover={hovered} />
+      <ListRow
+        video={video}
+        showHoverPreview={showHoverPreview}
+        refreshKey={refreshKey}
+        forceHover={hovered}
+        missing={missing}
+      />
       {tagOver && <TagDropVeil />}
     </RowShell>
   );
@@ -111,7 +124,8 @@ export const SortablePlaylistItem = memo(function SortablePlaylistItem({
   showHoverPreview,
   refreshKey,
   onContextMenu,
-}: Omit<DraggableItemProps, 'acceptsTag'>) {
+  missing,
+}: Omit<DraggableItemProps, 'acceptsTag'> & { missing: boolean }) {
   const sortable = useSortable({
     id: dragIds.playlistItem(video.id),
     data: { type: 'playlist-item', videoId: video.id },
@@ -127,7 +141,13 @@ export const SortablePlaylistItem = memo(function SortablePlaylistItem({
       style={{ transform: CSS.Translate.toString(sortable.transform), transition: sortable.transition }}
       handlers={{ ...sortable.attributes, ...sortable.listeners, ...hoverHandlers }}
     >
-      <ListRow video={video} showHoverPreview={showHoverPreview} refreshKey={refreshKey} forceHover={hovered} />
+      <ListRow
+        video={video}
+        showHoverPreview={showHoverPreview}
+        refreshKey={refreshKey}
+        forceHover={hovered}
+        missing={missing}
+      />
     </RowShell>
   );
 });

@@ -5,7 +5,7 @@ import type { MediaType } from '../../lib/settings';
 import { formatTime } from '../../lib/format';
 import { useLazyVisible } from '../../lib/use-lazy-visible';
 import { formatExtension, formatFileSize, formatLocalDate, tagLine, thumbnailAddress } from './item-display';
-import { RatingBadge } from './ItemBadges';
+import { MissingBadge, RatingBadge } from './ItemBadges';
 
 /** Shared by the header and the rows so the columns line up. */
 export function listColumns(mediaType: MediaType): string {
@@ -13,10 +13,13 @@ export function listColumns(mediaType: MediaType): string {
   return `72px minmax(0,1fr) ${third} 70px 72px 56px 84px`;
 }
 
-export function ListHeader({ mediaType }: { mediaType: MediaType }) {
+/** The column titles; in a selection mode they leave room for the rows' check boxes. */
+export function ListHeader({ mediaType, selectionMode = false }: { mediaType: MediaType; selectionMode?: boolean }) {
   return (
     <div
-      className="grid gap-x-1.5 px-2 py-1 text-[11px] uppercase tracking-wide text-text-secondary"
+      className={`grid gap-x-1.5 px-2 py-1 text-[11px] uppercase tracking-wide text-text-secondary ${
+        selectionMode ? 'ml-8' : ''
+      }`}
       style={{ gridTemplateColumns: listColumns(mediaType) }}
     >
       <span />
@@ -35,6 +38,8 @@ export interface ListRowProps {
   showHoverPreview?: boolean;
   refreshKey?: number;
   forceHover?: boolean;
+  /** The file is gone: the row is dimmed and its thumbnail carries the warning badge. */
+  missing?: boolean;
 }
 
 export const ListRow = memo(function ListRow({
@@ -42,6 +47,7 @@ export const ListRow = memo(function ListRow({
   showHoverPreview = true,
   refreshKey,
   forceHover = false,
+  missing = false,
 }: ListRowProps) {
   const { ref, visible } = useLazyVisible<HTMLDivElement>('200px');
   const [ownHover, setOwnHover] = useState(false);
@@ -55,8 +61,8 @@ export const ListRow = memo(function ListRow({
   return (
     <div
       ref={ref}
-      className={`grid items-center gap-x-1.5 rounded-lg px-2 py-1 text-sm transition-all duration-200 hover:bg-surface-hover ${
-        enlarged ? 'relative z-10' : ''
+      className={`relative grid items-center gap-x-1.5 rounded-lg px-2 py-1 text-sm transition-all duration-200 hover:bg-surface-hover ${
+        enlarged ? 'z-10' : ''
       }`}
       style={{ gridTemplateColumns: listColumns(audio ? 'audio' : 'video') }}
       onMouseEnter={() => setOwnHover(true)}
@@ -84,6 +90,8 @@ export const ListRow = memo(function ListRow({
           )}
           <RatingBadge rating={video.rating} className="absolute right-0 top-0 scale-75" />
         </div>
+        {/* In the thumbnail's cell rather than before the row, so the row's columns stay under the header's. */}
+        {missing && <MissingBadge className="absolute bottom-0.5 left-0.5 z-10 origin-bottom-left scale-90 whitespace-nowrap" />}
       </div>
       <div className={`min-w-0 transition-all duration-200 ${grown ? 'ml-40' : 'ml-3'}`}>
         <p className="truncate font-medium" title={video.title} data-testid="item-title">
@@ -115,6 +123,8 @@ export const ListRow = memo(function ListRow({
       <span className="text-xs">{formatFileSize(video.fileSize)}</span>
       <span className="text-xs">{formatExtension(video.videoUrl)}</span>
       <span className="text-xs">{formatLocalDate(video.createdAt)}</span>
+      {/* The missing look as a flat fill of the page's colour, not an opacity layer and a filter per row. */}
+      {missing && <div className="pointer-events-none absolute inset-0 rounded-lg bg-background/40" data-testid="missing-veil" />}
     </div>
   );
 });

@@ -1,18 +1,19 @@
 import { ImageOff, Music, X } from 'lucide-react';
-import { memo, useState, type CSSProperties } from 'react';
+import { memo, useState } from 'react';
+import { createPortal } from 'react-dom';
 import type { Video } from '../../lib/records';
 import { formatTime } from '../../lib/format';
 import { useLazyVisible } from '../../lib/use-lazy-visible';
 import {
   formatLocalDate,
-  hoverPanelPlacement,
+  hoverPanelBox,
   previewAddress,
   resolutionLabel,
   tagLine,
   thumbnailAddress,
-  type PanelPlacement,
+  type PanelBox,
 } from './item-display';
-import { RatingBadge } from './ItemBadges';
+import { MissingBadge, RatingBadge, SelectionCheckbox } from './ItemBadges';
 
 export interface VideoCardProps {
   video: Video;
@@ -21,6 +22,11 @@ export interface VideoCardProps {
   refreshKey?: number;
   forceHover?: boolean;
   onClearCustomThumbnail?: (video: Video) => void;
+  /** The file is gone: the card is dimmed and carries the warning badge. */
+  missing?: boolean;
+  /** In a selection mode, whether the item is chosen; undefined outside the selection modes. */
+  selected?: boolean;
+  onToggleSelection?: (id: string) => void;
 }
 
 /** A card of one item: the grid, the drag preview (wide) and the player's related list (compact). */
@@ -31,16 +37,20 @@ export const VideoCard = memo(function VideoCard({
   refreshKey,
   forceHover = false,
   onClearCustomThumbnail,
+  missing = false,
+  selected,
+  onToggleSelection,
 }: VideoCardProps) {
   const { ref, visible } = useLazyVisible<HTMLDivElement>('200px');
   const [ownHover, setOwnHover] = useState(false);
-  const [panelAt, setPanelAt] = useState<{ rect: DOMRect; placement: PanelPlacement } | null>(null);
+  const [panelBox, setPanelBox] = useState<PanelBox | null>(null);
   const hovered = ownHover || forceHover;
 
   const beginHover = () => {
     setOwnHover(true);
+    // Measured as the hover begins, in window coordinates.
     const rect = ref.current?.getBoundingClientRect();
-    if (rect) setPanelAt({ rect, placement: hoverPanelPlacement(rect, window.innerWidth) });
+    if (rect) setPanelBox(hoverPanelBox(rect, { width: window.innerWidth, height: window.innerHeight }, compact));
   };
 
   const thumbnail = (
@@ -51,13 +61,18 @@ export const VideoCard = memo(function VideoCard({
       refreshKey={refreshKey}
       showResolution={!compact}
       onClearCustomThumbnail={onClearCustomThumbnail}
+      missing={missing}
+      selected={selected}
+      onToggleSelection={onToggleSelection}
     />
   );
 
+  // Drawn at the root of the document: inside the card it would be moved by every transformed
+  // ancestor (the virtual grid's rows, the lifted card), while its place is taken in window coordinates.
   const panel =
-    hovered && showHoverPreview && panelAt ? (
-      <HoverDetails video={video} rect={panelAt.rect} placement={panelAt.placement} compact={compact} />
-    ) : null;
+    hovered && showHoverPreview && panelBox
+      ? createPortal(<HoverDetails video={video} box={panelBox} />, document.body)
+      : null;
 
   if (compact) {
     return (
@@ -77,11 +92,12 @@ export const VideoCard = memo(function VideoCard({
   return (
     <div
       ref={ref}
-      className={`transition-transform duration-200 ${hovered ? '-translate-y-1' : ''}`}
+      className={`relative transition-transform duration-200 ${hovered ? '-translate-y-1' : ''}`}
       onMouseEnter={beginHover}
       onMouseLeave={() => setOwnHover(false)}
     >
       {thumbnail}
+      {(missing || selected) && <CardVeil missing={missing} selected={selected === true} hovered={hovered} />}
       <div className="mt-3 flex gap-3">
         <div className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-surface-hover text-sm font-semibold">
           {video.title.charAt(0).toUpperCase()}
@@ -107,6 +123,9 @@ function Thumbnail({
   refreshKey,
   showResolution,
   onClearCustomThumbnail,
+  missing,
+  selected,
+  onToggleSelection,
 }: {
   video: Video;
   visible: boolean;
@@ -114,6 +133,9 @@ function Thumbnail({
   refreshKey?: number;
   showResolution: boolean;
   onClearCustomThumbnail?: (video: Video) => void;
+  missing: boolean;
+  selected: boolean | undefined;
+  onToggleSelection?: (id: string) => void;
 }) {
   const [failed, setFailed] = useState(false);
   const audio = video.mediaType === 'audio';
@@ -164,56 +186,67 @@ function Thumbnail({
           className="absolute inset-0 h-full w-full object-cover"
         />
       )}
-      {label && (
-        <span className="absolute left-2 top-2 rounded bg-black/70 px-1 text-[10px] font-semibold text-white" data-testid="item-resolution">
-          {label}
-        </span>
-      )}
-      <RatingBadge rating={video.rating} className={`absolute top-2 ${clearable && hovered ? 'right-10' : 'right-2'}`} />
-      {clearable && hovered && (
-        <button
-          type="button"
-          title="カスタムサムネイルを解除"
-          className="absolute right-2 top-2 rounded bg-black/70 p-1 text-white"
-          onPointerDown={(event) => event.stopPropagation()}
-          onClick={(event) => {
-            event.stopPropagation();
-            onClearCustomThumbnail?.(video);
-          }}
-        >
-          <X size={12} />
-        </button>
-      )}
-      <span className="absolute bottom-2 right-2 rounded bg-black/80 px-1 text-xs text-white" data-testid="item-duration">
+      {/* Each corner holds its own badges side by side, so none covers another; they sit above the
+          veil of a missing or selected card and keep their colours. */}
+      <div className="absolute left-2 top-2 z-10 flex items-center gap-1">
+        {selected !== undefined && (
+          <SelectionCheckbox selected={selected} missing={missing} onToggle={() => onToggleSelection?.(video.id)} />
+        )}
+        {label && (
+          <span className="rounded bg-black/70 px-1 text-[10px] font-semibold text-white" data-testid="item-resolution">
+            {label}
+          </span>
+        )}
+      </div>
+      <div className="absolute right-2 top-2 z-10 flex items-center gap-1">
+        <RatingBadge rating={video.rating} />
+        {clearable && hovered && (
+          <button
+            type="button"
+            title="カスタムサムネイルを解除"
+            className="rounded bg-black/70 p-1 text-white"
+            onPointerDown={(event) => event.stopPropagation()}
+            onClick={(event) => {
+              event.stopPropagation();
+              onClearCustomThumbnail?.(video);
+            }}
+          >
+            <X size={12} />
+          </button>
+        )}
+      </div>
+      {missing && <MissingBadge className="absolute bottom-2 left-2 z-10" />}
+      <span className="absolute bottom-2 right-2 z-10 rounded bg-black/80 px-1 text-xs text-white" data-testid="item-duration">
         {formatTime(video.duration)}
       </span>
     </div>
   );
 }
 
-function HoverDetails({
-  video,
-  rect,
-  placement,
-  compact,
-}: {
-  video: Video;
-  rect: DOMRect;
-  placement: PanelPlacement;
-  compact: boolean;
-}) {
-  const offset = compact ? 16 : 24;
-  const width = compact ? 384 : Math.max(250, rect.width * 1.5);
-  const style: CSSProperties = { width };
-  if (placement.below) style.top = rect.bottom + 8;
-  else style.bottom = window.innerHeight - rect.top + 8;
-  if (placement.align === 'left') style.left = Math.max(0, rect.left - offset);
-  else if (placement.align === 'right') style.right = Math.max(0, window.innerWidth - rect.right - offset);
-  else style.left = rect.left + rect.width / 2 - width / 2;
+/**
+ * The look of a missing card (60 % opacity, 80 % while hovered) and the dark veil of a selected one,
+ * painted over the card in the page's background colour: one flat fill instead of an opacity layer
+ * and a filter per card, which made scrolling a library of missing files about twice as slow.
+ */
+function CardVeil({ missing, selected, hovered }: { missing: boolean; selected: boolean; hovered: boolean }) {
+  return (
+    <>
+      {missing && (
+        <div
+          className={`pointer-events-none absolute inset-0 rounded-xl ${hovered ? 'bg-background/20' : 'bg-background/40'}`}
+          data-testid="missing-veil"
+        />
+      )}
+      {selected && <div className="pointer-events-none absolute inset-0 rounded-xl bg-black/40" />}
+    </>
+  );
+}
+
+function HoverDetails({ video, box }: { video: Video; box: PanelBox }) {
   return (
     <div
       className="pointer-events-none fixed z-50 animate-[rk-pop_0.25s_ease-out] rounded-xl bg-surface p-3 shadow-2xl"
-      style={style}
+      style={box}
       data-testid="hover-details"
     >
       <p className="line-clamp-3 text-sm font-semibold">{video.title}</p>

@@ -3,9 +3,9 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject }
 import type { Video } from '../../lib/records';
 import type { ThumbnailSize } from '../../lib/settings';
 import { DraggableVideoCard } from './DraggableItems';
-import { cardFadeDelayMs, gridLayout } from './item-display';
+import { cardFadeDelayMs, cardFadesIn, gridLayout, type ListShown } from './item-display';
 import type { ItemEnv } from './item-env';
-import { missingTooltip, MissingBadge, SelectionCheckbox } from './ItemBadges';
+import { missingTooltip } from './ItemBadges';
 
 const remPx = 16;
 /** Room under the 16:9 box for the avatar, title and tag line. */
@@ -70,6 +70,12 @@ export function VideoGrid({
     // Only when an item is to be revealed, not when the list or its layout changes afterwards.
   }, [revealId]);
 
+  // Cards fade in when a load or a filter change brings them, not when scrolling does.
+  const offset = virtualizer.scrollOffset ?? 0;
+  const [shown, setShown] = useState<ListShown & { list: readonly Video[] }>(() => ({ list, at: performance.now(), offset }));
+  if (shown.list !== list) setShown({ list, at: performance.now(), offset });
+  const fadeIn = shown.list !== list || cardFadesIn(shown, performance.now(), offset);
+
   const rowStyle = useMemo(
     () => ({ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, columnGap: `${columnGap}rem` }),
     [columns, columnGap],
@@ -90,7 +96,7 @@ export function VideoGrid({
           }}
         >
           {list.slice(row.index * columns, row.index * columns + columns).map((video, at) => (
-            <GridCard key={video.id} video={video} index={row.index * columns + at} env={env} />
+            <GridCard key={video.id} video={video} index={row.index * columns + at} fadeIn={fadeIn} env={env} />
           ))}
         </div>
       ))}
@@ -98,15 +104,16 @@ export function VideoGrid({
   );
 }
 
-function GridCard({ video, index, env }: { video: Video; index: number; env: ItemEnv }) {
+function GridCard({ video, index, fadeIn, env }: { video: Video; index: number; fadeIn: boolean; env: ItemEnv }) {
+  // Decided when the card appears: a card already fading in keeps its animation.
+  const [fadesIn] = useState(fadeIn);
   const missing = env.missingVideoIds.has(video.id);
-  const selected = env.selectedIds.has(video.id);
   return (
     <div
       id={`video-container-${video.id}`}
       data-grid-item
-      className={`rk-rise-in relative hover:z-10 ${missing ? 'opacity-60 grayscale hover:opacity-80' : ''}`}
-      style={{ animationDelay: `${cardFadeDelayMs(index)}ms` }}
+      className={`relative hover:z-10 ${fadesIn ? 'rk-rise-in' : ''}`}
+      style={fadesIn ? { animationDelay: `${cardFadeDelayMs(index)}ms` } : undefined}
       title={missing ? missingTooltip : undefined}
     >
       <DraggableVideoCard
@@ -117,19 +124,10 @@ function GridCard({ video, index, env }: { video: Video; index: number; env: Ite
         onContextMenu={env.onItemContextMenu}
         acceptsTag={env.acceptsTag}
         onClearCustomThumbnail={env.onClearCustomThumbnail}
+        missing={missing}
+        selected={env.selectionMode ? env.selectedIds.has(video.id) : undefined}
+        onToggleSelection={env.onToggleSelection}
       />
-      {missing && <MissingBadge className="absolute right-2 top-2 z-10" />}
-      {env.selectionMode && (
-        <>
-          {selected && <div className="pointer-events-none absolute inset-0 rounded-xl bg-black/40" />}
-          <SelectionCheckbox
-            selected={selected}
-            missing={missing}
-            onToggle={() => env.onToggleSelection(video.id)}
-            className="absolute left-2 top-2 z-10"
-          />
-        </>
-      )}
     </div>
   );
 }

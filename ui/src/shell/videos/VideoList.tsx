@@ -5,8 +5,9 @@ import type { Video } from '../../lib/records';
 import { dragIds } from '../dnd/drag-ids';
 import { DraggableListRow, SortablePlaylistItem } from './DraggableItems';
 import type { ItemEnv } from './item-env';
-import { missingTooltip, MissingBadge, SelectionCheckbox } from './ItemBadges';
+import { missingTooltip, SelectionCheckbox } from './ItemBadges';
 
+/** Every row has this height, so the list places rows without measuring them. */
 const rowHeight = 52;
 /** Rows are drawn for 400 px above and below the visible area. */
 const overscanRows = Math.ceil(400 / rowHeight);
@@ -37,10 +38,8 @@ export function VideoList({
         return (
           <div
             key={row.key}
-            data-index={row.index}
-            ref={virtualizer.measureElement}
-            className="absolute left-0 top-0 w-full"
-            style={{ transform: `translateY(${row.start - virtualizer.options.scrollMargin}px)` }}
+            className="absolute left-0 top-0 w-full hover:z-10"
+            style={{ height: rowHeight, transform: `translateY(${row.start - virtualizer.options.scrollMargin}px)` }}
           >
             <RowEntry video={video} env={env}>
               <DraggableListRow
@@ -50,6 +49,7 @@ export function VideoList({
                 refreshKey={env.refreshKey}
                 onContextMenu={env.onItemContextMenu}
                 acceptsTag={env.acceptsTag}
+                missing={env.missingVideoIds.has(video.id)}
               />
             </RowEntry>
           </div>
@@ -72,6 +72,7 @@ export function PlaylistList({ list, env }: { list: readonly Video[]; env: ItemE
             showHoverPreview={env.showHoverPreview}
             refreshKey={env.refreshKey}
             onContextMenu={env.onItemContextMenu}
+            missing={env.missingVideoIds.has(video.id)}
           />
         </RowEntry>
       ))}
@@ -87,11 +88,8 @@ function RowEntry({ video, env, children }: { video: Video; env: ItemEnv; childr
       id={`video-container-${video.id}`}
       data-list-item
       title={missing ? missingTooltip : undefined}
-      className={`flex items-center gap-2 rounded-lg ${missing ? 'opacity-60 grayscale' : ''} ${
-        env.selectionMode && selected ? 'bg-accent/10' : ''
-      }`}
+      className={`flex items-center gap-2 rounded-lg ${env.selectionMode && selected ? 'bg-accent/10' : ''}`}
     >
-      {missing && <MissingBadge className="shrink-0" />}
       {env.selectionMode && (
         <SelectionCheckbox selected={selected} missing={missing} onToggle={() => env.onToggleSelection(video.id)} />
       )}

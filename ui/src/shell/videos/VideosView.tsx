@@ -161,6 +161,7 @@ export function VideosView(props: VideosViewProps) {
       {props.scanRunning && props.scanProgress && <ScanStrip progress={props.scanProgress} />}
       <ViewToolbar
         count={currentList.length}
+        loading={props.libraryLoading}
         activePlaylistId={props.activePlaylistId}
         playlists={props.playlists}
         selectedFolder={props.selectedFolder}
@@ -189,7 +190,7 @@ export function VideosView(props: VideosViewProps) {
           <EmptyMessage searchText={props.searchText} selectedTags={props.selectedTags} />
         ) : listForm ? (
           <>
-            <ListHeader mediaType={props.mediaType} />
+            <ListHeader mediaType={props.mediaType} selectionMode={selectionMode} />
             {props.activePlaylistId !== null ? (
               <PlaylistList list={currentList} env={env} />
             ) : (

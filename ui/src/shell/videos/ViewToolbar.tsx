@@ -1,5 +1,4 @@
 import { Folder, List, RefreshCw, X } from 'lucide-react';
-import { useEffect, useState } from 'react';
 import type { Playlist } from '../../lib/records';
 import type { RatingFilter, SortKey, SortOrder } from '../current-list';
 
@@ -26,22 +25,10 @@ const ratingOptions: readonly { value: RatingFilter; label: string }[] = [
   { value: -3, label: '-3' },
 ];
 
-/** The last progress stays shown for a while after the run ends, so its final count can be read. */
-function useLingeringProgress(progress: BulkRegenerateProgress | null, ms: number) {
-  const [shown, setShown] = useState(progress);
-  useEffect(() => {
-    if (progress) {
-      setShown(progress);
-      return;
-    }
-    const timer = setTimeout(() => setShown(null), ms);
-    return () => clearTimeout(timer);
-  }, [progress, ms]);
-  return progress ?? shown;
-}
-
 export interface ViewToolbarProps {
   count: number;
+  /** The library has not arrived yet: no count is shown, rather than a count of nothing. */
+  loading: boolean;
   activePlaylistId: string | null;
   playlists: readonly Playlist[];
   selectedFolder: string | null;
@@ -61,7 +48,8 @@ export interface ViewToolbarProps {
 }
 
 export function ViewToolbar(props: ViewToolbarProps) {
-  const progress = useLingeringProgress(props.bulkRegenerateProgress, 3000);
+  // Set from the start of a bulk run until a few seconds after its end.
+  const progress = props.bulkRegenerateProgress;
   const playlistName = props.playlists.find((p) => p.id === props.activePlaylistId)?.name ?? 'Playlist';
   const folderName = props.selectedFolder?.split('/').filter(Boolean).pop() ?? props.selectedFolder ?? '';
   const sortTooltip = sortOptions.find((option) => option.key === props.sortKey)?.tooltip;
@@ -81,9 +69,13 @@ export function ViewToolbar(props: ViewToolbarProps) {
           onRemove={props.onClearFolder}
         />
       )}
-      <span className="text-sm text-text-secondary" data-testid="item-count">
-        {props.count} videos
-      </span>
+      {props.loading ? (
+        <span className="h-4 w-20 animate-pulse rounded bg-surface-hover" data-testid="item-count-loading" />
+      ) : (
+        <span className="text-sm text-text-secondary" data-testid="item-count">
+          {props.count} videos
+        </span>
+      )}
       <div className="ml-auto flex flex-wrap items-center gap-2">
         <button
           type="button"

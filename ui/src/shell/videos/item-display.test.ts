@@ -6,6 +6,8 @@ import {
   formatExtension,
   formatFileSize,
   gridLayout,
+  cardFadesIn,
+  hoverPanelBox,
   hoverPanelPlacement,
   resolutionLabel,
   scanStripPercent,
@@ -71,6 +73,38 @@ describe('hoverPanelPlacement', () => {
     [{ top: 0, left: 900, right: 1100 }, 2400, { below: true, align: 'center' }],
   ])('%j in a window %i wide', (card, width, placement) => {
     expect(hoverPanelPlacement(card, width)).toEqual(placement);
+  });
+});
+
+describe('hoverPanelBox', () => {
+  const card = (left: number, top: number, width = 200, height = 150) => ({
+    left,
+    top,
+    width,
+    right: left + width,
+    bottom: top + height,
+  });
+  const wide = { width: 1920, height: 1080 };
+  it.each([
+    ['below, 24 px left of the card', card(300, 100), wide, false, { left: 276, width: 300, top: 258 }],
+    ['above a card lower down', card(300, 500), wide, false, { left: 276, width: 300, bottom: 588 }],
+    ['right edges lined up, 24 px out', card(1500, 100), wide, false, { left: 1424, width: 300, top: 258 }],
+    ['kept inside a narrow window', card(600, 100, 280), { width: 900, height: 800 }, false, { left: 472, width: 420, top: 258 }],
+    ['the compact card, 16 px out', card(300, 100), wide, true, { left: 284, width: 384, top: 258 }],
+  ])('%s', (_, at, view, compact, box) => {
+    expect(hoverPanelBox(at, view, compact)).toEqual(box);
+  });
+});
+
+describe('cardFadesIn', () => {
+  const shown = { at: 1000, offset: 0 };
+  it.each([
+    ['a card drawn with a new list', 1000, 0, true],
+    ['a card drawn just after, the view still', 1900, 0, true],
+    ['a card drawn long after, the view still', 2000, 0, false],
+    ['a card brought by scrolling', 1100, 480, false],
+  ])('%s', (_, now, offset, fades) => {
+    expect(cardFadesIn(shown, now, offset)).toBe(fades);
   });
 });
 

@@ -78,6 +78,35 @@ export function hoverPanelPlacement(
   return { below, align: 'center' };
 }
 
+/** Where the hover details go, in window coordinates; `top` or `bottom` is set, the other not. */
+export interface PanelBox {
+  left: number;
+  width: number;
+  top?: number;
+  bottom?: number;
+}
+
+/** The hover details of a card: beside the card by the placement rule, kept inside the window's width. */
+export function hoverPanelBox(
+  card: { top: number; bottom: number; left: number; right: number; width: number },
+  view: { width: number; height: number },
+  compact: boolean,
+): PanelBox {
+  const placement = hoverPanelPlacement(card, view.width);
+  const offset = compact ? 16 : 24;
+  const width = compact ? 384 : Math.max(250, card.width * 1.5);
+  const gap = 8;
+  let left;
+  if (placement.align === 'left') left = card.left - offset;
+  else if (placement.align === 'right') left = card.right + offset - width;
+  else left = card.left + card.width / 2 - width / 2;
+  // The rule was made for wide windows; in a narrow one it would push the panel past an edge.
+  left = Math.max(gap, Math.min(left, view.width - width - gap));
+  return placement.below
+    ? { left, width, top: card.bottom + gap }
+    : { left, width, bottom: view.height - card.top + gap };
+}
+
 // Window-width breakpoints of the page, and the grid's columns and gaps (rem) per card size.
 const breakpoints = [640, 768, 1024, 1280, 1536] as const;
 const gridLayouts: Record<Exclude<ThumbnailSize, 'detail'>, { columns: number[]; rowGap: number; columnGap: number }> = {
@@ -91,6 +120,23 @@ export function gridLayout(size: ThumbnailSize, windowWidth: number) {
   const layout = gridLayouts[size === 'detail' ? 'medium' : size];
   const step = breakpoints.filter((width) => windowWidth >= width).length;
   return { columns: layout.columns[step] ?? 1, rowGap: layout.rowGap, columnGap: layout.columnGap };
+}
+
+/** The moment a list was first drawn, and the view's scroll offset then. */
+export interface ListShown {
+  at: number;
+  offset: number;
+}
+
+/** How long after a load or a filter change cards drawn anew still fade in. */
+export const cardFadeInWindowMs = 1000;
+
+/**
+ * Whether a card appearing now fades in: only while the list is new and the view has not moved.
+ * Cards that appear because the view scrolled come in at once, or a fast scroll would show blanks.
+ */
+export function cardFadesIn(shown: ListShown, now: number, offset: number): boolean {
+  return offset === shown.offset && now - shown.at < cardFadeInWindowMs;
 }
 
 /** Cards fade in one after another; from the 11th on they all wait the same. */

@@ -1,0 +1,185 @@
+// Where cards, rows and their parts land in the real window: the hover details, the badges, the
+// entry animation, the list rows and the media-type switch at several window widths.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { freshDataHome, startApp } from './harness.mjs';
+import { seedLibrary } from './library-seed.mjs';
+import { reloadWith, waitUntil } from './page-helpers.mjs';
+
+/** 40 items sorted by title as i00..i39, every fourth one's file gone; ratings and resolutions on all. */
+function seededLibrary() {
+  const dataHome = freshDataHome();
+  const thumbnail = join(dataHome, 'thumb.png');
+  execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc=s=320x180', '-frames:v', '1', '-y', thumbnail]);
+  const present = join(dataHome, 'media', 'here');
+  mkdirSync(present, { recursive: true });
+  const videos = Array.from({ length: 40 }, (_, at) => {
+    const id = `i${String(at).padStart(2, '0')}`;
+    const missing = at % 4 === 1;
+    const path = join(missing ? join(dataHome, 'media', 'gone') : present, `${id}.mp4`);
+    if (!missing) writeFileSync(path, '');
+    return { id, title: `Item ${id}`, thumbnail, path, rating: 2, resolution: '1920x1080', duration: 61 + at };
+  });
+  seedLibrary(dataHome, { videos });
+  return dataHome;
+}
+
+const setWindowWidth = (app, width) => app.driver.manage().window().setRect({ width, height: 720 });
+
+/** The window rectangle of the first element matching `css`. */
+const rectOf = (app, css) =>
+  app.inPage((css) => {
+    const rect = document.querySelector(css)?.getBoundingClientRect();
+    return rect ? { left: rect.left, right: rect.right, top: rect.top, bottom: rect.bottom, width: rect.width } : null;
+  }, css);
+
+const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) <= 2, `${what}: ${actual}, expected ${expected}`);
+
+describe('cards and rows in the window', () => {
+  let app;
+  before(async () => {
+    app = await startApp({ dataHome: seededLibrary() });
+    await setWindowWidth(app, 1280);
+    await reloadWith(app, {});
+    // The missing marks arrive after the cards.
+    await waitUntil(app, 'the cards with their missing marks', () =>
+      document.querySelector('#video-container-i01')?.textContent.includes('リンク切れ'),
+    );
+  });
+  after(() => app?.close());
+
+  it('opens the hover details beside the hovered card by the placement rule', async () => {
+    const hover = async (id) => {
+      await app.inPage((id) => document.getElementById(`video-container-${id}`).scrollIntoView({ block: 'nearest' }), id);
+      const card = await rectOf(app, `#video-container-${id} [data-video-drop] > div`);
+      await app.driver.actions({ async: true }).move({ origin: await app.driver.findElement({ css: `#video-container-${id}` }) }).perform();
+      // Measured once its pop-in animation, which scales it, has ended.
+      const panel = await waitUntil(app, 'the hover details', () => {
+        const details = document.querySelector('[data-testid="hover-details"]');
+        if (!details || details.getAnimations().some((animation) => animation.playState !== 'finished')) return null;
+        const rect = details.getBoundingClientRect();
+        return { left: rect.left, right: rect.right, top: rect.top, bottom: rect.bottom };
+      });
+      await app.driver.actions({ async: true }).move({ x: 1, y: 1 }).perform();
+      await waitUntil(app, 'the details gone', () => !document.querySelector('[data-testid="hover-details"]'));
+      return { card, panel };
+    };
+    // The first card, near the window's top left: below it, 24 px further left.
+    const first = await hover('i00');
+    near(first.panel.left, first.card.left - 24, 'left edge');
+    near(first.panel.top, first.card.bottom + 8, 'top edge');
+    // The last card of the third row, at the right: above it, its right edge 24 px further right, as far
+    // as the window allows.
+    await app.inPage(() => (document.querySelector('[data-testid="videos-scroll"]').scrollTop = 0));
+    const columns = await app.inPage(() => new Set([...document.querySelectorAll('[data-grid-item]')].map((el) => el.getBoundingClientRect().left)).size);
+    const lastOfThirdRow = `i${String(3 * columns - 1).padStart(2, '0')}`;
+    const right = await hover(lastOfThirdRow);
+    assert.ok(right.card.top >= 400, `the card's top ${right.card.top} lies 400 px or more down`);
+    const width = await app.inPage(() => window.innerWidth);
+    near(right.panel.right, Math.min(right.card.right + 24, width - 8), 'right edge');
+    near(right.panel.bottom, right.card.top - 8, 'bottom edge');
+  });
+
+  it('keeps every badge of a card clear of the others, and the missing warning in full colour', async () => {
+    await app.inPage(() => document.querySelector('[title="削除するファイルを選択"]').click());
+    try {
+      const parts = await waitUntil(app, 'the check box on a missing card', () => {
+        const card = document.getElementById('video-container-i01');
+        const box = (el) => {
+          const rect = el?.getBoundingClientRect();
+          return rect && { left: rect.left, right: rect.right, top: rect.top, bottom: rect.bottom };
+        };
+        const checkbox = card.querySelector('[role="checkbox"]');
+        if (!checkbox) return null;
+        const warning = [...card.querySelectorAll('span')].find((el) => el.textContent === '⚠ リンク切れ');
+        // Whatever dims the card must not reach the warning.
+        const dimmers = [];
+        for (let el = warning; el; el = el.parentElement) {
+          const style = getComputedStyle(el);
+          if (style.filter !== 'none' || Number(style.opacity) < 1) dimmers.push(el.className);
+        }
+        return {
+          boxes: {
+            checkbox: box(checkbox),
+            resolution: box(card.querySelector('[data-testid="item-resolution"]')),
+            rating: box(card.querySelector('[data-rating]')),
+            warning: box(warning),
+            duration: box(card.querySelector('[data-testid="item-duration"]')),
+          },
+          dimmers,
+        };
+      });
+      const names = Object.keys(parts.boxes);
+      for (const [at, a] of names.entries()) {
+        for (const b of names.slice(at + 1)) {
+          const [p, q] = [parts.boxes[a], parts.boxes[b]];
+          const apart = p.right <= q.left || q.right <= p.left || p.bottom <= q.top || q.bottom <= p.top;
+          assert.ok(apart, `${a} ${JSON.stringify(p)} and ${b} ${JSON.stringify(q)} overlap`);
+        }
+      }
+      assert.deepEqual(parts.dimmers, []);
+    } finally {
+      await app.inPage(() => document.querySelector('[title="削除するファイルを選択"]').click());
+    }
+  });
+
+  it('draws cards that scrolling brings at once, without the entry animation', async () => {
+    const stillAnimating = await app.inPage(async () => {
+      const scroller = document.querySelector('[data-testid="videos-scroll"]');
+      scroller.scrollTop = scroller.scrollHeight;
+      for (let frame = 0; frame < 3; frame++) await new Promise((done) => requestAnimationFrame(done));
+      return [...document.querySelectorAll('[data-grid-item]')]
+        .filter((card) => card.getBoundingClientRect().top < window.innerHeight)
+        .filter((card) => card.getAnimations().length > 0)
+        .map((card) => card.id);
+    });
+    assert.deepEqual(stillAnimating, []);
+  });
+
+  it('enlarges a hovered list row over its neighbours without moving them', async () => {
+    await reloadWith(app, { rkp_thumbnailSize: 'detail' });
+    try {
+      await waitUntil(app, 'the rows', () => document.querySelectorAll('[data-list-item]').length > 5);
+      const tops = () =>
+        app.inPage(() => [...document.querySelectorAll('[data-list-item]')].slice(0, 6).map((row) => row.getBoundingClientRect().top));
+      const before = await tops();
+      await app.driver.actions({ async: true }).move({ origin: await app.driver.findElement({ css: '#video-container-i02 [data-video-drop]' }) }).perform();
+      // The enlargement is a 0.2 s transition: wait until the thumbnail cell has its full height, then
+      // for two frames, in which a list that measured its rows would have moved the ones below.
+      await waitUntil(app, 'the enlarged row', async () => {
+        const cell = document.querySelector('#video-container-i02 [data-video-drop] .w-20');
+        if (!cell || cell.getBoundingClientRect().height < 109) return false;
+        for (let frame = 0; frame < 2; frame++) await new Promise((done) => requestAnimationFrame(done));
+        return true;
+      });
+      assert.deepEqual(await tops(), before);
+    } finally {
+      await app.driver.actions({ async: true }).move({ x: 1, y: 1 }).perform();
+      await reloadWith(app, { rkp_thumbnailSize: 'medium' });
+    }
+  });
+
+  it('keeps the media-type switch in narrow windows', async () => {
+    try {
+      for (const width of [900, 720]) {
+        await setWindowWidth(app, width);
+        await waitUntil(app, `a ${width} px window`, (width) => window.innerWidth <= width, width);
+        const music = await app.inPage(() => {
+          const button = [...document.querySelectorAll('header button')].find((b) => b.textContent.includes('MUSIC'));
+          const rect = button?.getBoundingClientRect();
+          return rect && rect.width > 0 && rect.right <= window.innerWidth ? true : null;
+        });
+        assert.equal(music, true, `the MUSIC button shows in a ${width} px window`);
+      }
+      await app.inPage(() => [...document.querySelectorAll('header button')].find((b) => b.textContent.includes('MUSIC')).click());
+      await waitUntil(app, 'the audio media type', () => localStorage.getItem('rkp_mediaTypeView') === 'audio');
+      await app.inPage(() => [...document.querySelectorAll('header button')].find((b) => b.textContent.includes('VIDEO')).click());
+      await waitUntil(app, 'the video media type', () => localStorage.getItem('rkp_mediaTypeView') === 'video');
+    } finally {
+      await setWindowWidth(app, 1280);
+    }
+  });
+});

@@ -1,0 +1,149 @@
+// Making items' thumbnails again: for a selection of items (bulk regeneration) and for one item whose
+// custom thumbnail is cleared. Each item tries ffmpeg when it is usable, then a frame drawn in the web
+// view, then the placeholder; one item's failure never stops the others.
+
+import { messageOf } from '../lib/bridge';
+import * as commands from '../lib/commands';
+import type { Video } from '../lib/records';
+import { readSetting, usableFfmpegPath } from '../lib/settings';
+import { makePlaceholderThumbnail } from './canvas-images';
+import { extractBrowserMetadata, type BrowserMetadata } from './web-media';
+
+export interface ThumbnailSettings {
+  /** The trimmed ffmpeg path while it validates; undefined otherwise. */
+  ffmpegPath: string | undefined;
+  thumbnailQuality: string;
+  useQuadThumbnail: boolean;
+}
+
+export interface ThumbnailEnv {
+  commands: Pick<typeof commands, 'regenerateThumbnail' | 'saveFrameAsThumbnail' | 'clearCustomThumbnail'>;
+  extractBrowserMetadata(path: string, quad: boolean): Promise<BrowserMetadata>;
+  makePlaceholderThumbnail(codec: string): Promise<string>;
+  readSettings(): ThumbnailSettings;
+}
+
+/** The core, the web view and the stored settings, read afresh at each run's start. */
+export const pageThumbnailEnv: ThumbnailEnv = {
+  commands,
+  extractBrowserMetadata,
+  makePlaceholderThumbnail,
+  readSettings: () => ({
+    ffmpegPath: usableFfmpegPath(),
+    thumbnailQuality: readSetting('thumbnailQuality'),
+    useQuadThumbnail: readSetting('useQuadThumbnail'),
+  }),
+};
+
+/** The placeholder of files that only the external player plays, stored as not custom. */
+async function placeholderWay(env: ThumbnailEnv, item: Video, isCustom?: false): Promise<void> {
+  const image = await env.makePlaceholderThumbnail('');
+  if (image === '') throw new Error('Failed to generate placeholder');
+  await env.commands.saveFrameAsThumbnail(item.id, image, isCustom);
+}
+
+/** One frame (or four) drawn in the web view, stored as not custom. */
+async function frameWay(env: ThumbnailEnv, item: Video, quad: boolean, isCustom?: false): Promise<void> {
+  const { base64Thumb } = await env.extractBrowserMetadata(item.videoUrl, quad);
+  if (base64Thumb === '') throw new Error('Empty thumbnail data');
+  await env.commands.saveFrameAsThumbnail(item.id, base64Thumb, isCustom);
+}
+
+/**
+ * Bulk regeneration's web-view way: four frames when asked, and when they cannot be drawn one frame,
+ * the item's title then joining `fallbackTitles`.
+ */
+async function webViewWay(env: ThumbnailEnv, item: Video, quad: boolean, fallbackTitles: string[]): Promise<void> {
+  if (quad) {
+    try {
+      await frameWay(env, item, true);
+      return;
+    } catch (error) {
+      console.warn(`Quad canvas failed for ${item.title}, retrying as single frame:`, error);
+      if (!fallbackTitles.includes(item.title)) fallbackTitles.push(item.title);
+    }
+  }
+  await frameWay(env, item, false);
+}
+
+async function regenerateOne(env: ThumbnailEnv, item: Video, quad: boolean, settings: ThumbnailSettings, fallbackTitles: string[]) {
+  // Audio items play in the app and have no automatic picture: they only lose a custom one.
+  if (item.mediaType === 'audio') {
+    if (item.customThumbnail) await env.commands.clearCustomThumbnail(item.id).catch((error) => console.error(`Failed to clear thumbnail of ${item.title}:`, error));
+    return;
+  }
+  const withoutFfmpeg = () => (item.needsExternalPlayer ? placeholderWay(env, item) : webViewWay(env, item, quad, fallbackTitles));
+  try {
+    if (settings.ffmpegPath !== undefined) {
+      await env.commands.regenerateThumbnail(item.id, quad, settings.ffmpegPath, settings.thumbnailQuality);
+    } else {
+      await withoutFfmpeg();
+    }
+  } catch (error) {
+    console.error(`Failed to bulk regenerate for ${item.title}:`, error);
+    try {
+      await withoutFfmpeg();
+    } catch (fallbackError) {
+      console.error(`Browser fallback failed for ${item.title}:`, fallbackError);
+      await placeholderWay(env, item).catch(() => undefined);
+    }
+  }
+}
+
+/**
+ * New thumbnails for `items`, one after another; `onProgress` hears how many are done. Resolves with
+ * the titles whose four-frame picture fell back to one frame.
+ */
+export async function regenerateThumbnails(
+  env: ThumbnailEnv,
+  items: readonly Video[],
+  quad: boolean,
+  settings: ThumbnailSettings,
+  onProgress: (done: number) => void,
+): Promise<string[]> {
+  const fallbackTitles: string[] = [];
+  for (const [at, item] of items.entries()) {
+    await regenerateOne(env, item, quad, settings, fallbackTitles);
+    onProgress(at + 1);
+  }
+  return fallbackTitles;
+}
+
+/** Gives a video an automatic thumbnail again: true once one of the ways stored one. */
+async function restoreAutomaticThumbnail(env: ThumbnailEnv, item: Video): Promise<boolean> {
+  const { ffmpegPath, thumbnailQuality, useQuadThumbnail } = env.readSettings();
+  const ways = [
+    ffmpegPath !== undefined && (() => env.commands.regenerateThumbnail(item.id, useQuadThumbnail, ffmpegPath, thumbnailQuality)),
+    () => frameWay(env, item, useQuadThumbnail, false),
+    () => placeholderWay(env, item, false),
+  ];
+  for (const way of ways) {
+    if (!way) continue;
+    try {
+      await way();
+      return true;
+    } catch {
+      // The next way is tried.
+    }
+  }
+  return false;
+}
+
+/**
+ * Clears an item's custom thumbnail: an audio item just loses it, a video gets an automatic one, or
+ * none when no way could draw it. A failure is shown.
+ */
+export async function clearVideoCustomThumbnail(
+  env: ThumbnailEnv & { reloadLibrary(): Promise<void>; renewRefreshKey(): void; alert(message: string): void },
+  item: Video,
+): Promise<void> {
+  try {
+    if (item.mediaType === 'audio' || !(await restoreAutomaticThumbnail(env, item))) {
+      await env.commands.clearCustomThumbnail(item.id);
+    }
+    await env.reloadLibrary();
+    env.renewRefreshKey();
+  } catch (error) {
+    env.alert(messageOf(error));
+  }
+}
