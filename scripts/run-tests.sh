@@ -40,8 +40,9 @@ fi
 # End to end: the real app under Xvfb, driven through WebDriver.
 if [[ -f tests/e2e/package.json ]]; then
   # Each file starts its own app; they share nothing, so several run at once. Waiting on the app is most
-  # of their time, so even a 2-core machine runs three side by side.
-  jobs=${E2E_JOBS:-$(($(nproc) > 3 ? $(nproc) - 1 : 3))}
+  # of their time, so even a 2-core machine runs three side by side; more than four at once starve the
+  # media playback the player tests wait on.
+  jobs=${E2E_JOBS:-$(($(nproc) > 4 ? 4 : 3))}
   (cd tests/e2e && REELKEEP_BIN="$PWD/../../$build_dir/reelkeep" npm test --silent -- --test-concurrency="$jobs") \
     >"$logs/e2e.log" 2>&1
   ok=$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | awk '{print $3}')

@@ -54,14 +54,27 @@ describe('cards and rows in the window', () => {
   it('opens the hover details beside the hovered card by the placement rule', async () => {
     const hover = async (id) => {
       await app.inPage((id) => document.getElementById(`video-container-${id}`).scrollIntoView({ block: 'nearest' }), id);
+      // The card rises in as it first appears: measured at rest.
+      await waitUntil(app, 'the card at rest', (id) =>
+        document.getElementById(`video-container-${id}`)
+          .getAnimations({ subtree: true })
+          .every((animation) => animation.playState === 'finished' || animation.effect?.getTiming().iterations === Infinity),
+      id);
       const card = await rectOf(app, `#video-container-${id} [data-video-drop] > div`);
       await app.driver.actions({ async: true }).move({ origin: await app.driver.findElement({ css: `#video-container-${id}` }) }).perform();
-      // Measured once its pop-in animation, which scales it, has ended.
-      const panel = await waitUntil(app, 'the hover details', () => {
+      // Measured once it has settled where its own window coordinates put it: its pop-in animation scales
+      // it for a while, and a transformed ancestor would keep it elsewhere for good.
+      const panel = await waitUntil(app, 'the hover details settled at their place', () => {
         const details = document.querySelector('[data-testid="hover-details"]');
-        if (!details || details.getAnimations().some((animation) => animation.playState !== 'finished')) return null;
+        if (!details) return null;
         const rect = details.getBoundingClientRect();
-        return { left: rect.left, right: rect.right, top: rect.top, bottom: rect.bottom };
+        const placed = getComputedStyle(details);
+        const at = (value) => (value === 'auto' ? null : parseFloat(value));
+        const settled =
+          Math.abs(rect.left - at(placed.left)) < 1 &&
+          Math.abs(rect.width - at(placed.width)) < 1 &&
+          (at(placed.top) === null || Math.abs(rect.top - at(placed.top)) < 1);
+        return settled ? { left: rect.left, right: rect.right, top: rect.top, bottom: rect.bottom } : null;
       });
       await app.driver.actions({ async: true }).move({ x: 1, y: 1 }).perform();
       await waitUntil(app, 'the details gone', () => !document.querySelector('[data-testid="hover-details"]'));

@@ -13,7 +13,7 @@ import { backToLibrary, byCss, openItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
 const screenText = (app, testId) =>
-  waitWithin(30_000, app, `the ${testId}`, (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent, testId);
+  waitWithin(60_000, app, `the ${testId}`, (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent, testId);
 
 describe('player screens', () => {
   let app;

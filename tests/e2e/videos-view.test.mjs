@@ -134,6 +134,7 @@ describe('playlist order', () => {
     const dataHome = seededLibrary();
     let app = await startApp({ dataHome });
     try {
+      await waitUntil(app, 'the header', () => document.querySelector("header button[title='リスト表示']"));
       await byCss(app, "header button[title='リスト表示']").then((button) => button.click());
       // The playlists group starts closed.
       await byXpath(app, "//aside//button[contains(., 'Playlists')]").click();
