@@ -3,7 +3,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
-logs=$(mktemp -d)
+# Every suite's whole output stays here for reading after a failure.
+logs=$(realpath -m "$build_dir/test-logs")
+rm -rf "$logs" && mkdir -p "$logs"
 passed=0
 failed=0
 
@@ -50,13 +52,12 @@ if [[ -f tests/e2e/package.json ]]; then
   bad=$(grep -E '^# (fail|cancelled) [0-9]+' "$logs/e2e.log" | awk '{sum += $3} END {print sum}')
   if [[ -n $ok && -n $bad ]]; then
     add_counts "end-to-end" "$ok" "$bad"
-    ((bad == 0)) || grep -E -A25 '^not ok|# Subtest' "$logs/e2e.log" | grep -v '^# Subtest' | head -200
+    ((bad == 0)) || grep -E -A14 '^ *not ok' "$logs/e2e.log" | head -200
   else
     tail -80 "$logs/e2e.log"
     add_counts "end-to-end" 0 1
   fi
 fi
 
-rm -rf "$logs"
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -52,11 +52,14 @@ export async function reloadWith(app, settings) {
 
 /** Clicks, by script, the first `selector` element whose text is `text`. */
 export const clickText = (app, text, selector = 'button') =>
-  app.inPage(
+  // Waits for it: on a busy machine the page may still be drawing what the test clicks next.
+  waitUntil(
+    app,
+    `a ${selector} that reads ${text}`,
     (text, selector) => {
       const el = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
-      if (!el) throw new Error(`no ${selector} reads ${text}`);
-      el.click();
+      el?.click();
+      return Boolean(el);
     },
     text,
     selector,
