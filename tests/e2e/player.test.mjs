@@ -112,7 +112,8 @@ describe('video player', () => {
     assert.ok(sent.indexOf('path_exists') < sent.indexOf('get_video_position'), sent.join());
     const a = storedPosition(app, 'a');
     assert.ok(a > 12 && Math.abs(a - left) < 1, `a saved at ${a}, left at ${left}`);
-    assert.equal(storedPosition(app, 'b'), 0);
+    // b saves its own place as it plays; a's place (past 12 s) never lands under b.
+    assert.ok(storedPosition(app, 'b') < 12, `b saved at ${storedPosition(app, 'b')}`);
   });
 
   it('goes back item by item, then to the library', async () => {

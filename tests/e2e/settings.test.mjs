@@ -181,9 +181,15 @@ test('About shows the version and the notices of every package the app is built 
   await clickText(app, 'プライバシーポリシー', 'button span');
   const policy = await dialogText('プライバシーポリシー');
   assert.match(policy, /版数:\s+第2版/);
-  // The four header fields' values start at one column on screen, whatever the width of their labels.
-  const valueLefts = await app.inPage(() => {
-    const text = document.querySelector('[role="dialog"][aria-label="プライバシーポリシー"] pre').firstChild;
+  // The four header fields' values start at one column on screen, whatever the width of their labels;
+  // measured once the dialog's entry animation, which scales it, has ended.
+  const valueLefts = await waitUntil(app, 'the privacy policy at rest', () => {
+    const dialog = document.querySelector('[role="dialog"][aria-label="プライバシーポリシー"]');
+    const moving = document
+      .getAnimations()
+      .some((animation) => animation.playState === 'running' && animation.effect?.getTiming().iterations !== Infinity);
+    if (!dialog || moving) return null;
+    const text = dialog.querySelector('pre').firstChild;
     return ['許諾者:', 'ソフトウェア:', '版数:', '最終更新日:'].map((label) => {
       const at = text.data.indexOf(label) + label.length;
       const range = document.createRange();
