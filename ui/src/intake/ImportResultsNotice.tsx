@@ -58,6 +58,18 @@ export function ImportResultsNotice(props: ImportResultsNoticeProps) {
             <Names names={sortedNames(results.alreadyRegisteredTitles)} />
           </Section>
         )}
+        {results.failedEntries.length > 0 && (
+          <Section id="failed" heading="取り込みに失敗" count={results.failedEntries.length} colour="text-red-500">
+            <ul className="space-y-1">
+              {sortedEntries(results.failedEntries).map((entry, at) => (
+                <li key={at} data-testid="failed-entry" className="truncate" title={`${entry.name}: ${entry.message}`}>
+                  {entry.name}
+                  <span className="text-text-secondary">: {entry.message}</span>
+                </li>
+              ))}
+            </ul>
+          </Section>
+        )}
         {results.externalOnlyEntries.length > 0 && (
           <Section
             id="external-only"
