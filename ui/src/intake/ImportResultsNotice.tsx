@@ -14,6 +14,7 @@ import {
   sortedNames,
 } from './notice-text';
 import type { ImportResults } from './registration-results';
+import { layers } from '../lib/layers';
 
 export interface ImportResultsNoticeProps {
   results: ImportResults;
@@ -30,7 +31,7 @@ export function ImportResultsNotice(props: ImportResultsNoticeProps) {
   const allClear = resultsAllClear(results);
   return (
     <NoticeCard
-      layer={400}
+      layer={layers.notice}
       widthClass="max-w-xl"
       tone={allClear ? 'green' : 'amber'}
       testId="import-results-notice"
