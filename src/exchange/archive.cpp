@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/file_io.hpp"
 #include "core/ids.hpp"
 #include "platform/os_error.hpp"
 
@@ -50,6 +51,26 @@ int ZCALLBACK close_synced(voidpf, voidpf stream) {
     failed |= std::fclose(file) != 0;
     if (failed && saved != 0) errno = saved;
     return failed ? EOF : 0;
+}
+
+// The file an export puts its archive in: `target`, or through links the
+// file they name, so that the link stays. What stands there must be a
+// regular file, or nothing yet. The error is the system's text.
+std::expected<fs::path, std::string> written_file(fs::path target) {
+    constexpr int kMaxLinks = 40;  // as the system follows them
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat info{};
+        if (::lstat(target.c_str(), &info) != 0)
+            return errno == ENOENT ? std::expected<fs::path, std::string>(target) : std::unexpected(os_error_text(errno));
+        if (S_ISREG(info.st_mode)) return target;
+        if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
+        if (!S_ISLNK(info.st_mode)) return std::unexpected(not_regular_file_text(info.st_mode));
+        std::error_code ec;
+        const fs::path named = fs::read_symlink(target, ec);
+        if (ec) return std::unexpected(os_error_text(ec));
+        target = named.is_absolute() ? named : target.parent_path() / named;
+    }
+    return std::unexpected(os_error_text(ELOOP));
 }
 
 bool is_ascii(std::string_view text) {
@@ -120,7 +141,10 @@ void ArchiveWriter::discard() {
     }
 }
 
-std::expected<ArchiveWriter, std::string> ArchiveWriter::create(const fs::path& target) {
+std::expected<ArchiveWriter, std::string> ArchiveWriter::create(const fs::path& chosen) {
+    auto written = written_file(chosen);
+    if (!written) return std::unexpected(std::move(written.error()));
+    const fs::path& target = *written;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path temporary;
     int fd = -1;
@@ -198,8 +222,9 @@ std::expected<void, std::string> ArchiveWriter::commit() {
 // ---- ArchiveReader ----------------------------------------------------------------
 
 std::expected<ArchiveReader, std::string> ArchiveReader::open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected("open zip " + path + ": " + os_error_text(errno));
+    auto file = open_chosen_file(path, O_RDONLY);
+    if (!file) return std::unexpected("open zip " + path + ": " + file.error());
+    const int fd = file->release();
     int code = ZIP_ER_OK;
     zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
     if (archive == nullptr) {

@@ -23,7 +23,9 @@ namespace rk {
 // ..." for a failed write).
 class ArchiveWriter {
 public:
-    // Creates the temporary file; the error is the system's text.
+    // Creates the temporary file. A link at `target` is written through to
+    // the file it names; something there that is no regular file is refused.
+    // The error is the system's text.
     static std::expected<ArchiveWriter, std::string> create(const std::filesystem::path& target);
     ArchiveWriter(ArchiveWriter&& other) noexcept;
     ArchiveWriter& operator=(ArchiveWriter&&) = delete;
