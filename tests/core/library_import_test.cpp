@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "archive_test_support.hpp"
+#include "child_invoke.hpp"
 #include "exchange/library_import.hpp"
 #include "exchange/manifest.hpp"
 #include "library_test_support.hpp"
@@ -336,6 +337,40 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
         EXPECT_FALSE(staging_left()) << c.answer;
     }
     EXPECT_TRUE(answers[1].ends_with("bomb.webp\": image larger than 67108864 bytes")) << answers[1];
+}
+
+// A small archive whose manifest holds one text of 256 MiB: the preview and
+// the import refuse it as it arrives, within the memory of an ordinary import.
+TEST_F(LibraryImportTest, AnOverlongManifestValueIsRefusedWithinBoundedMemory) {
+    const fs::path archive = outside.path() / "long-text.zip";
+    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    zip_fileinfo info{};
+    ASSERT_EQ(zipOpenNewFileInZip64(zip, "rkp_export.json", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1),
+              ZIP_OK);
+    const auto put = [&](const std::string& text) {
+        ASSERT_EQ(zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())), ZIP_OK);
+    };
+    put(R"({"version":1,"exported_at":")");
+    const std::string mebibyte(1 << 20, 'a');
+    for (int i = 0; i < 256; ++i) put(mebibyte);
+    put(R"(","source_app_data_dir":"/x","videos":[],"tags":[],"video_tags":[],"playlists":[],)"
+        R"("playlist_videos":[],"folder_thumbnails":[]})");
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    add_current_library();
+    const std::string before = snapshot();
+
+    test::ChildOptions in_640_mib;
+    in_640_mib.address_space = std::uint64_t{640} << 20;
+    const std::string archive_json = Json(archive.string()).dump();
+    for (const auto& [command, args] : {std::pair<std::string, std::string>{"preview_library_import", R"({"inputPath":)" + archive_json + "}"},
+                                        {"import_library", R"({"inputPath":)" + archive_json + R"(,"pathMappings":[]})"}}) {
+        const auto run = test::run_invoke(data(), command, args, in_640_mib);
+        EXPECT_EQ(run.output, "ERR read json from zip: the manifest holds a value longer than 16777216 bytes") << command;
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(staging_left());
 }
 
 TEST_F(LibraryImportTest, PathMappingsFollowTheRecordRules) {
