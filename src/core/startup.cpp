@@ -2,6 +2,7 @@
 
 #include "core/paths.hpp"
 #include "core/schema.hpp"
+#include "exchange/library_import.hpp"
 #include "library/videos.hpp"
 #include "platform/os_error.hpp"
 
@@ -15,6 +16,7 @@ std::expected<std::unique_ptr<ProgramState>, std::string> open_program_state(con
     if (!library) return std::unexpected("Failed to initialize database: " + sql_error_to_string(library.error()));
     auto state = std::make_unique<ProgramState>(data_folder, std::move(library->db), std::move(library->warnings));
     finish_interrupted_rename(*state);
+    finish_interrupted_import(*state);
     return state;
 }
 

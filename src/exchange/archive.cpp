@@ -251,6 +251,13 @@ std::string ArchiveReader::name(std::uint64_t index) const {
     return name == nullptr ? std::string() : std::string(name);
 }
 
+std::optional<std::uint64_t> ArchiveReader::stated_size(std::uint64_t index) const {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
+    return stat.size;
+}
+
 std::expected<std::uint64_t, std::string> ArchiveReader::locate(const std::string& name) const {
     const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
     if (index < 0) return std::unexpected(reader_error(zip_get_error(archive_)));

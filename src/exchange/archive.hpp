@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,8 @@ public:
     std::uint64_t entry_count() const;
     // The entry's name as stored (no encoding guessed).
     std::string name(std::uint64_t index) const;
+    // The size the entry states for its content; nothing when it states none.
+    std::optional<std::uint64_t> stated_size(std::uint64_t index) const;
     // The index of the entry named exactly `name`, or the reader's error.
     std::expected<std::uint64_t, std::string> locate(const std::string& name) const;
 

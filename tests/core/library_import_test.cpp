@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "archive_test_support.hpp"
@@ -371,6 +372,35 @@ TEST_F(LibraryImportTest, AnOverlongManifestValueIsRefusedWithinBoundedMemory) {
     }
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(staging_left());
+}
+
+// The images' stated sizes are held against the free space before anything
+// is extracted, keeping 5% of the volume free (of 512 MiB at most): on a
+// fresh volume of 64 MiB, 40 MiB of images fit and 62 MiB do not.
+TEST_F(LibraryImportTest, ImagesAreCheckedAgainstTheFreeSpaceKeepingAReserve) {
+    const fs::path volume = outside.path() / "volume";
+    fs::create_directories(volume);
+    const auto archive_of_images = [&](int mebibytes) {
+        std::vector<test::RawEntry> entries;
+        for (int i = 0; i < mebibytes / 2; ++i)
+            entries.push_back({fmt::format("thumbnails/{}.webp", i), std::string(2 << 20, '\0'), true});
+        return archive_of(manifest_from("/src"), entries);
+    };
+    // A volume of its own, in a mount namespace of its own.
+    const auto import_on_volume = [&](const fs::path& archive) {
+        return test::run_program({"unshare", "-rm", "sh", "-c",
+                                  R"(mount -t tmpfs -o size=64m none "$1" || exit 77; exec "$2" --data-dir "$1/data" "$3" "$4")",
+                                  "sh", volume.string(), RK_INVOKE_PATH, "import_library",
+                                  R"({"inputPath":)" + Json(archive.string()).dump() + R"(,"pathMappings":[]})"});
+    };
+    const auto fits = import_on_volume(archive_of_images(40));
+    if (!WIFEXITED(fits.status) || WEXITSTATUS(fits.status) == 77 || WEXITSTATUS(fits.status) == 127)
+        GTEST_SKIP() << "no mount namespace here to make a small volume in";
+    EXPECT_TRUE(fits.output.starts_with("OK ")) << fits.output;
+    EXPECT_TRUE(fits.output.find(R"("thumbnails_copied":20,)") != std::string::npos) << fits.output;
+    const auto refused = import_on_volume(archive_of_images(62));
+    EXPECT_TRUE(refused.output.starts_with("ERR the archive's images (65011712 bytes) are larger than the free space ("))
+        << refused.output;
 }
 
 TEST_F(LibraryImportTest, PathMappingsFollowTheRecordRules) {
