@@ -5,7 +5,7 @@
 // by "ffmpeg"; an answer named after the input file's name comes first
 // ("clip.mp4.codec.out" before "codec.out"). Files: <kind>.out (standard
 // output), <kind>.err (standard error), <kind>.code (exit code); <kind>.sh
-// is run first by sh with the last argument. ffmpeg
+// is run first by sh with the last argument (its folder is answers/). ffmpeg
 // writes the bytes of answers/ffmpeg.image (kTinyWebp unless the test put
 // others there) to its last argument when it exits with 0, unless
 // answers/ffmpeg.no-image exists.
@@ -67,12 +67,15 @@ dir=${0%/*}
 tool=${0##*/}
 input=
 previous=
+entry=
+us=$(printf '\037')
 for arg do
-  printf '%s\037' "$arg" >> "$dir/$tool.log"
+  entry="$entry$arg$us"
   [ "$previous" = "-i" ] && [ -z "$input" ] && input=$arg
   previous=$arg
 done
-printf '\036' >> "$dir/$tool.log"
+# One write per run: runs side by side must not mix their lines.
+printf '%s\036' "$entry" >> "$dir/$tool.log"
 last=$arg
 case "$tool:$*" in
   ffmpeg:*) kind=ffmpeg; name=${input##*/} ;;
@@ -86,7 +89,8 @@ answer() {
   if [ -f "$dir/answers/$name.$kind.$1" ]; then cat "$dir/answers/$name.$kind.$1"
   elif [ -f "$dir/answers/$kind.$1" ]; then cat "$dir/answers/$kind.$1"; fi
 }
-[ -f "$dir/answers/$kind.sh" ] && sh "$dir/answers/$kind.sh" "$last"
+if [ -f "$dir/answers/$name.$kind.sh" ]; then sh "$dir/answers/$name.$kind.sh" "$last"
+elif [ -f "$dir/answers/$kind.sh" ]; then sh "$dir/answers/$kind.sh" "$last"; fi
 answer out
 answer err >&2
 code=$(answer code)

@@ -50,7 +50,8 @@ test('"Add" registers a playable clip with its thumbnail and hands an undecodabl
   assert.deepEqual(notice.sections.unsupported, ['notes.txt']);
   assert.equal(notice.subtitle, '取り込めなかったファイルがあります。');
   const seen = (await app.inPage(() => window.progressSeen)).join('\n');
-  assert.match(seen, /再生可否を確認中: clip\.mp4/);
+  // The files are tested side by side: the panel names one of them.
+  assert.match(seen, /再生可否を確認中: (clip\.mp4|old codec\.wmv)/);
   assert.match(seen, /FFmpeg 使用中/);
   await acknowledge(app, 'import-results-notice');
 
