@@ -53,26 +53,6 @@ int ZCALLBACK close_synced(voidpf, voidpf stream) {
     return failed ? EOF : 0;
 }
 
-// The file an export puts its archive in: `target`, or through links the
-// file they name, so that the link stays. What stands there must be a
-// regular file, or nothing yet. The error is the system's text.
-std::expected<fs::path, std::string> written_file(fs::path target) {
-    constexpr int kMaxLinks = 40;  // as the system follows them
-    for (int links = 0; links <= kMaxLinks; ++links) {
-        struct stat info{};
-        if (::lstat(target.c_str(), &info) != 0)
-            return errno == ENOENT ? std::expected<fs::path, std::string>(target) : std::unexpected(os_error_text(errno));
-        if (S_ISREG(info.st_mode)) return target;
-        if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
-        if (!S_ISLNK(info.st_mode)) return std::unexpected(not_regular_file_text(info.st_mode));
-        std::error_code ec;
-        const fs::path named = fs::read_symlink(target, ec);
-        if (ec) return std::unexpected(os_error_text(ec));
-        target = named.is_absolute() ? named : target.parent_path() / named;
-    }
-    return std::unexpected(os_error_text(ELOOP));
-}
-
 bool is_ascii(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -111,6 +91,23 @@ std::string reader_error(const zip_error_t* error) {
 
 }  // namespace
 
+std::expected<fs::path, std::string> archive_target(fs::path target) {
+    constexpr int kMaxLinks = 40;  // as the system follows them
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat info{};
+        if (::lstat(target.c_str(), &info) != 0)
+            return errno == ENOENT ? std::expected<fs::path, std::string>(target) : std::unexpected(os_error_text(errno));
+        if (S_ISREG(info.st_mode)) return target;
+        if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
+        if (!S_ISLNK(info.st_mode)) return std::unexpected(not_regular_file_text(info.st_mode));
+        std::error_code ec;
+        const fs::path named = fs::read_symlink(target, ec);
+        if (ec) return std::unexpected(os_error_text(ec));
+        target = named.is_absolute() ? named : target.parent_path() / named;
+    }
+    return std::unexpected(os_error_text(ELOOP));
+}
+
 // ---- ArchiveWriter ----------------------------------------------------------------
 
 ArchiveWriter::ArchiveWriter(fs::path target, fs::path temporary, void* file, void* zip, dev_t device, ino_t inode)
@@ -141,10 +138,7 @@ void ArchiveWriter::discard() {
     }
 }
 
-std::expected<ArchiveWriter, std::string> ArchiveWriter::create(const fs::path& chosen) {
-    auto written = written_file(chosen);
-    if (!written) return std::unexpected(std::move(written.error()));
-    const fs::path& target = *written;
+std::expected<ArchiveWriter, std::string> ArchiveWriter::create(const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path temporary;
     int fd = -1;

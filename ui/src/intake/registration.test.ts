@@ -164,6 +164,25 @@ describe('registration through the core (ffmpeg usable)', () => {
       externalOnlyEntries: [{ name: 'c.mkv', codec: 'hevc' }],
       thumbnailFailedTitles: ['b'],
       duplicateCandidates: [{ existingId: 'old', existingTitle: 'old b', duration: 5, fileSize: 9 }],
+      failedEntries: [],
+    });
+  });
+
+  it('lists the files of a refused external-only batch as failed, with the message, not as registered', async () => {
+    const run = harness({
+      playable: new Set(['/m/a.mp4']),
+      addAnswers: [[['id-a'], [], [], [], []], new Error('database is locked')],
+      library: [video({ id: 'id-a', title: 'a' })],
+    });
+    await registerFiles(run.env, ['/m/a.mp4', '/m/w.wmv', '/m/x.avi'], []);
+
+    expect(run.results()).toMatchObject({
+      importedTitles: ['a'],
+      externalOnlyEntries: [],
+      failedEntries: [
+        { name: 'w.wmv', message: 'database is locked' },
+        { name: 'x.avi', message: 'database is locked' },
+      ],
     });
   });
 
@@ -217,17 +236,18 @@ describe('registration in the web view (no usable ffmpeg)', () => {
     const run = harness(
       {
         playable: new Set(['/m/a.mp4', '/m/broken.mp4', '/m/old.mp4']),
-        manualAnswers: { '/m/old.mp4': '' },
+        manualAnswers: { '/m/old.mp4': '', '/m/full.avi': new Error('database or disk is full') },
         library: [video({ id: 'new-1', title: 'a' })],
       },
       { ffmpegPath: undefined },
     );
-    await registerFiles(run.env, ['/m/a.mp4', '/m/broken.mp4', '/m/old.mp4', '/m/w.wmv'], []);
+    await registerFiles(run.env, ['/m/a.mp4', '/m/broken.mp4', '/m/old.mp4', '/m/w.wmv', '/m/full.avi'], []);
 
     expect(run.sent.filter((entry) => entry[0] === 'register_video_manually')).toEqual([
       ['register_video_manually', '/m/a.mp4', 12, '640x360', 'UklGRg==', false],
       ['register_video_manually', '/m/old.mp4', 12, '640x360', 'UklGRg==', false],
       ['register_video_manually', '/m/w.wmv', 0, '', 'cGxhY2U=', true],
+      ['register_video_manually', '/m/full.avi', 0, '', 'cGxhY2U=', true],
     ]);
     expect(run.names()).not.toContain('probe_file_codec');
     expect(run.results()).toMatchObject({
@@ -235,12 +255,14 @@ describe('registration in the web view (no usable ffmpeg)', () => {
       // The web view names a file already in the library by its file name.
       alreadyRegisteredTitles: ['old.mp4'],
       externalOnlyEntries: [{ name: 'w.wmv', codec: '' }],
+      failedEntries: [{ name: 'full.avi', message: 'database or disk is full' }],
     });
     expect(run.progress.map((p) => p && `${p.current}/${p.total} ${p.stage} ${p.file}`)).toEqual([
-      '1/4 scanning 再生可否を確認中: a.mp4',
-      '2/4 scanning 再生可否を確認中: broken.mp4',
-      '3/4 scanning 再生可否を確認中: old.mp4',
-      '4/4 scanning 再生可否を確認中: w.wmv',
+      '1/5 scanning 再生可否を確認中: a.mp4',
+      '2/5 scanning 再生可否を確認中: broken.mp4',
+      '3/5 scanning 再生可否を確認中: old.mp4',
+      '4/5 scanning 再生可否を確認中: w.wmv',
+      '5/5 scanning 再生可否を確認中: full.avi',
       '0/3 adding 取り込み中...',
       '0/3 adding 解析中...',
       '1/3 thumbnail a.mp4',
@@ -248,8 +270,9 @@ describe('registration in the web view (no usable ffmpeg)', () => {
       '3/3 thumbnail old.mp4',
       '1/3 adding a.mp4',
       '3/3 adding old.mp4',
-      '0/1 adding 外部プレーヤー専用として登録中...',
-      '1/1 adding w.wmv',
+      '0/2 adding 外部プレーヤー専用として登録中...',
+      '1/2 adding w.wmv',
+      '2/2 adding full.avi',
     ]);
   });
 });

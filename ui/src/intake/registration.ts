@@ -151,6 +151,9 @@ export async function registerFiles(
         );
       } catch (error) {
         console.error('add_video_files (external-only batch) failed', error);
+        // None of them may be reported as registered: they are listed with the reason instead.
+        const message = messageOf(error);
+        run.failed.push(...externalCandidates.map(({ name }) => ({ name, message })));
       }
     } else {
       await registerExternalOnlyInWebView(env, externalCandidates, run);
@@ -295,6 +298,7 @@ async function registerExternalOnlyInWebView(
       else run.alreadyRegistered.push(candidate.name);
     } catch (error) {
       console.error(`Failed to register external-only file ${candidate.path}`, error);
+      run.failed.push({ name: candidate.name, message: messageOf(error) });
     }
   }
 }
