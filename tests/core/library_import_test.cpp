@@ -309,6 +309,9 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
     test::write_zip(no_manifest, {{"thumbnails/a.webp", "a"}});
     const fs::path not_utf8 = outside.path() / "latin1.zip";
     test::write_zip(not_utf8, {{"rkp_export.json", "{\"version\":1,\"x\":\"\xE9\"}"}});
+    // An image that inflates past the size its entry states.
+    const fs::path understated = archive_of(manifest, {{"thumbnails/a.webp", std::string(1 << 20, '\0'), true}});
+    test::forge_stated_size(understated, "thumbnails/a.webp", 10);
     const fs::path deep = outside.path() / "deep.zip";
     test::write_zip(deep, {{"rkp_export.json", R"({"x":)" + std::string(100000, '['), true}});
 
@@ -323,6 +326,7 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
         // A deflate bomb: small in the archive, past the limit once inflated.
         {archive_of(manifest, {{"thumbnails/a.webp", "a"}, {"thumbnails/bomb.webp", std::string((64 << 20) + 1, '\0'), true}}),
          "ERR write thumb "},
+        {understated, "ERR write thumb "},
         {deep, "ERR parse json: recursion limit exceeded at line 1 column 133"},
         {truncated, "ERR read zip: invalid Zip archive: "},
         {no_manifest, "ERR rkp_export.json not found in zip: specified file not found in archive"},
@@ -338,6 +342,7 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
         EXPECT_FALSE(staging_left()) << c.answer;
     }
     EXPECT_TRUE(answers[1].ends_with("bomb.webp\": image larger than 67108864 bytes")) << answers[1];
+    EXPECT_TRUE(answers[2].ends_with("a.webp\": image larger than its stated size (10 bytes)")) << answers[2];
 }
 
 // A small archive whose manifest holds one text of 256 MiB: the preview and
