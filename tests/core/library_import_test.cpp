@@ -373,7 +373,7 @@ TEST_F(LibraryImportTest, AnOverlongManifestValueIsRefusedWithinBoundedMemory) {
     for (const auto& [command, args] : {std::pair<std::string, std::string>{"preview_library_import", R"({"inputPath":)" + archive_json + "}"},
                                         {"import_library", R"({"inputPath":)" + archive_json + R"(,"pathMappings":[]})"}}) {
         const auto run = test::run_invoke(data(), command, args, in_640_mib);
-        EXPECT_EQ(run.output, "ERR read json from zip: the manifest holds a value longer than 16777216 bytes") << command;
+        EXPECT_EQ(run.output, "ERR read json from zip: the manifest holds a value longer than 4194304 bytes") << command;
     }
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(staging_left());
