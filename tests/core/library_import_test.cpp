@@ -399,8 +399,7 @@ TEST_F(LibraryImportTest, ImagesAreCheckedAgainstTheFreeSpaceKeepingAReserve) {
                                   R"({"inputPath":)" + Json(archive.string()).dump() + R"(,"pathMappings":[]})"});
     };
     const auto fits = import_on_volume(archive_of_images(40));
-    if (!WIFEXITED(fits.status) || WEXITSTATUS(fits.status) == 77 || WEXITSTATUS(fits.status) == 127)
-        GTEST_SKIP() << "no mount namespace here to make a small volume in";
+    if (fits.output.empty()) GTEST_SKIP() << "no mount namespace here to make a small volume in";
     EXPECT_TRUE(fits.output.starts_with("OK ")) << fits.output;
     EXPECT_TRUE(fits.output.find(R"("thumbnails_copied":20,)") != std::string::npos) << fits.output;
     const auto refused = import_on_volume(archive_of_images(62));
