@@ -6,8 +6,9 @@
 // ("clip.mp4.codec.out" before "codec.out"). Files: <kind>.out (standard
 // output), <kind>.err (standard error), <kind>.code (exit code); <kind>.sh
 // is run first by sh with the last argument (its folder is answers/). ffmpeg
-// writes a small image (or the bytes of answers/ffmpeg.image) to its last
-// argument when it exits with 0, unless answers/ffmpeg.no-image exists.
+// writes the bytes of answers/ffmpeg.image (kTinyWebp unless the test put
+// others there) to its last argument when it exits with 0, unless
+// answers/ffmpeg.no-image exists.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,10 +18,14 @@
 
 namespace rk::test {
 
+// A whole WebP image of 1x1 pixel.
+inline const std::string kTinyWebp("RIFF\x1a\0\0\0WEBPVP8L\x0d\0\0\0\x2f\0\0\0\x10\x07\x10\x11\x11\x88\x88\xfe\x07\0", 34);
+
 class FakeTools {
 public:
     FakeTools() {
         std::filesystem::create_directories(dir_.path() / "answers");
+        answer("ffmpeg.image", kTinyWebp);
         for (const char* tool : {"ffprobe", "ffmpeg"}) {
             const auto path = dir_.path() / tool;
             std::ofstream(path) << kScript;
@@ -90,8 +95,7 @@ answer out
 answer err >&2
 code=$(answer code)
 if [ "$kind" = ffmpeg ] && [ "${code:-0}" = 0 ] && [ ! -f "$dir/answers/ffmpeg.no-image" ]; then
-  if [ -f "$dir/answers/ffmpeg.image" ]; then cat "$dir/answers/ffmpeg.image" > "$last"
-  else printf 'RIFF....WEBPVP8 fake' > "$last"; fi
+  cat "$dir/answers/ffmpeg.image" > "$last"
 fi
 exit "${code:-0}"
 )";
