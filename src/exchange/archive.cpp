@@ -200,6 +200,12 @@ std::expected<void, std::string> ArchiveWriter::commit() {
 std::expected<ArchiveReader, std::string> ArchiveReader::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected("open zip " + path + ": " + os_error_text(errno));
+    // A folder opens like a file but cannot be read: say so, rather than the
+    // reader's claim of a feature it lacks.
+    if (struct stat info{}; ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return std::unexpected("read zip: " + reader_error(ZIP_ER_READ, EISDIR));
+    }
     int code = ZIP_ER_OK;
     zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
     if (archive == nullptr) {

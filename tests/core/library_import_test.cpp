@@ -327,6 +327,7 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
         {not_utf8, "ERR read json from zip: stream did not contain valid UTF-8"},
         {outside.path() / "absent.zip", "ERR open zip " + (outside.path() / "absent.zip").string() +
                                             ": No such file or directory (os error 2)"},
+        {outside.path(), "ERR read zip: i/o error: Is a directory (os error 21)"},
     };
     std::vector<std::string> answers;
     for (const auto& c : cases) {
@@ -336,6 +337,8 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
         EXPECT_FALSE(staging_left()) << c.answer;
     }
     EXPECT_TRUE(answers[1].ends_with("bomb.webp\": image larger than 67108864 bytes")) << answers[1];
+    EXPECT_EQ(invoke("preview_library_import", R"({"inputPath":)" + Json(outside.path().string()).dump() + "}"),
+              "ERR read zip: i/o error: Is a directory (os error 21)");
 }
 
 TEST_F(LibraryImportTest, PathMappingsFollowTheRecordRules) {
