@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "library_test_support.hpp"
 
 extern char** environ;
@@ -131,6 +133,49 @@ TEST_F(InterruptedWrites, RenamingLeavesTheRecordOnItsFile) {
         const std::string title = fs::path(files).stem().string();
         EXPECT_EQ(record, title + "|" + (media() / files).string()) << "the record names a file that is not there";
     });
+}
+
+TEST_F(InterruptedWrites, AnExportLeavesNoTemporaryArchiveBehind) {
+    const fs::path exports = outside.path() / "exports";
+    const auto seed = [&](int n) {
+        const fs::path data = fresh_library(n);
+        fs::remove_all(exports);
+        fs::create_directories(exports);
+        sql("BEGIN");
+        for (int v = 0; v < 40; ++v) {
+            const std::string id = "v" + std::to_string(v);
+            const fs::path thumbnail = data / kThumbnailFolder / (id + ".webp");
+            write_file(thumbnail, std::string(256 << 10, static_cast<char>('a' + v % 26)));
+            add_video(id, (media() / (id + ".mp4")).string(), thumbnail.string());
+        }
+        sql("COMMIT");
+        return data;
+    };
+    const std::string args = fmt::format(R"({{"outputPath":"{}","includeThumbnails":true}})",
+                                         (exports / "library.zip").string());
+    kill_repeatedly("export_library", args, seed, [&](const fs::path& data) {
+        const std::string left = names_in(exports);
+        EXPECT_TRUE(left.empty() || left == "library.zip") << left;
+        EXPECT_FALSE(fs::exists(data / "export-in-progress.txt"));
+    });
+}
+
+TEST_F(InterruptedWrites, StartRemovesTemporaryFilesOfUnfinishedWrites) {
+    const fs::path data = fresh_library(0);
+    const struct {
+        fs::path path;
+        bool left;
+    } files[] = {
+        {data / kThumbnailFolder / ".v1.webp.1a2b3c4d0001.partial.webp", false},  // an ffmpeg run
+        {data / kThumbnailFolder / ".v1.webp.0b9c.partial", false},               // a pasted image
+        {data / ".rename-in-progress.json.0b9c.partial", false},
+        {data / kThumbnailFolder / "v1.webp", true},
+        {data / kThumbnailFolder / "notes.partial", true},  // not a name the core gives
+        {media() / ".clip.mp4.0b9c.partial", true},          // no export of ours
+    };
+    for (const auto& file : files) write_file(file.path);
+    restart(data);
+    for (const auto& file : files) EXPECT_EQ(fs::exists(file.path), file.left) << file.path;
 }
 
 }  // namespace
