@@ -263,8 +263,10 @@ std::expected<ExportResult, std::string> write_archive(const std::string& output
     std::string manifest = serialize_library_export(document);
     document = {};  // the rows are in the text now
 
-    const ExportNote note(state.data_folder, output);
-    auto archive = ArchiveWriter::create(output);
+    auto target = archive_target(output);
+    if (!target) return std::unexpected("create zip " + quoted_for_message(output_path) + ": " + target.error());
+    const ExportNote note(state.data_folder, *target);
+    auto archive = ArchiveWriter::create(*target);
     if (!archive) return std::unexpected("create zip " + quoted_for_message(output_path) + ": " + archive.error());
     if (auto started = archive->start_entry(std::string(kManifestEntryName), true); !started)
         return std::unexpected("start_file json: " + started.error());

@@ -179,14 +179,15 @@ std::expected<pid_t, int> fork_child(const StartPlan& plan) {
     return std::unexpected(error);
 }
 
-// Every child is started by this one thread, which lives as long as the core.
-// The parent-death signal follows the thread that forked, not the process:
-// a child forked by a pool thread would be killed when that thread retires,
-// while the core goes on.
+// Every child is started by one of these threads, which live as long as the
+// core. The parent-death signal follows the thread that started the child,
+// not the process: a child started by a pool thread would be killed when
+// that thread retires, while the core goes on. One thread per processor, as
+// each waits for its child's exec.
 class Spawner {
 public:
     static Spawner& instance() {
-        static Spawner* spawner = new Spawner;  // never destroyed: its thread never ends
+        static Spawner* spawner = new Spawner;  // never destroyed: its threads never end
         return *spawner;
     }
 
@@ -208,12 +209,13 @@ private:
     };
 
     Spawner() {
-        // The thread blocks every signal, so the child runs no handler of the
+        // The threads block every signal, so a child runs no handler of the
         // core (in the core's memory) before it resets them.
         sigset_t all, previous;
         sigfillset(&all);
         ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-        std::thread([this] { serve(); }).detach();
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+            std::thread([this] { serve(); }).detach();
         ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
 
