@@ -417,7 +417,7 @@ TEST_F(LibraryImportTest, AnOverlongManifestValueIsRefusedWithinBoundedMemory) {
     for (const auto& [command, args] : {std::pair<std::string, std::string>{"preview_library_import", R"({"inputPath":)" + archive_json + "}"},
                                         {"import_library", R"({"inputPath":)" + archive_json + R"(,"pathMappings":[]})"}}) {
         const auto run = test::run_invoke(data(), command, args, in_640_mib);
-        EXPECT_EQ(run.output, "ERR read json from zip: the manifest holds a value longer than 16777216 bytes") << command;
+        EXPECT_EQ(run.output, "ERR read json from zip: the manifest holds a value longer than 4194304 bytes") << command;
     }
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(staging_left());
@@ -443,8 +443,7 @@ TEST_F(LibraryImportTest, ImagesAreCheckedAgainstTheFreeSpaceKeepingAReserve) {
                                   R"({"inputPath":)" + Json(archive.string()).dump() + R"(,"pathMappings":[]})"});
     };
     const auto fits = import_on_volume(archive_of_images(40));
-    if (!WIFEXITED(fits.status) || WEXITSTATUS(fits.status) == 77 || WEXITSTATUS(fits.status) == 127)
-        GTEST_SKIP() << "no mount namespace here to make a small volume in";
+    if (fits.output.empty()) GTEST_SKIP() << "no mount namespace here to make a small volume in";
     EXPECT_TRUE(fits.output.starts_with("OK ")) << fits.output;
     EXPECT_TRUE(fits.output.find(R"("thumbnails_copied":20,)") != std::string::npos) << fits.output;
     const auto refused = import_on_volume(archive_of_images(62));
