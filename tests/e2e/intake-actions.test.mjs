@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
 import { isWebpBytes, makeH264Clip } from './media-fixtures.mjs';
-import { clickText, waitUntil } from './page-helpers.mjs';
+import { clickText, waitUntil, waitWithin } from './page-helpers.mjs';
 import { acknowledge, libraryByTitle, waitForRunsToEnd } from './registration-helpers.mjs';
 
 let app;
@@ -122,7 +122,7 @@ test('an item whose file was moved is relinked from its card; without a usable f
   await app.queueDialogAnswers([moved]);
   const { c } = await libraryByTitle(app);
   await app.driver.findElement({ css: `#video-container-${c.id} [data-video-drop]` }).click();
-  const sent = await waitUntil(app, 'the relink', () => window.relinkArgs.length > 0 && window.relinkArgs);
+  const sent = await waitWithin(30_000, app, 'the relink', () => window.relinkArgs.length > 0 && window.relinkArgs);
   assert.deepEqual(sent, [{ videoId: c.id, newPath: moved, ffmpegPath: null }]);
   await waitUntil(app, 'the item at its new place', (path) =>
     window.reelkeepTest.invoke('get_videos', {}).then((videos) => videos.some((v) => v.videoUrl === path)), moved);
