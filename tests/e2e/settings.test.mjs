@@ -159,11 +159,23 @@ test('tags go out to a CSV file and new ones come back in', async () => {
 test('About shows the version and the notices of every package the app is built from', async () => {
   await openSettings();
   await clickText(app, 'About / オープンソースライセンス', 'button span');
-  const notices = await waitUntil(app, 'the notices', () => {
-    const text = document.querySelector('[data-testid="licenses-text"]')?.textContent ?? '';
-    return text.startsWith('Reelkeep') && text;
-  });
+  await waitUntil(app, 'the notices', () =>
+    document.querySelector('[data-testid="licenses-text"]')?.textContent.startsWith('Reelkeep'));
   assert.match(await dialogText('About'), /Reelkeep\nVersion 1\.0\.1\n/);
+  // Megabytes of notices: only what is near the view is laid out, and scrolling reaches their end.
+  const notices = await app.invoke('get_licenses_text');
+  assert.ok(notices.length > 1_000_000);
+  assert.ok(await app.inPage(() => document.querySelector('[data-testid="licenses-text"]').textContent.length < 100_000));
+  const lastLine = notices.trimEnd().split('\n').pop();
+  await app.inPage(() => {
+    const scroller = document.querySelector('[data-testid="licenses-text"]').parentElement;
+    scroller.scrollTop = scroller.scrollHeight;
+  });
+  await waitUntil(app, 'the last notice in view', (line) => {
+    const scroller = document.querySelector('[data-testid="licenses-text"]').parentElement;
+    scroller.scrollTop = scroller.scrollHeight; // the blocks measured on the way change the height
+    return scroller.textContent.includes(line);
+  }, lastLine);
   assert.match(notices, /^react \d/m);
   assert.match(notices, /^libsqlite3-0 /m);
   // Every Debian package behind a library the executable loads has its entry.

@@ -7,6 +7,7 @@ import appInfo from '../lib/app-info.json';
 import { version } from '../../package.json';
 import { Backdrop, CloseButton, stopClick } from './controls';
 import { layers } from '../lib/layers';
+import { LicenceText } from './LicenceText';
 
 /** A centred column as wide as the settings dialog: fixed header, scrolling middle, fixed footer. */
 function ViewerPanel(props: {
@@ -67,11 +68,7 @@ export function AboutDialog(props: AboutDialogProps) {
           配布パッケージ内の <span className="font-mono text-accent">LICENSES.txt</span> にも同じ内容が含まれています。
         </p>
       </div>
-      <div className="dialog-scroll min-h-0 flex-1 overflow-y-auto border-y border-surface-hover bg-background/40 px-5 py-3">
-        <pre data-testid="licenses-text" className="document-text text-[11px] leading-snug break-all whitespace-pre-wrap text-text-secondary">
-          {props.licensesText === '' ? 'Loading licenses...' : props.licensesText}
-        </pre>
-      </div>
+      <LicenceText text={props.licensesText} />
       <div className="dialog-scroll max-h-[28vh] shrink-0 space-y-2 overflow-y-auto px-5 py-3 text-xs leading-relaxed text-text-secondary">
         <p className="font-semibold text-text-primary">動作要件と対応形式</p>
         <div>

@@ -83,8 +83,12 @@ export function useSettings() {
     setThumbnailQuality(quality);
   }, []);
 
-  /** The notices are large: fetched at the first opening of a run, and again only after a failure. */
+  /**
+   * The notices are large: fetched at the first opening of a run, and again only after a failure. The
+   * view opens at once and shows them when they arrive.
+   */
   const openAbout = useCallback(async () => {
+    setAboutOpen(true);
     if (licensesText === '') {
       try {
         setLicensesText(await commands.getLicensesText());
@@ -92,7 +96,6 @@ export function useSettings() {
         console.error('Failed to load licenses:', error);
       }
     }
-    setAboutOpen(true);
   }, [licensesText]);
 
   const openAppDataFolder = useCallback(() => {
