@@ -27,6 +27,10 @@ using namespace manifest;
 // nothing but this refusal.
 constexpr std::size_t kMaxNesting = 128;
 constexpr std::size_t kChunkBytes = 256 * 1024;
+// No value the system writes comes near this (a bookmark's picture is the
+// largest, some kilobytes). A longer one is refused as it arrives: the
+// text of a value is held while it is read, and the parser's copy too.
+constexpr std::size_t kValueLimit = std::size_t{16} << 20;
 
 // The manifest's bytes as the parser reads them, checked as they arrive,
 // with the part from the last token on kept for looking back.
@@ -84,6 +88,9 @@ private:
         if (added == 0) return stop(unchecked_ == 0 ? std::nullopt : std::optional<std::string>(kNotUtf8Message));
         total_ += added;
         if (total_ > limit_) return stop(fmt::format("the manifest is larger than {} bytes", limit_));
+        // From the end of the last token on, the bytes are one value and the white space before it.
+        if (base_ + window_.size() + added - keep_ > kValueLimit + kChunkBytes)
+            return stop(fmt::format("the manifest holds a value longer than {} bytes", kValueLimit));
         window_.append(chunk_.get(), added);
         const std::string_view fresh = std::string_view(window_).substr(window_.size() - added - unchecked_);
         const Utf8Scan scan = scan_utf8(fresh);
