@@ -56,6 +56,7 @@ try {
   const seconds = (ms) => (ms / 1000).toFixed(2);
   const load = () => loadavg().map((value) => value.toFixed(1)).join(' ');
 
+  console.log(`the web view reports ${await app.inPage(() => navigator.hardwareConcurrency)} processors`);
   // Without ffmpeg first: a fresh app has no ffmpeg path.
   const loadBefore = load();
   const webView = await register(copies('web view', webViewClips));

@@ -28,9 +28,11 @@ using namespace manifest;
 constexpr std::size_t kMaxNesting = 128;
 constexpr std::size_t kChunkBytes = 256 * 1024;
 // No value the system writes comes near this (a bookmark's picture is the
-// largest, some kilobytes). A longer one is refused as it arrives: the
-// text of a value is held while it is read, and the parser's copy too.
-constexpr std::size_t kValueLimit = std::size_t{16} << 20;
+// largest, under a megabyte even uncompressed). A longer one is refused as
+// it arrives: while a value is read its text is held here and twice in the
+// parser, so this bound keeps a hostile value below an ordinary import's
+// memory.
+constexpr std::size_t kValueLimit = std::size_t{4} << 20;
 
 // The manifest's bytes as the parser reads them, checked as they arrive,
 // with the part from the last token on kept for looking back.

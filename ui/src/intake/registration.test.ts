@@ -129,7 +129,10 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
 
 describe('registration through the core (ffmpeg usable)', () => {
   it('registers playable files, then the others for the external player, and reports both', async () => {
@@ -267,8 +270,8 @@ describe('registration in the web view (no usable ffmpeg)', () => {
       '0/3 adding 解析中...',
       '1/3 thumbnail a.mp4',
       '2/3 thumbnail broken.mp4',
-      '3/3 thumbnail old.mp4',
       '1/3 adding a.mp4',
+      '3/3 thumbnail old.mp4',
       '3/3 adding old.mp4',
       '0/2 adding 外部プレーヤー専用として登録中...',
       '1/2 adding w.wmv',
@@ -294,6 +297,16 @@ function overlapping<A extends unknown[], R>(work: (...args: A) => Promise<R>, c
 }
 
 describe('several files at once, in the order of the paths', () => {
+  it.each([
+    [1, 1],
+    [2, 1],
+    [4, 2],
+    [8, 3],
+    [32, 3],
+  ])('measures %i processors allow at once: %i', (processors, atOnce) => {
+    expect(extractionsAtOnce(processors)).toBe(atOnce);
+  });
+
   const paths = Array.from({ length: 9 }, (_, at) => `/m/${at}.${at % 3 === 2 ? 'wmv' : 'mp4'}`);
 
   it('checks playability a few files at a time and keeps the order of the batches', async () => {
@@ -311,12 +324,13 @@ describe('several files at once, in the order of the paths', () => {
   });
 
   it('measures a few files at a time in the web view and registers them in order', async () => {
+    vi.stubGlobal('navigator', { hardwareConcurrency: 8 });
     const run = harness({ playable: new Set([...paths, '/m/broken.mp4']) }, { ffmpegPath: undefined });
     const measures = overlapping(run.env.extractBrowserMetadata, paths.length);
     run.env.extractBrowserMetadata = measures.wrapped;
     await registerFiles(run.env, [...paths, '/m/broken.mp4'], []);
 
-    expect(measures.seen.peak).toBe(extractionsAtOnce);
+    expect(measures.seen.peak).toBe(extractionsAtOnce(8));
     expect(run.sent.filter((entry) => entry[0] === 'register_video_manually').map((entry) => entry[1])).toEqual(
       paths,
     );

@@ -188,8 +188,15 @@ export async function registerFiles(
  * one another (and the player) rather than finish sooner.
  */
 export const mediaElementsAtOnce = 4;
-/** Files measured and drawn at once without ffmpeg: each seeks and draws several frames. */
-export const extractionsAtOnce = 3;
+
+/**
+ * Files measured and drawn at once without ffmpeg: each decodes and seeks a whole video, so one per
+ * two processors and three at most (measured with 720p clips: more finish no sooner and run into
+ * their seek time limits on a busy machine).
+ */
+export function extractionsAtOnce(processors: number): number {
+  return Math.min(3, Math.max(1, Math.floor(processors / 2)));
+}
 
 /**
  * Whether the web view plays each file, several files at once, answered in the order of the paths;
@@ -248,7 +255,7 @@ async function registerInWebView(
 ): Promise<void> {
   const total = paths.length;
   env.setScanProgress({ current: 0, total, file: '解析中...', stage: 'adding' });
-  const limit = pLimit(extractionsAtOnce);
+  const limit = pLimit(extractionsAtOnce(globalThis.navigator?.hardwareConcurrency ?? 1));
   // Settled results, so that a failure waits for its turn instead of going unhandled meanwhile.
   const measured = paths.map((path, at) => ({
     path,
