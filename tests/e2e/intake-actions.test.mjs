@@ -108,18 +108,19 @@ test('a moved folder is relinked from its tile; its badge counts the new file, w
 test('an item whose file was moved is relinked from its card; without a usable ffmpeg the path goes out as null', async () => {
   const moved = join(newFolder, '..', 'c moved.mp4');
   renameSync(join(newFolder, 'c.mp4'), moved);
-  await app.inPage(() => {
+  // The file dialog's answer is given at the bridge; the relink itself goes to the core as sent.
+  await app.inPage((path) => {
     window.relinkArgs = [];
     const handler = window.webkit.messageHandlers.reelkeep;
     const send = handler.postMessage.bind(handler);
     handler.postMessage = (message) => {
+      if (message.cmd === 'dialog_open') return Promise.resolve(JSON.stringify(path));
       if (message.cmd === 'relink_video') window.relinkArgs.push(JSON.parse(JSON.stringify(message.args)));
       return send(message);
     };
-  });
+  }, moved);
   await acknowledge(app, 'import-results-notice'); // of the import before
   await clickText(app, 'Videos', 'aside button');
-  await app.queueDialogAnswers([moved]);
   const { c } = await libraryByTitle(app);
   await app.driver.findElement({ css: `#video-container-${c.id} [data-video-drop]` }).click();
   const sent = await waitWithin(30_000, app, 'the relink', () => window.relinkArgs.length > 0 && window.relinkArgs);
