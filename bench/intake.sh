@@ -6,6 +6,9 @@
 #             clips through the core; goal within 1.1x of the loop.
 #   register: add_video_files of 200 clips (single thumbnails, the same
 #             three runs per clip); goal within 1.1x of the loop.
+#   batch:    add_video_files of 32 clips of 6 s at 640x360 with four-frame
+#             thumbnails (four runs per clip), against the same runs started
+#             one after another by the same code; goal at most 0.3x on 8 cores.
 #   count:    count_unregistered_per_folder over 1,000 folders holding
 #             100,000 files, against 100,000 records; goal under 1 s.
 set -euo pipefail
@@ -65,6 +68,27 @@ compare() {
   printf '%s: core %.2f s (cpu %.2f s), shell loop %.2f s (cpu %.2f s); ratio %s wall, %s cpu (goal <= %s)\n' \
     "$name" "$cw" "$cc" "$lw" "$lc" "$(ratio "$cw" "$lw")" "$(ratio "$cc" "$lc")" "$goal"
 }
+
+# The batch: the core's own runs one clip after another, then the batch, in
+# alternate rounds so that both see the same load.
+batch_clips=${INTAKE_BENCH_BATCH_CLIPS:-32}
+mkdir -p "$work/batch"
+ffmpeg -v error -f lavfi -i "testsrc=size=640x360:rate=25" -t 6 -c:v libx264 -preset ultrafast \
+  -pix_fmt yuv420p "$work/batch-source.mp4"
+for i in $(seq -w 1 "$batch_clips"); do cp "$work/batch-source.mp4" "$work/batch/clip$i.mp4"; done
+batch=("$work"/batch/*.mp4)
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+one_by_one=() together=()
+for _ in $(seq "${INTAKE_BENCH_BATCH_RUNS:-3}"); do
+  read -r wall _ < <(measure "$build_dir/intake_bench" probe-quad /usr/bin/ffmpeg "${batch[@]}")
+  one_by_one+=("$wall")
+  read -r wall _ < <(measure "$build_dir/intake_bench" register-quad /usr/bin/ffmpeg "${batch[@]}")
+  together+=("$wall")
+done
+sequential=$(median "${one_by_one[@]}"); batched=$(median "${together[@]}")
+printf 'add_video_files, %s clips 640x360 6 s, four-frame thumbnails: batch %.2f s, its runs one after another %.2f s; ratio %s (goal <= 0.3 on 8 cores; %s cores, load %s before, %s after)\n' \
+  "$batch_clips" "$batched" "$sequential" "$(ratio "$batched" "$sequential")" "$(nproc)" "$load_before" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
 
 compare "probe + thumbnail, $clips clips" 1.1 shell_loop "${probe_clips[@]}" -- \
   "$build_dir/intake_bench" probe /usr/bin/ffmpeg "${probe_clips[@]}"

@@ -1,8 +1,10 @@
 // Drives the intake code for bench/intake.sh:
 //   intake_bench probe FFMPEG CLIP...     duration, resolution and a
-//                                         single-frame thumbnail of each clip
+//                                         single-frame thumbnail of each clip,
+//                                         one clip after another
 //   intake_bench register FFMPEG CLIP...  add_video_files of the clips into a
 //                                         fresh library (single thumbnails)
+//   probe-quad, register-quad             the same with four-frame thumbnails
 //   intake_bench count                    count_unregistered_per_folder over
 //                                         1,000 folders of 100 files each,
 //                                         against a library of 100,000 records
@@ -60,13 +62,13 @@ std::unique_ptr<rk::ProgramState> open_library(const fs::path& folder) {
     return std::move(*state);
 }
 
-int probe(const std::string& ffmpeg, std::vector<std::string> clips) {
+int probe(const std::string& ffmpeg, std::vector<std::string> clips, bool quad) {
     TempFolder out;
     for (const auto& clip : clips) {
         const auto duration = rk::get_duration(clip, ffmpeg);
         const auto resolution = rk::get_resolution(clip, ffmpeg);
         const auto made = rk::generate_thumbnail_with_mode(
-            clip, (out.path() / (fs::path(clip).filename().string() + ".webp")).string(), duration.value_or(0), false,
+            clip, (out.path() / (fs::path(clip).filename().string() + ".webp")).string(), duration.value_or(0), quad,
             ffmpeg, rk::kMidThumbnails);
         if (!duration || !resolution || !made) {
             std::cerr << clip << ": a run failed\n";
@@ -76,11 +78,11 @@ int probe(const std::string& ffmpeg, std::vector<std::string> clips) {
     return 0;
 }
 
-int register_clips(const std::string& ffmpeg, std::vector<std::string> clips) {
+int register_clips(const std::string& ffmpeg, std::vector<std::string> clips, bool quad) {
     TempFolder data;
     auto state = open_library(data.path());
     const auto answer = invoke(*state, "add_video_files",
-                               {{"paths", clips}, {"useQuadThumbnail", false}, {"hevcSupported", true},
+                               {{"paths", clips}, {"useQuadThumbnail", quad}, {"hevcSupported", true},
                                 {"ffmpegPath", ffmpeg}});
     const rk::Json lists = answer.ok ? rk::Json::parse(answer.body) : rk::Json();
     if (!answer.ok || lists[0].size() != clips.size() || !lists[4].empty()) {
@@ -136,13 +138,15 @@ int count() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc >= 2 ? argv[1] : "";
+    std::string mode = argc >= 2 ? argv[1] : "";
     if (mode == "count") return count();
+    const bool quad = mode.ends_with("-quad");
+    if (quad) mode.resize(mode.size() - 5);
     if (argc >= 3 && (mode == "probe" || mode == "register")) {
         std::cout.setstate(std::ios::failbit);  // the generator's line per clip
         const std::vector<std::string> clips(argv + 3, argv + argc);
-        return mode == "probe" ? probe(argv[2], clips) : register_clips(argv[2], clips);
+        return mode == "probe" ? probe(argv[2], clips, quad) : register_clips(argv[2], clips, quad);
     }
-    std::cerr << "usage: intake_bench probe|register FFMPEG CLIP... | intake_bench count\n";
+    std::cerr << "usage: intake_bench probe[-quad]|register[-quad] FFMPEG CLIP... | intake_bench count\n";
     return 2;
 }

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 debian_packages=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libzip-dev libminizip-dev zlib1g-dev libtag1-dev libicu-dev
-  libbrotli-dev brotli libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+  libbrotli-dev brotli libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libwebp-dev
   libgtest-dev libgmock-dev
   ffmpeg gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   xvfb xauth dbus-x11 webkit2gtk-driver fonts-noto-cjk

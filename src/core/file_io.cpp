@@ -1,11 +1,11 @@
 #include "core/file_io.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "platform/os_error.hpp"
 
@@ -13,46 +13,76 @@ namespace rk {
 
 namespace {
 
-// Closes the descriptor on every path.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+bool may_be_opened(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
 
 }  // namespace
 
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return std::unexpected(os_error_text(errno));
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string not_regular_file_text(unsigned mode) {
+    const char* kind = S_ISFIFO(mode)  ? "a named pipe"
+                       : S_ISCHR(mode) ? "a character device"
+                       : S_ISBLK(mode) ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                       : S_ISDIR(mode) ? "a folder"
+                                       : "not a file";
+    return fmt::format("not a regular file ({})", kind);
+}
+
+std::expected<FileDescriptor, std::string> open_chosen_file(const std::filesystem::path& path, int flags) {
+    // Judged before opening: opening a device can itself act on it.
+    struct stat info{};
+    if (::stat(path.c_str(), &info) == 0 && !may_be_opened(info.st_mode))
+        return std::unexpected(not_regular_file_text(info.st_mode));
+    // Without blocking, in case something else has been put there since.
+    FileDescriptor file(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (file.get() < 0) return std::unexpected(os_error_text(errno));
+    if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
+    if (!may_be_opened(info.st_mode)) return std::unexpected(not_regular_file_text(info.st_mode));
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
+std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t size_limit) {
+    auto file = open_chosen_file(path, O_RDONLY);
+    if (!file) return std::unexpected(std::move(file.error()));
+    const auto too_large = [&] { return fmt::format("the file is larger than {} bytes", size_limit); };
     std::string bytes;
     struct stat info{};
-    if (::fstat(file.fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(file->get(), &info) == 0 && info.st_size > 0) {
+        if (static_cast<std::uint64_t>(info.st_size) > size_limit) return std::unexpected(too_large());
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(file->get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(os_error_text(errno));
         }
         if (got == 0) return bytes;
+        // A file that grows while it is read is bounded too.
+        if (bytes.size() + static_cast<std::size_t>(got) > size_limit) return std::unexpected(too_large());
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
 }
 
 std::expected<void, std::string> write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-    Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-    if (file.fd < 0) return std::unexpected(os_error_text(errno));
+    auto file = open_chosen_file(path, O_WRONLY | O_CREAT);
+    if (!file) return std::unexpected(std::move(file.error()));
+    // Emptied only now that it is known to be a regular file.
+    if (::ftruncate(file->get(), 0) != 0) return std::unexpected(os_error_text(errno));
     while (!bytes.empty()) {
-        const ssize_t put = ::write(file.fd, bytes.data(), bytes.size());
+        const ssize_t put = ::write(file->get(), bytes.data(), bytes.size());
         if (put < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(os_error_text(errno));
         }
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
-    if (::close(std::exchange(file.fd, -1)) != 0) return std::unexpected(os_error_text(errno));
+    if (::close(file->release()) != 0) return std::unexpected(os_error_text(errno));
     return {};
 }
 

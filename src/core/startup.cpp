@@ -1,7 +1,11 @@
 #include "core/startup.hpp"
 
+#include "core/leftovers.hpp"
 #include "core/paths.hpp"
 #include "core/schema.hpp"
+#include "exchange/library_export.hpp"
+#include "exchange/library_import.hpp"
+#include "library/card_images.hpp"
 #include "library/videos.hpp"
 #include "platform/os_error.hpp"
 
@@ -15,6 +19,11 @@ std::expected<std::unique_ptr<ProgramState>, std::string> open_program_state(con
     if (!library) return std::unexpected("Failed to initialize database: " + sql_error_to_string(library.error()));
     auto state = std::make_unique<ProgramState>(data_folder, std::move(library->db), std::move(library->warnings));
     finish_interrupted_rename(*state);
+    finish_interrupted_import(*state);
+    // Temporary files of writes that never reached their rename.
+    remove_partial_files(data_folder);
+    remove_partial_files(data_folder / kThumbnailFolder);
+    remove_interrupted_export(data_folder);
     return state;
 }
 

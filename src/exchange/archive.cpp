@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/file_io.hpp"
 #include "core/ids.hpp"
 #include "platform/os_error.hpp"
 
@@ -89,6 +90,23 @@ std::string reader_error(const zip_error_t* error) {
 }
 
 }  // namespace
+
+std::expected<fs::path, std::string> archive_target(fs::path target) {
+    constexpr int kMaxLinks = 40;  // as the system follows them
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat info{};
+        if (::lstat(target.c_str(), &info) != 0)
+            return errno == ENOENT ? std::expected<fs::path, std::string>(target) : std::unexpected(os_error_text(errno));
+        if (S_ISREG(info.st_mode)) return target;
+        if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
+        if (!S_ISLNK(info.st_mode)) return std::unexpected(not_regular_file_text(info.st_mode));
+        std::error_code ec;
+        const fs::path named = fs::read_symlink(target, ec);
+        if (ec) return std::unexpected(os_error_text(ec));
+        target = named.is_absolute() ? named : target.parent_path() / named;
+    }
+    return std::unexpected(os_error_text(ELOOP));
+}
 
 // ---- ArchiveWriter ----------------------------------------------------------------
 
@@ -198,8 +216,9 @@ std::expected<void, std::string> ArchiveWriter::commit() {
 // ---- ArchiveReader ----------------------------------------------------------------
 
 std::expected<ArchiveReader, std::string> ArchiveReader::open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected("open zip " + path + ": " + os_error_text(errno));
+    auto file = open_chosen_file(path, O_RDONLY);
+    if (!file) return std::unexpected("open zip " + path + ": " + file.error());
+    const int fd = file->release();
     int code = ZIP_ER_OK;
     zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
     if (archive == nullptr) {
@@ -224,6 +243,13 @@ std::uint64_t ArchiveReader::entry_count() const {
 std::string ArchiveReader::name(std::uint64_t index) const {
     const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
     return name == nullptr ? std::string() : std::string(name);
+}
+
+std::optional<std::uint64_t> ArchiveReader::stated_size(std::uint64_t index) const {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
+    return stat.size;
 }
 
 std::expected<std::uint64_t, std::string> ArchiveReader::locate(const std::string& name) const {

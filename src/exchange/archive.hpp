@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,19 @@ struct zip_file;
 
 namespace rk {
 
+// The file an export puts its archive in: `chosen`, or through links the
+// file they name, so that a link stays a link. What stands there must be a
+// regular file, or nothing yet; the error is the system's text.
+std::expected<std::filesystem::path, std::string> archive_target(std::filesystem::path chosen);
+
 // Writes a new archive into a temporary file beside the target and puts it
 // in the target's place only once complete: a failed export never destroys
 // the archive it was to replace. Errors are the writer's texts ("i/o error:
 // ..." for a failed write).
 class ArchiveWriter {
 public:
-    // Creates the temporary file; the error is the system's text.
+    // Creates the temporary file beside `target`, as archive_target gives
+    // it; the error is the system's text.
     static std::expected<ArchiveWriter, std::string> create(const std::filesystem::path& target);
     ArchiveWriter(ArchiveWriter&& other) noexcept;
     ArchiveWriter& operator=(ArchiveWriter&&) = delete;
@@ -71,6 +78,8 @@ public:
     std::uint64_t entry_count() const;
     // The entry's name as stored (no encoding guessed).
     std::string name(std::uint64_t index) const;
+    // The size the entry states for its content; nothing when it states none.
+    std::optional<std::uint64_t> stated_size(std::uint64_t index) const;
     // The index of the entry named exactly `name`, or the reader's error.
     std::expected<std::uint64_t, std::string> locate(const std::string& name) const;
 

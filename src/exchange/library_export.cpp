@@ -6,13 +6,16 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
+#include "core/leftovers.hpp"
 #include "core/paths.hpp"
 #include "core/quoted_text.hpp"
 #include "core/timestamps.hpp"
 #include "exchange/archive.hpp"
 #include "library/card_images.hpp"
 #include "platform/os_error.hpp"
+#include "platform/platform.hpp"
 
 namespace rk {
 
@@ -212,6 +215,29 @@ private:
     char buffer_[65536];
 };
 
+// An export under way names its target in a note in the data folder: the
+// temporary archive lies beside the target (ArchiveWriter), where nothing
+// would look for it after a crash. The next start removes it
+// (remove_interrupted_export).
+constexpr std::string_view kExportNote = "export-in-progress.txt";
+
+class ExportNote {
+public:
+    ExportNote(const fs::path& data_folder, const fs::path& target) : note_(data_folder / kExportNote) {
+        // Without the note a crash leaves the archive behind; the export goes on.
+        static_cast<void>(platform::replace_file(note_.string(), fs::absolute(target).string()));
+    }
+    ~ExportNote() {
+        std::error_code ec;
+        fs::remove(note_, ec);
+    }
+    ExportNote(const ExportNote&) = delete;
+    ExportNote& operator=(const ExportNote&) = delete;
+
+private:
+    fs::path note_;
+};
+
 std::expected<ExportResult, std::string> write_archive(const std::string& output_path, bool include_thumbnails,
                                                        std::optional<std::vector<BookmarkRow>> bookmarks,
                                                        ProgramState& state) {
@@ -237,7 +263,10 @@ std::expected<ExportResult, std::string> write_archive(const std::string& output
     std::string manifest = serialize_library_export(document);
     document = {};  // the rows are in the text now
 
-    auto archive = ArchiveWriter::create(output);
+    auto target = archive_target(output);
+    if (!target) return std::unexpected("create zip " + quoted_for_message(output_path) + ": " + target.error());
+    const ExportNote note(state.data_folder, *target);
+    auto archive = ArchiveWriter::create(*target);
     if (!archive) return std::unexpected("create zip " + quoted_for_message(output_path) + ": " + archive.error());
     if (auto started = archive->start_entry(std::string(kManifestEntryName), true); !started)
         return std::unexpected("start_file json: " + started.error());
@@ -278,6 +307,21 @@ std::expected<ExportResult, std::string> export_library(const std::string& outpu
     auto result = write_archive(output_path, include_thumbnails, std::move(bookmarks), state);
     if (!result) return std::unexpected(export_failure(result.error()));
     return result;
+}
+
+void remove_interrupted_export(const fs::path& data_folder) {
+    const fs::path note = data_folder / kExportNote;
+    std::ifstream file(note, std::ios::binary);
+    if (!file) return;
+    const fs::path target = std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    file.close();
+    // The writer's temporary names: "." + the target's name + "." + a random part + ".partial".
+    const std::string own_prefix = "." + target.filename().string() + ".";
+    std::error_code ec;
+    if (target.has_filename() && target.has_parent_path())
+        for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().starts_with(own_prefix)) remove_partial_file(it->path());
+    fs::remove(note, ec);
 }
 
 }  // namespace rk

@@ -2,6 +2,7 @@
 // export_library: the whole library into one zip archive.
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,5 +31,9 @@ void write_json(JsonWriter& out, const ExportResult& result);
 std::expected<ExportResult, std::string> export_library(const std::string& output_path, bool include_thumbnails,
                                                         std::optional<std::vector<BookmarkRow>> bookmarks,
                                                         ProgramState& state);
+
+// Removes the temporary archive of an export that a crash or kill cut short,
+// at start.
+void remove_interrupted_export(const std::filesystem::path& data_folder);
 
 }  // namespace rk

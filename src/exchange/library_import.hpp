@@ -46,6 +46,11 @@ std::expected<ImportResult, std::string> import_library(const std::string& input
                                                         const std::vector<PathMapping>& path_mappings,
                                                         ProgramState& state);
 
+// At start: finishes the image swap of an import whose rows were committed
+// when it was cut short, and removes the staging folders of imports that
+// never committed.
+void finish_interrupted_import(ProgramState& state);
+
 // The part of a video path that groups the preview's samples: a drive and
 // user folder (C:\Users\alice), a drive (D:), /home/bob or /Users/bob, or the
 // first folder.

@@ -27,6 +27,12 @@ using namespace manifest;
 // nothing but this refusal.
 constexpr std::size_t kMaxNesting = 128;
 constexpr std::size_t kChunkBytes = 256 * 1024;
+// No value the system writes comes near this (a bookmark's picture is the
+// largest, under a megabyte even uncompressed). A longer one is refused as
+// it arrives: while a value is read its text is held here and twice in the
+// parser, so this bound keeps a hostile value below an ordinary import's
+// memory.
+constexpr std::size_t kValueLimit = std::size_t{4} << 20;
 
 // The manifest's bytes as the parser reads them, checked as they arrive,
 // with the part from the last token on kept for looking back.
@@ -84,6 +90,9 @@ private:
         if (added == 0) return stop(unchecked_ == 0 ? std::nullopt : std::optional<std::string>(kNotUtf8Message));
         total_ += added;
         if (total_ > limit_) return stop(fmt::format("the manifest is larger than {} bytes", limit_));
+        // From the end of the last token on, the bytes are one value and the white space before it.
+        if (base_ + window_.size() + added - keep_ > kValueLimit + kChunkBytes)
+            return stop(fmt::format("the manifest holds a value longer than {} bytes", kValueLimit));
         window_.append(chunk_.get(), added);
         const std::string_view fresh = std::string_view(window_).substr(window_.size() - added - unchecked_);
         const Utf8Scan scan = scan_utf8(fresh);

@@ -13,6 +13,9 @@ namespace rk {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The file is read whole: far more than any list of tags, little enough to
+// hold in memory.
+constexpr std::uint64_t kTagFileLimit = std::uint64_t{64} << 20;
 
 // The first header field equal to `name`, ASCII letters compared without case.
 std::optional<std::size_t> find_column(const std::vector<std::string>& header, std::string_view name) {
@@ -60,7 +63,7 @@ std::expected<std::uint32_t, std::string> export_tags_csv(const std::string& fil
 }
 
 std::expected<TagCsvImportResult, std::string> import_tags_csv(const std::string& file_path, ProgramState& state) {
-    auto bytes = read_whole_file(file_path);
+    auto bytes = read_whole_file(file_path, kTagFileLimit);
     if (!bytes) return std::unexpected(bytes.error());
     std::string_view text = *bytes;
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());

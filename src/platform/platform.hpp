@@ -24,6 +24,13 @@ bool path_exists(const std::string& path);
 // f_bavail * f_frsize); the error is the errno.
 std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder);
 
+// The free bytes as above and the volume's whole size.
+struct VolumeSpace {
+    std::uint64_t free;
+    std::uint64_t size;
+};
+std::expected<VolumeSpace, int> volume_space(const std::filesystem::path& folder);
+
 // Renames `from` to `to` without ever replacing anything at `to`: another
 // file, or a symbolic or hard link, there is EEXIST. A `to` that is another
 // spelling of the same name (a case-insensitive volume) is renamed. The error is the errno.

@@ -117,10 +117,17 @@ bool path_exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder) {
+std::expected<VolumeSpace, int> volume_space(const std::filesystem::path& folder) {
     struct statvfs info{};
     if (::statvfs(folder.c_str(), &info) != 0) return std::unexpected(errno);
-    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+    const auto unit = static_cast<std::uint64_t>(info.f_frsize);
+    return VolumeSpace{static_cast<std::uint64_t>(info.f_bavail) * unit, static_cast<std::uint64_t>(info.f_blocks) * unit};
+}
+
+std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder) {
+    auto space = volume_space(folder);
+    if (!space) return std::unexpected(space.error());
+    return space->free;
 }
 
 std::expected<void, int> rename_no_replace(const std::string& from, const std::string& to) {

@@ -1,9 +1,11 @@
 #include "platform/process.hpp"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -56,62 +63,7 @@ std::expected<Pipe, int> make_pipe() {
     return Pipe{Descriptor(fds[0]), Descriptor(fds[1])};
 }
 
-// The file actions and attributes of one start, released on every path.
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawnattr_init(&attributes);
-        // The child starts with default signal handling and no blocked
-        // signals, whatever the app set for itself, and in a process group of
-        // its own so that a run that must be stopped is stopped whole.
-        sigset_t all, none;
-        sigfillset(&all);
-        sigemptyset(&none);
-        ::posix_spawnattr_setsigdefault(&attributes, &all);
-        ::posix_spawnattr_setsigmask(&attributes, &none);
-        ::posix_spawnattr_setpgroup(&attributes, 0);
-        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    }
-    ~SpawnSetup() {
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    // Standard output and error go to `out` and `err`, or to /dev/null for -1;
-    // standard input is always /dev/null; nothing else is inherited.
-    void set_streams(int out, int err) {
-        if (out >= 0) ::posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-        else ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (err >= 0) ::posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-        else ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
-
 bool is_bare_name(const std::string& program) { return program.find('/') == std::string::npos; }
-
-std::expected<pid_t, std::string> spawn(const std::string& program, const std::vector<std::string>& args,
-                                        SpawnSetup& setup) {
-    if (program.empty() || program.back() == '/') return std::unexpected("program path has no file name");
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    // posix_spawnp searches PATH only for a name without "/".
-    const int error = ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-    if (error == 0) return pid;
-    if (error == ENOENT && is_bare_name(program)) return std::unexpected("program not found");
-    return std::unexpected(os_error_text(error));
-}
 
 int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
@@ -122,11 +74,210 @@ int reap(pid_t pid) {
     return exit_code_of(status);
 }
 
+// What the child of one start does between vfork and exec, prepared in full
+// beforehand: the child shares the core's memory and may only make system
+// calls, so nothing is allocated or changed there.
+struct StartPlan {
+    // The files to try in order: the path itself, or each PATH folder joined
+    // with a bare name (the PATH search that execvp does).
+    std::vector<std::string> candidates;
+    std::vector<char*> argv;
+    int out = -1;  // standard output and error, or -1 for /dev/null
+    int err = -1;
+    // Killed when the core ends, however it ends: a probe left running on a
+    // FIFO would otherwise go on for ever.
+    bool dies_with_core = true;
+};
+
+std::vector<std::string> path_candidates(const std::string& program) {
+    if (!is_bare_name(program)) return {program};
+    const char* search = ::getenv("PATH");
+    const std::string folders = search != nullptr ? search : "/bin:/usr/bin";
+    std::vector<std::string> candidates;
+    std::size_t begin = 0;
+    for (;;) {
+        const auto end = std::min(folders.find(':', begin), folders.size());
+        const auto folder = folders.substr(begin, end - begin);
+        // An empty entry would mean the working folder: never searched.
+        if (!folder.empty()) candidates.push_back(folder + "/" + program);
+        if (end == folders.size()) return candidates;
+        begin = end + 1;
+    }
+}
+
+// Puts `fd` (or /dev/null opened with `flags` for -1) at `target`, kept
+// across exec.
+bool place_stream(int fd, int target, int flags) {
+    if (fd < 0) {
+        fd = ::open("/dev/null", flags);
+        if (fd < 0) return false;
+        if (fd == target) return true;
+        const bool placed = ::dup2(fd, target) == target;
+        ::close(fd);
+        return placed;
+    }
+    if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, target) == target;
+}
+
+// The child's side: only system calls from here on. The error of a start
+// that fails goes back through `report` (closed by a successful exec).
+[[noreturn]] void become_child(const StartPlan& plan, pid_t core, int report) {
+    int error = 0;
+    struct sigaction standard{};
+    standard.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &standard, nullptr);
+    // In a process group of its own, so that a run that must be stopped is
+    // stopped whole.
+    ::setpgid(0, 0);
+    if (plan.dies_with_core) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != core) ::_exit(127);  // the core is already gone
+    }
+    if (!place_stream(-1, STDIN_FILENO, O_RDONLY) || !place_stream(plan.out, STDOUT_FILENO, O_WRONLY) ||
+        !place_stream(plan.err, STDERR_FILENO, O_WRONLY) ||
+        ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        error = errno;
+    } else {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // As execvp: a file that is missing or not executable in one PATH
+        // folder does not end the search; permission denied wins over missing.
+        error = ENOENT;
+        for (const auto& candidate : plan.candidates) {
+            ::execve(candidate.c_str(), plan.argv.data(), environ);
+            if (errno == EACCES) error = EACCES;
+            else if (errno != ENOENT && errno != ENOTDIR) {
+                error = errno;
+                break;
+            }
+        }
+    }
+    while (::write(report, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+// Starts `plan` as a child; its pid, or the errno of the failed start. The
+// child borrows the core's memory until its exec (vfork): nothing is copied,
+// however large the core, and this thread waits meanwhile.
+std::expected<pid_t, int> fork_child(const StartPlan& plan) {
+    auto report = make_pipe();
+    if (!report) return std::unexpected(report.error());
+    const pid_t core = ::getpid();
+    const pid_t pid = ::vfork();
+    if (pid < 0) return std::unexpected(errno);
+    if (pid == 0) become_child(plan, core, report->write.get());
+    report->write.reset();
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(report->read.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (got != static_cast<ssize_t>(sizeof error)) return pid;  // closed by exec: started
+    reap(pid);
+    return std::unexpected(error);
+}
+
+// Every child is started by one of these threads, which live as long as the
+// core. The parent-death signal follows the thread that started the child,
+// not the process: a child started by a pool thread would be killed when
+// that thread retires, while the core goes on. One thread per processor, as
+// each waits for its child's exec.
+class Spawner {
+public:
+    static Spawner& instance() {
+        static Spawner* spawner = new Spawner;  // never destroyed: its threads never end
+        return *spawner;
+    }
+
+    std::expected<pid_t, int> start(const StartPlan& plan) {
+        Request request{&plan, {}};
+        auto done = request.result.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(&request);
+        }
+        wake_.notify_one();
+        return done.get();
+    }
+
+private:
+    struct Request {
+        const StartPlan* plan;
+        std::promise<std::expected<pid_t, int>> result;
+    };
+
+    Spawner() {
+        // The threads block every signal, so a child runs no handler of the
+        // core (in the core's memory) before it resets them.
+        sigset_t all, previous;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+            std::thread([this] { serve(); }).detach();
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+
+    [[noreturn]] void serve() {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return !waiting_.empty(); });
+            Request* request = waiting_.front();
+            waiting_.pop_front();
+            lock.unlock();
+            request->result.set_value(fork_child(*request->plan));
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Request*> waiting_;
+};
+
+std::expected<pid_t, std::string> spawn(const std::string& program, const std::vector<std::string>& args, int out,
+                                        int err, bool dies_with_core) {
+    if (program.empty() || program.back() == '/') return std::unexpected("program path has no file name");
+    StartPlan plan{path_candidates(program), {}, out, err, dies_with_core};
+    plan.argv.reserve(args.size() + 2);
+    plan.argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args) plan.argv.push_back(const_cast<char*>(arg.c_str()));
+    plan.argv.push_back(nullptr);
+    auto started = Spawner::instance().start(plan);
+    if (started) return *started;
+    if (started.error() == ENOENT && is_bare_name(program)) return std::unexpected("program not found");
+    return std::unexpected(os_error_text(started.error()));
+}
+
 // Milliseconds left until `deadline` for poll(), -1 without one.
 int poll_timeout(const std::optional<Clock::time_point>& deadline) {
     if (!deadline) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 24LL * 3600 * 1000));
+}
+
+// Keeps the first `kKeptOutputBytes` of standard output (answers are read
+// from its start) and the last `kKeptErrorBytes` of standard error (a tool
+// says what went wrong at its end); the rest is read and dropped, so a child
+// that writes without end costs no memory.
+void keep_head(std::string& sink, std::uint64_t& dropped, const char* data, std::size_t size) {
+    const std::size_t room = kKeptOutputBytes - std::min(sink.size(), kKeptOutputBytes);
+    const std::size_t kept = std::min(room, size);
+    sink.append(data, kept);
+    dropped += size - kept;
+}
+
+void trim_to_tail(std::string& sink, std::uint64_t& dropped) {
+    if (sink.size() <= kKeptErrorBytes) return;
+    const std::size_t excess = sink.size() - kKeptErrorBytes;
+    sink.erase(0, excess);
+    dropped += excess;
+}
+
+void keep_tail(std::string& sink, std::uint64_t& dropped, const char* data, std::size_t size) {
+    sink.append(data, size);
+    // Trimmed only once twice the bound is held, so each byte moves once.
+    if (sink.size() >= 2 * kKeptErrorBytes) trim_to_tail(sink, dropped);
 }
 
 // Reads both pipes until each is closed; false when the deadline passed first.
@@ -144,10 +295,14 @@ bool drain(Descriptor& out, Descriptor& err, ProcessOutput& output, const std::o
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             Descriptor& pipe = i == 0 ? out : err;
-            std::string& sink = i == 0 ? output.out : output.err;
             const ssize_t got = ::read(pipe.get(), buffer.data(), buffer.size());
-            if (got > 0) sink.append(buffer.data(), static_cast<std::size_t>(got));
-            else if (got == 0 || (errno != EINTR && errno != EAGAIN)) pipe.reset();
+            if (got > 0) {
+                const auto size = static_cast<std::size_t>(got);
+                if (i == 0) keep_head(output.out, output.out_dropped, buffer.data(), size);
+                else keep_tail(output.err, output.err_dropped, buffer.data(), size);
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                pipe.reset();
+            }
         }
     }
 }
@@ -188,14 +343,9 @@ std::expected<ProcessOutput, std::string> run_process(const std::string& program
     std::optional<Clock::time_point> deadline;
     if (time_limit) deadline = started + *time_limit;
 
-    pid_t pid = 0;
-    {
-        SpawnSetup setup;
-        setup.set_streams(out->write.get(), err->write.get());
-        auto spawned = spawn(program, args, setup);
-        if (!spawned) return std::unexpected(spawned.error());
-        pid = *spawned;
-    }
+    auto spawned = spawn(program, args, out->write.get(), err->write.get(), true);
+    if (!spawned) return std::unexpected(spawned.error());
+    const pid_t pid = *spawned;
     // Only the child holds the write ends now, so the pipes close when it
     // (and whatever it started) is done with them.
     out->write.reset();
@@ -203,6 +353,7 @@ std::expected<ProcessOutput, std::string> run_process(const std::string& program
 
     ProcessOutput output;
     bool finished = drain(out->read, err->read, output, deadline);
+    trim_to_tail(output.err, output.err_dropped);
     if (finished) {
         if (deadline) finished = wait_until(pid, *deadline, output.exit_code);
         else output.exit_code = reap(pid);
@@ -217,9 +368,8 @@ std::expected<ProcessOutput, std::string> run_process(const std::string& program
 }
 
 std::expected<void, std::string> start_detached(const std::string& program, const std::vector<std::string>& args) {
-    SpawnSetup setup;
-    setup.set_streams(-1, -1);
-    auto spawned = spawn(program, args, setup);
+    // The player is the user's: it stays when the core ends.
+    auto spawned = spawn(program, args, -1, -1, false);
     if (!spawned) return std::unexpected(spawned.error());
     std::thread([pid = *spawned] { reap(pid); }).detach();
     return {};

@@ -3,6 +3,8 @@
 // posix_spawn, never a shell. Used for ffprobe / ffmpeg runs, the ffmpeg
 // check and the external player.
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -10,14 +12,22 @@
 
 namespace rk::platform {
 
-// What a finished run left: its exit status and everything it wrote.
+// How much of a child's output a run keeps: enough for every answer read
+// from standard output and every error text quoted from standard error,
+// whatever a misbehaving tool prints.
+inline constexpr std::size_t kKeptOutputBytes = std::size_t{1} << 20;  // head of standard output
+inline constexpr std::size_t kKeptErrorBytes = std::size_t{64} << 10;  // tail of standard error
+
+// What a finished run left: its exit status and what it wrote, bounded.
 struct ProcessOutput {
     // The exit code; -1 when the child ended by a signal or was stopped.
     int exit_code = -1;
     // True when the run outlived its time limit and was killed.
     bool timed_out = false;
-    std::string out;  // standard output, raw bytes
-    std::string err;  // standard error, raw bytes
+    std::string out;  // standard output, raw bytes: its first kKeptOutputBytes
+    std::string err;  // standard error, raw bytes: its last kKeptErrorBytes
+    std::uint64_t out_dropped = 0;  // bytes read past the kept head and dropped
+    std::uint64_t err_dropped = 0;  // bytes read before the kept tail and dropped
 
     bool succeeded() const { return !timed_out && exit_code == 0; }
 };
@@ -27,7 +37,9 @@ struct ProcessOutput {
 //   up on PATH;
 // - standard input is /dev/null, standard output and error are read
 //   together through pipes (reading one to its end first would stall a child
-//   that fills the other), every other descriptor is closed in the child;
+//   that fills the other) and kept as ProcessOutput says; every other
+//   descriptor is closed in the child;
+// - the child gets SIGKILL when the core ends, even by a crash or kill -9;
 // - with a `time_limit`, a child still running (or still holding its pipes
 //   open) when it runs out is killed with its process group and reaped, and
 //   the output says `timed_out`.
@@ -39,8 +51,9 @@ std::expected<ProcessOutput, std::string> run_process(const std::string& program
                                                       std::optional<std::chrono::milliseconds> time_limit);
 
 // Starts `program` with `args` and leaves it running (an external player):
-// the same start rules and errors, standard streams on /dev/null. The child
-// is reaped by a waiting thread when it ends, so it never lingers as a zombie.
+// the same start rules and errors, standard streams on /dev/null. It outlives
+// the core. The child is reaped by a waiting thread when it ends, so it
+// never lingers as a zombie.
 std::expected<void, std::string> start_detached(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace rk::platform

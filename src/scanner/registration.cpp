@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
 #include <iostream>
+#include <memory>
+#include <unordered_set>
 
+#include "core/bounded_pool.hpp"
 #include "core/events.hpp"
 #include "core/ids.hpp"
 #include "core/paths.hpp"
@@ -112,6 +116,86 @@ private:
     ReusedStatement insert_;
 };
 
+// What a file's tool runs found. Gathered ahead of the file's turn, on the
+// batch's pool, so that its probes and thumbnail run beside those of the
+// files after it; the batch itself still takes every file in order.
+struct Gathered {
+    bool hevc = false;
+    std::expected<std::int64_t, std::string> duration = 0;
+    NewRecord record;
+    std::optional<std::expected<void, std::string>> thumbnail;  // none when no run was made
+    std::string created_at;
+
+    bool made_thumbnail() const { return thumbnail && thumbnail->has_value(); }
+};
+
+// How each command runs the tools on one file.
+struct ToolPlan {
+    std::optional<std::string> ffmpeg_path;
+    std::filesystem::path data_folder;
+    bool use_quad = false;
+    ThumbnailSettings settings{};
+    bool probe_codec = false;      // videos only
+    bool hevc_ends_file = false;   // the folder scan leaves HEVC videos out
+    bool keep_thumbnail = false;   // a thumbnail file already there stays untouched
+};
+
+Gathered gather(const std::string& path, bool is_video, const ToolPlan& plan) {
+    Gathered facts;
+    facts.hevc = is_video && plan.probe_codec && get_video_codec(path, plan.ffmpeg_path) == kHevc;
+    if (facts.hevc && plan.hevc_ends_file) return facts;
+    facts.duration = get_duration(path, plan.ffmpeg_path);
+    facts.record = measure_new_record(path, is_video, plan.ffmpeg_path, plan.data_folder);
+    struct stat info{};
+    if (is_video && !(plan.keep_thumbnail && ::stat(facts.record.thumbnail.c_str(), &info) == 0))
+        facts.thumbnail = generate_thumbnail_with_mode(path, facts.record.thumbnail.string(),
+                                                       facts.duration.value_or(0), plan.use_quad, plan.ffmpeg_path,
+                                                       plan.settings);
+    facts.created_at = created_at_of(path);
+    return facts;
+}
+
+// The files of one batch whose tool runs were started ahead of their turn.
+// At most `tool_run_slots()` files are worked on at once, each run under its
+// own time limit, so a hung child holds one slot while the others go on.
+class FilesAhead {
+public:
+    FilesAhead(std::size_t count, ToolPlan plan)
+        : plan_(std::move(plan)), pending_(count), pool_(std::make_unique<BoundedPool>(tool_run_slots())) {}
+
+    // Work that was never taken (the batch ended early, or the file turned
+    // out not to be registered after all) leaves no thumbnail behind.
+    ~FilesAhead() {
+        pool_.reset();
+        for (auto& facts : pending_) {
+            if (!facts.valid() || facts.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+            try {
+                const Gathered left = facts.get();
+                std::error_code ignored;
+                if (left.made_thumbnail()) std::filesystem::remove(left.record.thumbnail, ignored);
+            } catch (const std::future_error&) {
+                // dropped before it started
+            }
+        }
+    }
+
+    void start(std::size_t index, const std::string& path, bool is_video) {
+        pending_[index] = pool_->submit([this, path, is_video] { return gather(path, is_video, plan_); });
+    }
+
+    // The facts of file `index`: those gathered ahead, or gathered now for a
+    // file that was not started.
+    Gathered take(std::size_t index, const std::string& path, bool is_video) {
+        if (pending_[index].valid()) return pending_[index].get();
+        return gather(path, is_video, plan_);
+    }
+
+private:
+    const ToolPlan plan_;
+    std::vector<std::future<Gathered>> pending_;
+    std::unique_ptr<BoundedPool> pool_;
+};
+
 }  // namespace
 
 std::expected<AddVideoFilesResult, std::string> add_video_files(
@@ -119,7 +203,6 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
     const std::optional<std::string>& thumbnail_quality, bool hevc_supported,
     const std::optional<bool>& needs_external_player, ProgramState& state, AppHost& host) {
     if (auto folder = ensure_thumbnails_folder(state.data_folder); !folder) return std::unexpected(folder.error());
-    const auto settings = thumbnail_settings_for_quality(thumbnail_quality);
     const bool external = needs_external_player.value_or(false);
     std::vector<std::string> added, duplicates, unsupported, hevc, failed_thumbnails;
     const Progress progress{host, paths.size()};
@@ -131,6 +214,21 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
         "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, "
         "file_size, media_type, artist, album, needs_external_player) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+    FilesAhead ahead(paths.size(), {.ffmpeg_path = ffmpeg_path,
+                                    .data_folder = state.data_folder,
+                                    .use_quad = use_quad,
+                                    .settings = thumbnail_settings_for_quality(thumbnail_quality),
+                                    .probe_codec = !hevc_supported && !external});
+    // Files that will be registered on their turn start now; a path given
+    // twice starts once (its second turn finds the first one's row).
+    std::unordered_set<std::string_view> started;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const auto kind = media_type_of_path(paths[i]);
+        if (kind && is_regular_file(paths[i]) && !statements.is_registered(paths[i]).value_or(true) &&
+            started.insert(paths[i]).second)
+            ahead.start(i, paths[i], *kind == kVideoKind);
+    }
+
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
         const std::uint64_t current = i + 1;
@@ -149,26 +247,20 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
             continue;
         }
         const bool is_video = *kind == kVideoKind;
-        bool needs_player = external;
-        if (is_video && !hevc_supported && !external && get_video_codec(path, ffmpeg_path) == kHevc) {
-            needs_player = true;
-            hevc.push_back(title);
-        }
-
-        const std::int64_t duration = get_duration(path, ffmpeg_path).value_or(0);
-        const NewRecord record = measure_new_record(path, is_video, ffmpeg_path, state.data_folder);
+        const Gathered facts = ahead.take(i, path, is_video);
+        if (facts.hevc) hevc.push_back(title);
         if (is_video) {
             progress.emit(current, title, kThumbnail);
-            if (auto made = generate_thumbnail_with_mode(path, record.thumbnail.string(), duration, use_quad,
-                                                         ffmpeg_path, settings);
-                !made) {
-                std::cerr << fmt::format("Thumbnail error for {}: {}\n", title, made.error());
+            if (facts.thumbnail && !*facts.thumbnail) {
+                std::cerr << fmt::format("Thumbnail error for {}: {}\n", title, facts.thumbnail->error());
                 failed_thumbnails.push_back(title);
             }
         }
-        auto inserted = statements.insert(record.id, title, duration, record.thumbnail_url, path, created_at_of(path),
-                                          std::int32_t{0}, record.resolution, record.size, *kind, record.tags.artist,
-                                          record.tags.album, std::int32_t{needs_player ? 1 : 0});
+        const NewRecord& record = facts.record;
+        auto inserted = statements.insert(record.id, title, facts.duration.value_or(0), record.thumbnail_url, path,
+                                          facts.created_at, std::int32_t{0}, record.resolution, record.size, *kind,
+                                          record.tags.artist, record.tags.album,
+                                          std::int32_t{external || facts.hevc ? 1 : 0});
         if (!inserted) return std::unexpected(inserted.error());
         added.push_back(record.id);
     }
@@ -198,6 +290,17 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
                                "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, "
                                "resolution, file_size, media_type, artist, album)\n"
                                "         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    FilesAhead ahead(found.size(), {.ffmpeg_path = ffmpeg_path,
+                                    .data_folder = state.data_folder,
+                                    .use_quad = use_quad,
+                                    .settings = settings,
+                                    .probe_codec = !hevc_supported,
+                                    .hevc_ends_file = true,
+                                    .keep_thumbnail = true});
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (!statements.is_registered(found[i].path).value_or(true))
+            ahead.start(i, found[i].path, found[i].kind == kVideoKind);
+
     for (std::size_t i = 0; i < found.size(); ++i) {
         const auto& [file, kind] = found[i];
         const std::uint64_t current = i + 1;
@@ -210,34 +313,31 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
             continue;
         }
         const bool is_video = kind == kVideoKind;
-        if (is_video && !hevc_supported && get_video_codec(file, ffmpeg_path) == kHevc) {
+        const Gathered facts = ahead.take(i, file, is_video);
+        if (facts.hevc) {
             hevc.push_back(title);
             continue;
         }
 
         std::cout << fmt::format("Processing {}: {}\n", kind, title);
-        auto probed = get_duration(file, ffmpeg_path);
-        if (!probed) std::cerr << fmt::format("Error getting duration for {}: {}\n", title, probed.error());
-        const std::int64_t duration = probed.value_or(0);
-        const NewRecord record = measure_new_record(file, is_video, ffmpeg_path, state.data_folder);
+        if (!facts.duration)
+            std::cerr << fmt::format("Error getting duration for {}: {}\n", title, facts.duration.error());
+        const NewRecord& record = facts.record;
         if (is_video) {
             progress.emit(current, title, kThumbnail);
-            // Only a thumbnail file that is not there yet is made.
-            struct stat info{};
-            if (::stat(record.thumbnail.c_str(), &info) != 0) {
+            if (facts.thumbnail) {
                 std::cout << fmt::format("Generating thumbnail for: {}\n", title);
-                if (auto made = generate_thumbnail_with_mode(file, record.thumbnail.string(), duration, use_quad,
-                                                             ffmpeg_path, settings))
+                if (*facts.thumbnail)
                     std::cout << fmt::format("Thumbnail generated successfully at {}\n",
                                              json_quote(record.thumbnail_url));
                 else
-                    std::cerr << fmt::format("FFmpeg error for {}: {}\n", title, made.error());
+                    std::cerr << fmt::format("FFmpeg error for {}: {}\n", title, facts.thumbnail->error());
             }
         }
         std::cout << std::flush;
-        auto inserted = statements.insert(record.id, title, duration, record.thumbnail_url, file, created_at_of(file),
-                                          record.resolution, record.size, kind, record.tags.artist,
-                                          record.tags.album);
+        auto inserted = statements.insert(record.id, title, facts.duration.value_or(0), record.thumbnail_url, file,
+                                          facts.created_at, record.resolution, record.size, kind,
+                                          record.tags.artist, record.tags.album);
         if (!inserted) return std::unexpected(inserted.error());
         added.push_back(record.id);
     }

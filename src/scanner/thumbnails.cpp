@@ -1,11 +1,18 @@
 #include "scanner/thumbnails.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webp/decode.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <random>
 #include <system_error>
@@ -21,6 +28,9 @@ namespace rk {
 namespace fs = std::filesystem;
 
 namespace {
+
+// "RIFF", the length of what follows, "WEBP", and one chunk header.
+constexpr off_t kRiffHeaderBytes = 20;
 
 std::string frame_graph(std::uint32_t width, std::uint32_t height) {
     return fmt::format(
@@ -54,19 +64,54 @@ fs::path temporary_output(const fs::path& output) {
            fmt::format(".{}.{:08x}{:04x}.partial.webp", output.filename().string(), salt, counter++ & 0xFFFF);
 }
 
-// ffmpeg 5.1 can end a run with code 0 and leave a few bytes that are no
-// image (a seek past the end): a thumbnail must at least carry a RIFF WebP
-// header and one chunk header.
-bool holds_webp_image(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    char header[20];
-    if (!file.read(header, sizeof header)) return false;
-    const std::string_view start(header, sizeof header);
-    return start.starts_with("RIFF") && start.substr(8, 4) == "WEBP";
+// ffmpeg can end a run with code 0 and leave no whole image: a seek past
+// the end leaves a few bytes, a full disk a file cut short of the length its
+// RIFF header gives. A thumbnail is taken only when that length is the
+// file's own and libwebp reads its header (a picture of some size).
+bool holds_whole_webp(int fd) {
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kRiffHeaderBytes) return false;
+    std::array<std::uint8_t, 64 * 1024> head;
+    const auto wanted = std::min<std::size_t>(head.size(), static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t read = ::pread(fd, head.data() + got, wanted - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) return false;
+        got += static_cast<std::size_t>(read);
+    }
+    const std::uint64_t riff_length = head[4] | head[5] << 8 | head[6] << 16 | std::uint64_t{head[7]} << 24;
+    if (std::memcmp(head.data(), "RIFF", 4) != 0 || riff_length + 8 != static_cast<std::uint64_t>(info.st_size))
+        return false;
+    int width = 0, height = 0;
+    return WebPGetInfo(head.data(), got, &width, &height) != 0 && width > 0 && height > 0;
+}
+
+// Whether ffmpeg left a whole image at `temporary`; a whole one is put on
+// disk for good before it may replace a thumbnail, so that a crash after
+// the rename cannot leave a partial file in the thumbnail's place. The
+// error is that of the sync.
+std::expected<bool, int> settle_image(const fs::path& temporary) {
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool whole = holds_whole_webp(fd);
+    const int synced = whole ? ::fsync(fd) : 0;
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0) return std::unexpected(error);
+    return whole;
+}
+
+// The rename itself, made durable with its folder.
+void sync_folder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // Runs ffmpeg with `args` whose last element is the temporary file, and
-// moves a non-empty result over `output`.
+// moves a whole image over `output`.
 std::expected<void, std::string> run_ffmpeg_into(const std::optional<std::string>& ffmpeg_path,
                                                  const std::vector<std::string>& args, const fs::path& temporary,
                                                  const fs::path& output) {
@@ -80,8 +125,10 @@ std::expected<void, std::string> run_ffmpeg_into(const std::optional<std::string
         fs::remove(temporary, ec);
         return std::unexpected("FFmpeg error: " + run->err);
     }
-    if (!holds_webp_image(temporary)) {
+    const auto settled = settle_image(temporary);
+    if (!settled || !*settled) {
         fs::remove(temporary, ec);
+        if (!settled) return std::unexpected("Failed to save thumbnail: " + os_error_text(settled.error()));
         return std::unexpected("FFmpeg error: no image was written\n" + run->err);
     }
     fs::rename(temporary, output, ec);
@@ -90,6 +137,7 @@ std::expected<void, std::string> run_ffmpeg_into(const std::optional<std::string
         fs::remove(temporary, ignored);
         return std::unexpected("Failed to save thumbnail: " + os_error_text(ec));
     }
+    sync_folder(output.parent_path());
     return {};
 }
 

@@ -24,6 +24,17 @@ std::optional<std::string_view> parent_of(std::string_view path) {
     return path.substr(0, parent_end);
 }
 
+// Standard error as error texts quote it: its kept tail, after a line that
+// tells how much came before it, from the first whole character on.
+std::string quoted_error_output(const platform::ProcessOutput& output) {
+    if (output.err_dropped == 0) return utf8_lossy(output.err);
+    std::string_view tail = output.err;
+    for (int i = 0; i < 3 && !tail.empty() && (static_cast<unsigned char>(tail.front()) & 0xC0) == 0x80; ++i)
+        tail.remove_prefix(1);
+    const auto left_out = output.err_dropped + (output.err.size() - tail.size());
+    return fmt::format("[{} earlier bytes left out]\n{}", left_out, utf8_lossy(tail));
+}
+
 std::string stopped_note(const std::string& program, std::chrono::seconds limit) {
     return fmt::format("{} did not finish within {} s and was stopped", file_name_of(program), limit.count());
 }
@@ -45,7 +56,7 @@ std::expected<ToolRun, std::string> run_tool(const std::string& program, const s
                                              std::chrono::seconds time_limit) {
     auto output = platform::run_process(program, args, time_limit);
     if (!output) return std::unexpected(output.error());
-    ToolRun run{output->succeeded(), utf8_lossy(output->out), utf8_lossy(output->err)};
+    ToolRun run{output->succeeded(), utf8_lossy(output->out), quoted_error_output(*output)};
     if (output->timed_out) run.err += stopped_note(program, time_limit) + "\n";
     return run;
 }

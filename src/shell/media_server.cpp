@@ -117,9 +117,14 @@ ssize_t read_at(int fd, char* buffer, std::size_t wanted, std::uint64_t offset) 
     return static_cast<ssize_t>(got);
 }
 
+// The request target percent-encoded again: libsoup hands the path over
+// decoded (whatever its URI's flags say), and the handler decodes exactly
+// once. Taken as it is, a "%" in a file name would be decoded twice and a
+// "?" would cut the path.
 std::string target_of(SoupServerMessage* message) {
     GUri* uri = soup_server_message_get_uri(message);
-    std::string target = g_uri_get_path(uri);
+    g_autofree char* path = g_uri_escape_string(g_uri_get_path(uri), "/", FALSE);
+    std::string target = path;
     if (const char* query = g_uri_get_query(uri)) target.append("?").append(query);
     return target;
 }

@@ -65,12 +65,31 @@ WebKitWebContext* new_web_context(const std::filesystem::path& data_folder, std:
     return context;
 }
 
+// A click on a link opens a connection to its host at once, while the
+// navigation still waits for decide-policy: the refusal there comes after
+// the connection (and for https a TLS hello). Without link preconnection
+// nothing reaches another host before the navigation is refused.
+void turn_off_link_preconnection(WebKitSettings* settings) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    bool found = false;
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (std::string_view(webkit_feature_get_identifier(feature)) != "LinkPreconnect") continue;
+        webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        found = true;
+    }
+    webkit_feature_list_unref(features);
+    if (!found) std::cerr << "[shell] this web view has no link preconnection setting" << std::endl;
+}
+
 WebKitSettings* web_view_settings(const ShellOptions& options) {
-    return webkit_settings_new_with_settings(
+    WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-javascript", TRUE, "enable-developer-extras", options.devtools,
         "enable-write-console-messages-to-stdout", options.devtools, "enable-fullscreen", TRUE, "enable-media",
         TRUE, "enable-media-capabilities", TRUE, "media-playback-requires-user-gesture", FALSE,
         "enable-back-forward-navigation-gestures", FALSE, nullptr);
+    turn_off_link_preconnection(settings);
+    return settings;
 }
 
 // Only the app's own pages may load in the window; anything else (a link, a

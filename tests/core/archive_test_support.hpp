@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace rk::test {
@@ -39,6 +40,25 @@ inline void write_zip(const std::filesystem::path& path, const std::vector<RawEn
 inline std::string file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Makes the entry `name` state `size` as its content's size, in its local
+// header and in the central directory, whatever its content is.
+inline void forge_stated_size(const std::filesystem::path& path, const std::string& name, std::uint32_t size) {
+    std::string bytes = file_bytes(path);
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const auto put32 = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(size >> (8 * i));
+    };
+    // Signature, offset of the size field, offset of the name length, offset of the name.
+    for (const auto& [signature, size_at, length_at, name_at] :
+         {std::tuple{std::string("PK\x03\x04", 4), 22, 26, 30}, std::tuple{std::string("PK\x01\x02", 4), 24, 28, 46}})
+        for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4))
+            if (bytes.compare(at + name_at, u16(at + length_at), name) == 0 && u16(at + length_at) == name.size())
+                put32(at + size_at);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // One record of the central directory, as stored.

@@ -5,9 +5,10 @@
 // by "ffmpeg"; an answer named after the input file's name comes first
 // ("clip.mp4.codec.out" before "codec.out"). Files: <kind>.out (standard
 // output), <kind>.err (standard error), <kind>.code (exit code); <kind>.sh
-// is run first by sh with the last argument. ffmpeg
-// writes a small image (or the bytes of answers/ffmpeg.image) to its last
-// argument when it exits with 0, unless answers/ffmpeg.no-image exists.
+// is run first by sh with the last argument (its folder is answers/). ffmpeg
+// writes the bytes of answers/ffmpeg.image (kTinyWebp unless the test put
+// others there) to its last argument when it exits with 0, unless
+// answers/ffmpeg.no-image exists.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,10 +18,14 @@
 
 namespace rk::test {
 
+// A whole WebP image of 1x1 pixel.
+inline const std::string kTinyWebp("RIFF\x1a\0\0\0WEBPVP8L\x0d\0\0\0\x2f\0\0\0\x10\x07\x10\x11\x11\x88\x88\xfe\x07\0", 34);
+
 class FakeTools {
 public:
     FakeTools() {
         std::filesystem::create_directories(dir_.path() / "answers");
+        answer("ffmpeg.image", kTinyWebp);
         for (const char* tool : {"ffprobe", "ffmpeg"}) {
             const auto path = dir_.path() / tool;
             std::ofstream(path) << kScript;
@@ -62,12 +67,15 @@ dir=${0%/*}
 tool=${0##*/}
 input=
 previous=
+entry=
+us=$(printf '\037')
 for arg do
-  printf '%s\037' "$arg" >> "$dir/$tool.log"
+  entry="$entry$arg$us"
   [ "$previous" = "-i" ] && [ -z "$input" ] && input=$arg
   previous=$arg
 done
-printf '\036' >> "$dir/$tool.log"
+# One write per run: runs side by side must not mix their lines.
+printf '%s\036' "$entry" >> "$dir/$tool.log"
 last=$arg
 case "$tool:$*" in
   ffmpeg:*) kind=ffmpeg; name=${input##*/} ;;
@@ -81,13 +89,13 @@ answer() {
   if [ -f "$dir/answers/$name.$kind.$1" ]; then cat "$dir/answers/$name.$kind.$1"
   elif [ -f "$dir/answers/$kind.$1" ]; then cat "$dir/answers/$kind.$1"; fi
 }
-[ -f "$dir/answers/$kind.sh" ] && sh "$dir/answers/$kind.sh" "$last"
+if [ -f "$dir/answers/$name.$kind.sh" ]; then sh "$dir/answers/$name.$kind.sh" "$last"
+elif [ -f "$dir/answers/$kind.sh" ]; then sh "$dir/answers/$kind.sh" "$last"; fi
 answer out
 answer err >&2
 code=$(answer code)
 if [ "$kind" = ffmpeg ] && [ "${code:-0}" = 0 ] && [ ! -f "$dir/answers/ffmpeg.no-image" ]; then
-  if [ -f "$dir/answers/ffmpeg.image" ]; then cat "$dir/answers/ffmpeg.image" > "$last"
-  else printf 'RIFF....WEBPVP8 fake' > "$last"; fi
+  cat "$dir/answers/ffmpeg.image" > "$last"
 fi
 exit "${code:-0}"
 )";

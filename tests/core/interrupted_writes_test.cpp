@@ -10,6 +10,11 @@
 #include <chrono>
 #include <thread>
 
+#include <fmt/format.h>
+
+#include "archive_test_support.hpp"
+#include "child_invoke.hpp"
+#include "exchange/manifest.hpp"
 #include "library_test_support.hpp"
 
 extern char** environ;
@@ -131,6 +136,89 @@ TEST_F(InterruptedWrites, RenamingLeavesTheRecordOnItsFile) {
         const std::string title = fs::path(files).stem().string();
         EXPECT_EQ(record, title + "|" + (media() / files).string()) << "the record names a file that is not there";
     });
+}
+
+// An import killed at each step of putting its images in place, after its
+// rows were committed: the next start finishes the swap, so every record
+// names an image that is there, and clears what imports left behind.
+TEST_F(InterruptedWrites, AnImportCutShortAfterItsCommitGetsItsImagesAtTheNextStart) {
+    const std::string source = "/elsewhere/data";
+    LibraryExport manifest;
+    manifest.exported_at = "2024-01-01T00:00:00+00:00";
+    manifest.source_app_data_dir = source;
+    manifest.videos = {{"new", "new", 60, source + "/thumbnails/new.webp", "/m/new.mp4", "2024-01-01T00:00:00+00:00", 0,
+                        std::nullopt, std::nullopt, "video", std::nullopt, std::nullopt, false, false}};
+    manifest.tags = {{"tag", "tag", "c", source + "/card_thumbnails/card.webp"}};
+    const fs::path archive = outside.path() / "library.zip";
+    test::write_zip(archive, {{"rkp_export.json", serialize_library_export(manifest), true},
+                              {"thumbnails/new.webp", "new thumb"},
+                              {"card_thumbnails/card.webp", "new card"}});
+    const std::string args = R"({"inputPath":)" + Json(archive.string()).dump() + R"(,"pathMappings":[]})";
+
+    // The swap renames four times: each folder out of the way, then its successor in.
+    for (int kill_at = 1; kill_at <= 4; ++kill_at) {
+        const fs::path data = fresh_library(kill_at);
+        write_file(data / kThumbnailFolder / "old.webp", "old thumb");
+        add_video("old", "/m/old.mp4", (data / kThumbnailFolder / "old.webp").string());
+        const auto run = test::run_invoke(data, "import_library", args,
+                                          {.environment = {"LD_PRELOAD=" RK_KILL_AT_RENAME_PATH,
+                                                           "RK_KILL_AT_RENAME=" + std::to_string(kill_at)}});
+        ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << kill_at << ": " << run.output;
+        write_file(data / ".import-left" / kThumbnailFolder / "x.webp");  // as an import killed earlier leaves it
+        restart(data);
+        EXPECT_EQ(column("SELECT id FROM videos"), "new") << kill_at;
+        const fs::path thumbnail = column("SELECT thumbnail_url FROM videos");
+        const fs::path card = column("SELECT representative_thumbnail FROM tags");
+        EXPECT_EQ(read_file(thumbnail), "new thumb") << kill_at;
+        EXPECT_EQ(read_file(card), "new card") << kill_at;
+        EXPECT_EQ(names_in(data / kThumbnailFolder), "new.webp") << kill_at;
+        EXPECT_EQ(names_in(data / kCardImageFolder), "card.webp") << kill_at;
+        for (const auto& entry : fs::directory_iterator(data))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".import-")) << kill_at << ": " << entry.path();
+    }
+}
+
+TEST_F(InterruptedWrites, AnExportLeavesNoTemporaryArchiveBehind) {
+    const fs::path exports = outside.path() / "exports";
+    const auto seed = [&](int n) {
+        const fs::path data = fresh_library(n);
+        fs::remove_all(exports);
+        fs::create_directories(exports);
+        sql("BEGIN");
+        for (int v = 0; v < 40; ++v) {
+            const std::string id = "v" + std::to_string(v);
+            const fs::path thumbnail = data / kThumbnailFolder / (id + ".webp");
+            write_file(thumbnail, std::string(256 << 10, static_cast<char>('a' + v % 26)));
+            add_video(id, (media() / (id + ".mp4")).string(), thumbnail.string());
+        }
+        sql("COMMIT");
+        return data;
+    };
+    const std::string args = fmt::format(R"({{"outputPath":"{}","includeThumbnails":true}})",
+                                         (exports / "library.zip").string());
+    kill_repeatedly("export_library", args, seed, [&](const fs::path& data) {
+        const std::string left = names_in(exports);
+        EXPECT_TRUE(left.empty() || left == "library.zip") << left;
+        EXPECT_FALSE(fs::exists(data / "export-in-progress.txt"));
+    });
+}
+
+TEST_F(InterruptedWrites, StartRemovesTemporaryFilesOfUnfinishedWrites) {
+    const fs::path data = fresh_library(0);
+    const struct {
+        fs::path path;
+        bool left;
+    } files[] = {
+        {data / kThumbnailFolder / ".v1.webp.1a2b3c4d0001.partial.webp", false},  // an ffmpeg run
+        {data / kThumbnailFolder / ".v1.webp.0b9c.partial", false},               // a pasted image
+        {data / ".rename-in-progress.json.0b9c.partial", false},
+        {data / kThumbnailFolder / "v1.webp", true},
+        {data / kThumbnailFolder / "notes.partial", true},  // not a name the core gives
+        {media() / ".clip.mp4.0b9c.partial", true},          // no export of ours
+    };
+    for (const auto& file : files) write_file(file.path);
+    restart(data);
+    for (const auto& file : files) EXPECT_EQ(fs::exists(file.path), file.left) << file.path;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "archive_test_support.hpp"
 #include "exchange/archive.hpp"
 #include "exchange/manifest.hpp"
@@ -158,6 +160,43 @@ TEST_F(LibraryExportTest, AnArchiveInsideTheThumbnailFolderDoesNotTakeItself) {
     const auto directory = test::read_central_directory(output);
     ASSERT_EQ(directory.entries.size(), 2u);
     EXPECT_EQ(directory.entries[1].name, "thumbnails/a.webp");
+}
+
+TEST_F(LibraryExportTest, ALinkIsWrittenThroughAndWhatIsNoFileIsRefused) {
+    const fs::path real = outside.path() / "kept" / "real.zip";
+    write_file(real, "older");
+    const fs::path folder = outside.path() / "links";
+    fs::create_directories(folder);
+    fs::create_symlink(real, folder / "absolute.zip");
+    fs::create_symlink("../kept/real.zip", folder / "relative.zip");
+    fs::create_symlink("absolute.zip", folder / "chained.zip");
+    fs::create_symlink("../kept/fresh.zip", folder / "dangling.zip");
+    const std::pair<const char*, fs::path> written[] = {
+        {"absolute.zip", real}, {"relative.zip", real}, {"chained.zip", real}, {"dangling.zip", outside.path() / "kept" / "fresh.zip"}};
+    for (const auto& [link, target] : written) {
+        fs::remove(target);
+        EXPECT_TRUE(export_to(folder / link, false).starts_with("OK ")) << link;
+        EXPECT_TRUE(fs::is_symlink(folder / link)) << link << " was replaced";
+        EXPECT_EQ(manifest_of(target).version, 1u) << link;
+    }
+    EXPECT_EQ(names_in(folder), "absolute.zip,chained.zip,dangling.zip,relative.zip");
+    EXPECT_EQ(names_in(outside.path() / "kept"), "fresh.zip,real.zip");
+
+    const fs::path pipe = outside.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(pipe, folder / "to-pipe.zip");
+    const fs::path a_folder = outside.path() / "a-folder";
+    fs::create_directories(a_folder);
+    const std::pair<fs::path, std::string> refused[] = {
+        {pipe, "not a regular file (a named pipe)"},
+        {folder / "to-pipe.zip", "not a regular file (a named pipe)"},
+        {a_folder, "Is a directory (os error 21)"},
+    };
+    for (const auto& [output, detail] : refused)
+        EXPECT_EQ(export_to(output, false), failure("create zip " + Json(output.string()).dump() + ": " + detail));
+    struct stat info{};
+    EXPECT_TRUE(::stat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the pipe was replaced";
+    EXPECT_TRUE(fs::is_empty(a_folder));
 }
 
 TEST_F(LibraryExportTest, MalformedBookmarksAreRefusedBeforeAnythingIsWritten) {

@@ -1,6 +1,8 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "archive_test_support.hpp"
+#include "child_invoke.hpp"
 #include "exchange/library_import.hpp"
 #include "exchange/manifest.hpp"
 #include "library_test_support.hpp"
@@ -307,6 +309,9 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
     test::write_zip(no_manifest, {{"thumbnails/a.webp", "a"}});
     const fs::path not_utf8 = outside.path() / "latin1.zip";
     test::write_zip(not_utf8, {{"rkp_export.json", "{\"version\":1,\"x\":\"\xE9\"}"}});
+    // An image that inflates past the size its entry states.
+    const fs::path understated = archive_of(manifest, {{"thumbnails/a.webp", std::string(1 << 20, '\0'), true}});
+    test::forge_stated_size(understated, "thumbnails/a.webp", 10);
     const fs::path deep = outside.path() / "deep.zip";
     test::write_zip(deep, {{"rkp_export.json", R"({"x":)" + std::string(100000, '['), true}});
 
@@ -321,6 +326,7 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
         // A deflate bomb: small in the archive, past the limit once inflated.
         {archive_of(manifest, {{"thumbnails/a.webp", "a"}, {"thumbnails/bomb.webp", std::string((64 << 20) + 1, '\0'), true}}),
          "ERR write thumb "},
+        {understated, "ERR write thumb "},
         {deep, "ERR parse json: recursion limit exceeded at line 1 column 133"},
         {truncated, "ERR read zip: invalid Zip archive: "},
         {no_manifest, "ERR rkp_export.json not found in zip: specified file not found in archive"},
@@ -336,6 +342,69 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
         EXPECT_FALSE(staging_left()) << c.answer;
     }
     EXPECT_TRUE(answers[1].ends_with("bomb.webp\": image larger than 67108864 bytes")) << answers[1];
+    EXPECT_TRUE(answers[2].ends_with("a.webp\": image larger than its stated size (10 bytes)")) << answers[2];
+}
+
+// A small archive whose manifest holds one text of 256 MiB: the preview and
+// the import refuse it as it arrives, within the memory of an ordinary import.
+TEST_F(LibraryImportTest, AnOverlongManifestValueIsRefusedWithinBoundedMemory) {
+    const fs::path archive = outside.path() / "long-text.zip";
+    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    zip_fileinfo info{};
+    ASSERT_EQ(zipOpenNewFileInZip64(zip, "rkp_export.json", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1),
+              ZIP_OK);
+    const auto put = [&](const std::string& text) {
+        ASSERT_EQ(zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())), ZIP_OK);
+    };
+    put(R"({"version":1,"exported_at":")");
+    const std::string mebibyte(1 << 20, 'a');
+    for (int i = 0; i < 256; ++i) put(mebibyte);
+    put(R"(","source_app_data_dir":"/x","videos":[],"tags":[],"video_tags":[],"playlists":[],)"
+        R"("playlist_videos":[],"folder_thumbnails":[]})");
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    add_current_library();
+    const std::string before = snapshot();
+
+    test::ChildOptions in_640_mib;
+    in_640_mib.address_space = std::uint64_t{640} << 20;
+    const std::string archive_json = Json(archive.string()).dump();
+    for (const auto& [command, args] : {std::pair<std::string, std::string>{"preview_library_import", R"({"inputPath":)" + archive_json + "}"},
+                                        {"import_library", R"({"inputPath":)" + archive_json + R"(,"pathMappings":[]})"}}) {
+        const auto run = test::run_invoke(data(), command, args, in_640_mib);
+        EXPECT_EQ(run.output, "ERR read json from zip: the manifest holds a value longer than 4194304 bytes") << command;
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(staging_left());
+}
+
+// The images' stated sizes are held against the free space before anything
+// is extracted, keeping 5% of the volume free (of 512 MiB at most): on a
+// fresh volume of 64 MiB, 40 MiB of images fit and 62 MiB do not.
+TEST_F(LibraryImportTest, ImagesAreCheckedAgainstTheFreeSpaceKeepingAReserve) {
+    const fs::path volume = outside.path() / "volume";
+    fs::create_directories(volume);
+    const auto archive_of_images = [&](int mebibytes) {
+        std::vector<test::RawEntry> entries;
+        for (int i = 0; i < mebibytes / 2; ++i)
+            entries.push_back({fmt::format("thumbnails/{}.webp", i), std::string(2 << 20, '\0'), true});
+        return archive_of(manifest_from("/src"), entries);
+    };
+    // A volume of its own, in a mount namespace of its own.
+    const auto import_on_volume = [&](const fs::path& archive) {
+        return test::run_program({"unshare", "-rm", "sh", "-c",
+                                  R"(mount -t tmpfs -o size=64m none "$1" || exit 77; exec "$2" --data-dir "$1/data" "$3" "$4")",
+                                  "sh", volume.string(), RK_INVOKE_PATH, "import_library",
+                                  R"({"inputPath":)" + Json(archive.string()).dump() + R"(,"pathMappings":[]})"});
+    };
+    const auto fits = import_on_volume(archive_of_images(40));
+    if (fits.output.empty()) GTEST_SKIP() << "no mount namespace here to make a small volume in";
+    EXPECT_TRUE(fits.output.starts_with("OK ")) << fits.output;
+    EXPECT_TRUE(fits.output.find(R"("thumbnails_copied":20,)") != std::string::npos) << fits.output;
+    const auto refused = import_on_volume(archive_of_images(62));
+    EXPECT_TRUE(refused.output.starts_with("ERR the archive's images (65011712 bytes) are larger than the free space ("))
+        << refused.output;
 }
 
 TEST_F(LibraryImportTest, PathMappingsFollowTheRecordRules) {

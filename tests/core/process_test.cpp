@@ -43,8 +43,23 @@ TEST_F(ProcessRunner, DrainsBothPipesTogether) {
     const auto program = script("chatty", "head -c 1048576 /dev/zero >&2; head -c 1048576 /dev/zero; echo end");
     auto run = platform::run_process(program, {}, 60s);
     ASSERT_TRUE(run.has_value()) << run.error();
-    EXPECT_EQ(run->err.size(), 1048576u);
-    EXPECT_EQ(run->out.size(), 1048576u + 4);
+    EXPECT_EQ(run->err.size() + run->err_dropped, 1048576u);
+    EXPECT_EQ(run->out.size() + run->out_dropped, 1048576u + 4);
+}
+
+TEST_F(ProcessRunner, KeepsTheHeadOfOutputAndTheTailOfErrors) {
+    const auto program = script("endless",
+                                "echo first; head -c 5000000 /dev/zero; echo oops >&2;"
+                                "head -c 5000000 /dev/zero >&2; echo last words >&2");
+    auto run = platform::run_process(program, {}, 60s);
+    ASSERT_TRUE(run.has_value()) << run.error();
+    EXPECT_EQ(run->out.size(), platform::kKeptOutputBytes);
+    EXPECT_TRUE(run->out.starts_with("first\n"));
+    EXPECT_EQ(run->out_dropped, 5000006 - platform::kKeptOutputBytes);
+    EXPECT_EQ(run->err.size(), platform::kKeptErrorBytes);
+    EXPECT_TRUE(run->err.ends_with(std::string(100, '\0') + "last words\n"));
+    EXPECT_EQ(run->err_dropped, 5000016 - platform::kKeptErrorBytes);
+    EXPECT_TRUE(run->succeeded());
 }
 
 TEST_F(ProcessRunner, GivesTheChildOnlyNullInputAndTheThreeStreams) {

@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
 #include <regex>
 
 #include "fake_tools.hpp"
 #include "library_test_support.hpp"
+#include "core/bounded_pool.hpp"
 #include "core/timestamps.hpp"
 #include "media_fixtures.hpp"
 
@@ -268,6 +270,121 @@ TEST_F(Registration, ScanDirectoryOfOneFileOrNothing) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(scan(media().string())[0], Json::array());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not valid UTF-8"), std::string::npos);
+}
+
+// Runs that end in the reverse order of their start: a batch that ran its
+// files side by side and took them as they finished would reorder events,
+// lists and rows. Each run also notes how many runs were going at once.
+std::string slow_run(double seconds) {
+    return fmt::format(R"(running=${{0%/*}}/../running
+mkdir -p "$running"
+: > "$running/$$"
+ls "$running" | wc -l >> "$running/../peaks"
+sleep {}
+rm -f "$running/$$"
+)",
+                       seconds);
+}
+
+TEST_F(Registration, FilesRunSideBySideYetKeepTheirOrder) {
+    const auto old = file("old.mp4");
+    add_video("old", old);
+    Paths paths;
+    for (const char* name : {"a.mp4", "b.mkv", "c.mp4", "d.mov", "e.mp4", "f.mp4"}) {
+        paths.push_back(file(name));
+        tools.answer(std::string(name) + ".ffmpeg.sh", slow_run(0.1 * static_cast<double>(7 - paths.size())));
+    }
+    tools.answer("song.mp3.duration.sh", slow_run(0.4));
+    tools.answer("c.mp4.codec.out", "hevc\n");
+    tools.answer("d.mov.ffmpeg.code", "1");
+    // A song, a duplicate within the batch, a registered file, a missing file
+    // and a text file between the videos.
+    paths.insert(paths.begin() + 1, file("song.mp3"));
+    paths.insert(paths.begin() + 3, paths[0]);
+    paths.insert(paths.begin() + 4, old);
+    paths.insert(paths.begin() + 6, (media() / "gone.mp4").string());
+    paths.push_back(file("notes.txt"));
+    testing::internal::CaptureStderr();
+    const Json lists = add(paths, {{"hevcSupported", false}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Thumbnail error for d: FFmpeg error: \n");
+    EXPECT_EQ(progress(),
+              (std::vector<std::string>{"1/11 a adding", "1/11 a thumbnail", "2/11 song adding", "3/11 b adding",
+                                        "3/11 b thumbnail", "4/11 a adding", "5/11 old adding", "6/11 c adding",
+                                        "6/11 c thumbnail", "7/11 gone adding", "8/11 d adding", "8/11 d thumbnail",
+                                        "9/11 e adding", "9/11 e thumbnail", "10/11 f adding", "10/11 f thumbnail",
+                                        "11/11 notes adding"}));
+    ASSERT_EQ(lists[0].size(), 7u);
+    EXPECT_EQ(lists[1], Json::array({"a", "old"}));
+    EXPECT_EQ(lists[2], Json::array({"notes.txt"}));
+    EXPECT_EQ(lists[3], Json::array({"c"}));
+    EXPECT_EQ(lists[4], Json::array({"d"}));
+    std::string ids;
+    for (const auto& id : lists[0]) ids += (ids.empty() ? "" : ",") + id.get<std::string>();
+    EXPECT_EQ(column("SELECT id FROM videos WHERE id != 'old' ORDER BY rowid"), ids);
+    EXPECT_EQ(column("SELECT title FROM videos WHERE id != 'old' ORDER BY rowid"), "a,song,b,c,d,e,f");
+    // Each new file was worked on once, several at a time but never more
+    // than the machine has cores.
+    EXPECT_EQ(tools.runs("ffmpeg").size(), 6u);
+    std::ifstream peaks_log(fs::path(tools.ffmpeg_path()).parent_path() / "peaks");
+    int peak = 0;
+    for (int running = 0; peaks_log >> running;) peak = std::max(peak, running);
+    EXPECT_LE(peak, static_cast<int>(tool_run_slots()));
+    if (tool_run_slots() > 1) {
+        EXPECT_GE(peak, 2);
+    }
+}
+
+TEST_F(Registration, AFailedInsertLeavesNoThumbnailOfTheFilesAfterIt) {
+    Paths paths;
+    for (const char* name : {"first.mp4", "bad.mp4", "later.mp4", "last.mp4"}) paths.push_back(file(name));
+    // The failing file's own run is the slowest: the later ones are done by its turn.
+    tools.answer("bad.mp4.ffmpeg.sh", "sleep 0.5");
+    sql("CREATE TRIGGER refuse BEFORE INSERT ON videos WHEN NEW.title = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END");
+    Json args = {{"paths", paths}, {"useQuadThumbnail", false}, {"hevcSupported", true},
+                 {"ffmpegPath", tools.ffmpeg_path()}};
+    EXPECT_EQ(invoke("add_video_files", args.dump()), "ERR refused");
+    EXPECT_EQ(column("SELECT title FROM videos"), "first");
+    // The first file's thumbnail and the one just made for the refused file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(thumbnails()), fs::directory_iterator()), 2);
+}
+
+TEST_F(Registration, AHungToolHoldsOneSlotNotTheBatch) {
+    if (tool_run_slots() < 2) GTEST_SKIP() << "one core: one slot";
+    Paths paths;
+    for (const char* name : {"stuck.mp4", "b.mp4", "c.mp4", "d.mp4"}) paths.push_back(file(name));
+    // The first file's ffmpeg waits until every other file's ffmpeg has run,
+    // giving up (and failing) after 10 s.
+    tools.answer("stuck.mp4.ffmpeg.sh", R"sh(log=${0%/*}/../ffmpeg.log
+for _ in $(seq 100); do
+  [ "$(tr -cd '\036' < "$log" | wc -c)" -ge 4 ] && exit 0
+  sleep 0.1
+done
+echo 1 > "${0%/*}/stuck.mp4.ffmpeg.code"
+)sh");
+    const Json lists = add(paths);
+    EXPECT_EQ(lists[0].size(), 4u);
+    EXPECT_EQ(lists[4], Json::array());
+    EXPECT_EQ(progress().front(), "1/4 stuck adding");
+    EXPECT_EQ(column("SELECT title FROM videos ORDER BY rowid"), "stuck,b,c,d");
+}
+
+TEST_F(Registration, ScanDirectoryRunsSideBySideYetKeepsWalkOrder) {
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"}) {
+        file(std::string("walk/") + name);
+        tools.answer(std::string(name) + ".ffmpeg.sh", fmt::format("sleep 0.{}", 'f' - name[0]));
+    }
+    scan((media() / "walk").string());
+    const auto events = progress();
+    ASSERT_EQ(events.size(), 10u);
+    std::string walked;
+    for (std::size_t i = 0; i < events.size(); i += 2) {
+        const std::string title = events[i].substr(events[i].find(' ') + 1, 1);
+        EXPECT_EQ(events[i], fmt::format("{}/5 {} adding", i / 2 + 1, title));
+        EXPECT_EQ(events[i + 1], fmt::format("{}/5 {} thumbnail", i / 2 + 1, title));
+        walked += (walked.empty() ? "" : ",") + title;
+    }
+    EXPECT_EQ(column("SELECT title FROM videos ORDER BY rowid"), walked);
 }
 
 // One registration of real clips through rk-invoke, as a user of the

@@ -56,7 +56,7 @@ TEST_F(Thumbnails, SingleFrameLineAndGraph) {
         "-c:v", "libwebp", "-lossless", "0", "-q:v", "70", "-frames:v", "1"};
     EXPECT_EQ(ffmpeg_run(), expected);
     EXPECT_TRUE(tools.runs("ffprobe").empty());
-    EXPECT_EQ(content(output()), "RIFF....WEBPVP8 fake");
+    EXPECT_EQ(content(output()), test::kTinyWebp);
     EXPECT_EQ(files(), std::vector<fs::path>{"id.webp"});
 }
 
@@ -131,7 +131,17 @@ TEST_F(Thumbnails, AFailedRunKeepsThePreviousImage) {
     // past the end that way, leaving a few bytes that are no WebP.
     tools.answer("ffmpeg.code", "0");
     tools.answer("ffmpeg.err", "");
-    for (const std::string& image : {std::string("\0\0\0\0\xf8\xff\xff\xff", 8), std::string(), std::string("RIFF0000WEBP")}) {
+    // Nor is a file cut short of the length its header gives (a full disk),
+    // or one whose header libwebp cannot read.
+    std::string cut_short = test::kTinyWebp;
+    cut_short[4] = static_cast<char>((6318 - 8) & 0xFF);
+    cut_short[5] = static_cast<char>((6318 - 8) >> 8);
+    cut_short.resize(4096);
+    std::string unreadable = test::kTinyWebp;
+    unreadable[12] = 'X';
+    for (const std::string& image : {std::string("\0\0\0\0\xf8\xff\xff\xff", 8), std::string(),
+                                     std::string("RIFF0000WEBP"), cut_short, unreadable,
+                                     test::kTinyWebp + "trailing"}) {
         tools.answer("ffmpeg.image", image);
         EXPECT_EQ(generate(100, false).error(), "FFmpeg error: no image was written\n");
         EXPECT_EQ(content(output()), "previous");

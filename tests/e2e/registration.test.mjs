@@ -7,6 +7,7 @@ import { after, before, test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { isWebpBytes, makeH264Clip, makeWmv2Clip } from './media-fixtures.mjs';
 import { reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
+import { sql } from './page-shell-helpers.mjs';
 import {
   acknowledge,
   clickHeaderButton,
@@ -25,6 +26,8 @@ before(async () => {
   makeWmv2Clip(join(media, 'old codec.wmv'));
   writeFileSync(join(media, 'notes.txt'), 'not media');
   makeH264Clip(join(media, 'again.mp4'), 1);
+  makeH264Clip(join(media, 'fine.mp4'), 1);
+  makeWmv2Clip(join(media, 'refused.wmv'));
   // One frame a thumbnail keeps the core's work short.
   await reloadWith(app, { rkp_ffmpegPath: '/usr/bin/ffmpeg', rkp_useQuadThumbnail: 'false' });
   await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
@@ -50,7 +53,8 @@ test('"Add" registers a playable clip with its thumbnail and hands an undecodabl
   assert.deepEqual(notice.sections.unsupported, ['notes.txt']);
   assert.equal(notice.subtitle, '取り込めなかったファイルがあります。');
   const seen = (await app.inPage(() => window.progressSeen)).join('\n');
-  assert.match(seen, /再生可否を確認中: clip\.mp4/);
+  // The files are tested side by side: the panel names one of them.
+  assert.match(seen, /再生可否を確認中: (clip\.mp4|old codec\.wmv)/);
   assert.match(seen, /FFmpeg 使用中/);
   await acknowledge(app, 'import-results-notice');
 
@@ -65,6 +69,24 @@ test('"Add" registers a playable clip with its thumbnail and hands an undecodabl
     const image = document.querySelector(`#video-container-${id} img`);
     return image && image.complete && image.naturalWidth > 0;
   }, library.clip.id);
+});
+
+test('files of a refused external-player batch are listed as failed with the reason, not as registered', async () => {
+  sql(app.dataHome, `CREATE TRIGGER refuse_external BEFORE INSERT ON videos WHEN new.needs_external_player = 1
+                     BEGIN SELECT RAISE(ABORT, 'refused by test'); END;`);
+  try {
+    await app.queueDialogAnswers([['fine.mp4', 'refused.wmv'].map((name) => join(media, name))]);
+    await clickHeaderButton(app, 'ファイルを参照して登録');
+    const notice = await readResultsNotice(app);
+    assert.deepEqual(notice.sections.imported, ['fine']);
+    assert.equal(notice.sections['external-only'], undefined);
+    assert.match(notice.texts.failed, /取り込みに失敗 \(1 件\)refused\.wmv: .*refused by test/);
+    assert.equal(notice.subtitle, '取り込めなかったファイルがあります。');
+    await acknowledge(app, 'import-results-notice');
+    assert.equal((await libraryByTitle(app)).refused, undefined);
+  } finally {
+    sql(app.dataHome, 'DROP TRIGGER refuse_external;');
+  }
 });
 
 test('a full data volume warns before registering, and "中止" registers nothing', async () => {

@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { createServer as createNetServer } from 'node:net';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, test } from 'node:test';
@@ -51,6 +52,36 @@ test('the page cannot navigate away from the app or open windows', async () => {
   await sleep(500);
   assert.equal(await app.driver.executeScript('return location.href'), 'reelkeep://app/');
   assert.ok(await app.driver.executeScript('return Boolean(window.reelkeepTest)'));
+});
+
+test('a clicked link to another host is refused before any connection is made', async () => {
+  const connections = [];
+  const listener = createNetServer((socket) => {
+    connections.push(socket.remoteAddress);
+    socket.destroy();
+  });
+  await new Promise((done) => listener.listen(0, '127.0.0.2', done));
+  const elsewhere = `127.0.0.2:${listener.address().port}`;
+  try {
+    for (const scheme of ['http', 'https']) {
+      await app.driver.executeScript(
+        `const link = document.createElement('a');
+        link.id = 'foreign-link';
+        link.href = arguments[0];
+        link.textContent = 'elsewhere';
+        Object.assign(link.style, { position: 'fixed', top: '0', left: '0', zIndex: '99999', background: 'white' });
+        document.body.append(link);`,
+        `${scheme}://${elsewhere}/page`,
+      );
+      await app.driver.findElement({ id: 'foreign-link' }).click();
+      await sleep(1000);
+      await app.driver.executeScript(`document.getElementById('foreign-link').remove()`);
+      assert.equal(await app.driver.executeScript('return location.href'), 'reelkeep://app/');
+    }
+    assert.deepEqual(connections, []);
+  } finally {
+    listener.close();
+  }
 });
 
 test('the first take_startup_warnings answers an empty list', async () => {

@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -174,6 +175,18 @@ TEST_F(MediaServerTest, AFifoOrAStalledDownloadHoldsUpNoOtherRequest) {
     const auto refused = parse(to_fifo.receive_answer());
     EXPECT_EQ(refused.status, 200);
     EXPECT_EQ(refused.body, "");
+}
+
+TEST_F(MediaServerTest, ServesNamesThatLookEncodedAsTheyAre) {
+    start();
+    for (const char* name : {"a%41b.txt", "100%25.txt", "50% off.mp4", "what?.mp4", "caf\xc3\xa9 %zz.mp4"}) {
+        const auto path = write_file(name, 100 + std::strlen(name));
+        Connection connection(port);
+        connection.send(request(path));
+        const auto answer = parse(connection.receive_answer());
+        EXPECT_EQ(answer.status, 200) << name;
+        EXPECT_EQ(answer.body.size(), 100 + std::strlen(name)) << name;
+    }
 }
 
 TEST_F(MediaServerTest, ConnectionsBeyondTheCapWaitForAFreeSlot) {

@@ -2,6 +2,7 @@ import { Grid2x2, RefreshCw, Square } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { currentThumbnailPreset } from '../lib/settings';
 import { ClosableDialog } from './ClosableDialog';
+import { layers } from '../lib/layers';
 
 export interface BulkRegenerateDialogProps {
   selectedCount: number;
@@ -13,7 +14,7 @@ export interface BulkRegenerateDialogProps {
 export function BulkRegenerateDialog({ selectedCount, onRegenerate, onClose }: BulkRegenerateDialogProps) {
   const preset = currentThumbnailPreset();
   return (
-    <ClosableDialog layer={300} label="Batch thumbnail" testId="bulk-regenerate-dialog" cardClass="max-w-sm p-6" onClose={onClose}>
+    <ClosableDialog layer={layers.dialog} label="Batch thumbnail" testId="bulk-regenerate-dialog" cardClass="max-w-sm p-6" onClose={onClose}>
       <div className="mb-4 flex items-center gap-2">
         <RefreshCw size={20} className="text-accent" />
         <h2 className="text-lg font-semibold">Batch thumbnail</h2>

@@ -14,7 +14,7 @@ export interface ClosableDialogProps {
 export function ClosableDialog({ layer, label, testId, cardClass, onClose, children }: ClosableDialogProps) {
   return (
     <div
-      className="panel-fade-in fixed inset-0 flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm"
+      className="panel-fade-in fixed inset-0 flex items-center justify-center bg-black/60 p-4 backdrop-blur-xs"
       style={{ zIndex: layer }}
       onClick={onClose}
     >

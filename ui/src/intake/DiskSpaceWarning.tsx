@@ -3,6 +3,7 @@ import { useEffect, useRef } from 'react';
 import { NoticeCard } from './NoticeCard';
 import { formatBytes } from './notice-text';
 import type { DiskSpaceQuestion } from './registration';
+import { layers } from '../lib/layers';
 
 export interface DiskSpaceWarningProps {
   question: DiskSpaceQuestion;
@@ -15,7 +16,7 @@ export function DiskSpaceWarning({ question, onAnswer }: DiskSpaceWarningProps) 
   useEffect(() => stop.current?.focus(), []);
   return (
     <NoticeCard
-      layer={500}
+      layer={layers.runStopper}
       widthClass="max-w-lg"
       tone="red"
       framed

@@ -1,5 +1,6 @@
 import { FilePlus } from 'lucide-react';
 import { audioExtensions, videoExtensions } from './media-kinds';
+import { layers } from '../lib/layers';
 
 const extensionLine = [...videoExtensions, ...audioExtensions].join(', ');
 
@@ -8,8 +9,8 @@ export function DropOverlay() {
   return (
     <div
       data-testid="drop-overlay"
-      className="pointer-events-none fixed inset-0 flex items-center justify-center bg-black/70 p-8 backdrop-blur-sm"
-      style={{ zIndex: 300 }}
+      className="pointer-events-none fixed inset-0 flex items-center justify-center bg-black/70 p-8 backdrop-blur-xs"
+      style={{ zIndex: layers.dialog }}
     >
       <div className="panel-fade-in flex max-w-2xl flex-col items-center gap-4 text-center">
         <div className="flex size-24 animate-pulse items-center justify-center rounded-2xl border-2 border-dashed border-accent bg-accent/20">

@@ -1,6 +1,7 @@
 import { AlertTriangle } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { NoticeCard } from './NoticeCard';
+import { layers } from '../lib/layers';
 
 /** A folder chosen with "Scan" that holds no media file, sub-folders included. */
 export function EmptyFolderNotice({ folderPath, onAcknowledge }: { folderPath: string; onAcknowledge: () => void }) {
@@ -8,7 +9,7 @@ export function EmptyFolderNotice({ folderPath, onAcknowledge }: { folderPath: s
   useEffect(() => ok.current?.focus(), []);
   return (
     <NoticeCard
-      layer={500}
+      layer={layers.runStopper}
       widthClass="max-w-lg"
       tone="yellow"
       framed

@@ -1,9 +1,10 @@
 import { LoaderCircle } from 'lucide-react';
+import { layers } from '../lib/layers';
 
 /** Shown while a folder's files are listed for the new-files dialog. */
 export function FolderCheckOverlay() {
   return (
-    <div className="fixed inset-0 flex items-center justify-center bg-black/50 backdrop-blur-sm" style={{ zIndex: 300 }}>
+    <div className="fixed inset-0 flex items-center justify-center bg-black/50 backdrop-blur-xs" style={{ zIndex: layers.dialog }}>
       <div data-testid="folder-check-overlay" className="flex items-center gap-3 rounded-xl bg-surface px-6 py-4 text-text-primary shadow-2xl">
         <LoaderCircle size={22} className="animate-spin text-accent" />
         <span className="text-sm">フォルダを確認中...</span>

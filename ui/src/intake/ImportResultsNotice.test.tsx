@@ -44,9 +44,19 @@ describe('results notice', () => {
         externalOnlyEntries: [{ name: 'd.flv', codec: 'flv1' }, { name: 'e.wmv', codec: '' }],
         thumbnailFailedTitles: ['f'],
         duplicateCandidates: [{ existingId: '0123456789', existingTitle: 'g', duration: 125, fileSize: 10_485_760 }],
+        failedEntries: [{ name: 'h.avi', message: 'database is locked' }],
       },
     });
-    expect(sections()).toEqual(['imported', 'already-registered', 'external-only', 'thumbnail-failed', 'unsupported', 'duplicates']);
+    expect(sections()).toEqual([
+      'imported',
+      'already-registered',
+      'failed',
+      'external-only',
+      'thumbnail-failed',
+      'unsupported',
+      'duplicates',
+    ]);
+    expect(container.querySelector('[data-testid="failed-entry"]')?.textContent).toBe('h.avi: database is locked');
     expect([...container.querySelectorAll('[data-testid="codec-chip"]')].map((c) => c.textContent)).toEqual([
       'Sorenson Spark (FLV)',
     ]);

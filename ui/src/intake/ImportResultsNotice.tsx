@@ -14,6 +14,7 @@ import {
   sortedNames,
 } from './notice-text';
 import type { ImportResults } from './registration-results';
+import { layers } from '../lib/layers';
 
 export interface ImportResultsNoticeProps {
   results: ImportResults;
@@ -30,7 +31,7 @@ export function ImportResultsNotice(props: ImportResultsNoticeProps) {
   const allClear = resultsAllClear(results);
   return (
     <NoticeCard
-      layer={400}
+      layer={layers.notice}
       widthClass="max-w-xl"
       tone={allClear ? 'green' : 'amber'}
       testId="import-results-notice"
@@ -56,6 +57,18 @@ export function ImportResultsNotice(props: ImportResultsNoticeProps) {
         {results.alreadyRegisteredTitles.length > 0 && (
           <Section id="already-registered" heading="既に登録済みのためスキップ" count={results.alreadyRegisteredTitles.length}>
             <Names names={sortedNames(results.alreadyRegisteredTitles)} />
+          </Section>
+        )}
+        {results.failedEntries.length > 0 && (
+          <Section id="failed" heading="取り込みに失敗" count={results.failedEntries.length} colour="text-red-500">
+            <ul className="space-y-1">
+              {sortedEntries(results.failedEntries).map((entry, at) => (
+                <li key={at} data-testid="failed-entry" className="truncate" title={`${entry.name}: ${entry.message}`}>
+                  {entry.name}
+                  <span className="text-text-secondary">: {entry.message}</span>
+                </li>
+              ))}
+            </ul>
           </Section>
         )}
         {results.externalOnlyEntries.length > 0 && (

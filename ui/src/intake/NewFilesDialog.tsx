@@ -2,6 +2,7 @@ import { Search, Square, SquareCheck } from 'lucide-react';
 import { ClosableDialog } from './ClosableDialog';
 import { displayName } from './media-kinds';
 import type { NewFilesState } from './new-files';
+import { layers } from '../lib/layers';
 
 export interface NewFilesDialogProps {
   state: NewFilesState;
@@ -19,7 +20,7 @@ export function NewFilesDialog({ state, selected, onToggle, onSelectAll, onImpor
   const allChosen = chosen === newFiles.length;
   const button = 'rounded-lg px-4 py-2 text-sm';
   return (
-    <ClosableDialog layer={300} label="新規ファイルの取り込み" testId="new-files-dialog" cardClass="flex max-h-[80vh] max-w-lg flex-col overflow-hidden" onClose={onClose}>
+    <ClosableDialog layer={layers.dialog} label="新規ファイルの取り込み" testId="new-files-dialog" cardClass="flex max-h-[80vh] max-w-lg flex-col overflow-hidden" onClose={onClose}>
       <div className="flex items-start gap-3 border-b border-surface-hover px-6 py-4">
         <Search size={20} className="mt-0.5 shrink-0 text-accent" />
         <div className="min-w-0">

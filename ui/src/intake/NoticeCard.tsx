@@ -36,7 +36,7 @@ export interface NoticeCardProps {
  */
 export function NoticeCard(props: NoticeCardProps) {
   return (
-    <div className="fixed inset-0 flex items-center justify-center bg-black/80 p-4 backdrop-blur-sm" style={{ zIndex: props.layer }}>
+    <div className="fixed inset-0 flex items-center justify-center bg-black/80 p-4 backdrop-blur-xs" style={{ zIndex: props.layer }}>
       <div
         role="alertdialog"
         aria-modal="true"

@@ -1,4 +1,5 @@
 import type { ScanProgress } from '../lib/records';
+import { layers } from '../lib/layers';
 
 export interface ProgressOverlayProps {
   scanRunning: boolean;
@@ -26,7 +27,7 @@ export function ProgressOverlay({ scanRunning, addRunning, dragging, progress, f
       role="status"
       data-testid="progress-overlay"
       className="panel-fade-in fixed bottom-6 right-6 w-80 rounded-2xl border border-surface-hover bg-surface/90 p-4 text-text-primary shadow-2xl backdrop-blur-md"
-      style={{ zIndex: 250 }}
+      style={{ zIndex: layers.progress }}
     >
       <div className="flex items-center gap-3">
         <span className="h-5 w-5 shrink-0 animate-spin rounded-full border-2 border-accent border-t-transparent" />

@@ -1,11 +1,12 @@
 import { AlertTriangle } from 'lucide-react';
 import { NoticeCard } from './NoticeCard';
+import { layers } from '../lib/layers';
 
 /** The items whose four-frame thumbnail could not be drawn in the web view and got one frame instead. */
 export function QuadFallbackNotice({ titles, onAcknowledge }: { titles: readonly string[]; onAcknowledge: () => void }) {
   return (
     <NoticeCard
-      layer={400}
+      layer={layers.notice}
       widthClass="max-w-xl"
       tone="amber"
       testId="quad-fallback-notice"

@@ -2,6 +2,7 @@ import { RefreshCw } from 'lucide-react';
 import { ClosableDialog } from './ClosableDialog';
 import type { UnregisteredResult } from './new-files';
 import { lastFolderName } from './relink';
+import { layers } from '../lib/layers';
 
 export interface UnregisteredScanResultsProps {
   results: readonly UnregisteredResult[];
@@ -13,7 +14,7 @@ export interface UnregisteredScanResultsProps {
 export function UnregisteredScanResults({ results, onOpenFolder, onClose }: UnregisteredScanResultsProps) {
   const total = results.reduce((sum, result) => sum + result.count, 0);
   return (
-    <ClosableDialog layer={250} label="未登録ファイルのスキャン結果" testId="unregistered-scan-results" cardClass="flex max-h-[80vh] max-w-lg flex-col overflow-hidden" onClose={onClose}>
+    <ClosableDialog layer={layers.progress} label="未登録ファイルのスキャン結果" testId="unregistered-scan-results" cardClass="flex max-h-[80vh] max-w-lg flex-col overflow-hidden" onClose={onClose}>
       <div className="flex items-center gap-2 border-b border-surface-hover px-6 py-4">
         <RefreshCw size={20} className="text-accent" />
         <h2 className="text-base font-semibold">未登録ファイルのスキャン結果</h2>

@@ -2,7 +2,7 @@
 
 import { nameCollator } from '../lib/collator';
 import type { DuplicateCandidate } from '../lib/records';
-import type { ExternalOnlyEntry, ImportResults } from './registration-results';
+import type { ImportResults } from './registration-results';
 
 const gigabyte = 1024 * 1024 * 1024;
 const megabyte = 1024 * 1024;
@@ -16,7 +16,11 @@ export function formatBytes(bytes: number): string {
 
 /** The most pressing thing the notice has to say. */
 export function resultsSubtitle(results: ImportResults): string {
-  if (results.alreadyRegisteredTitles.length > 0 || results.unsupportedNames.length > 0) {
+  if (
+    results.alreadyRegisteredTitles.length > 0 ||
+    results.unsupportedNames.length > 0 ||
+    results.failedEntries.length > 0
+  ) {
     return '取り込めなかったファイルがあります。';
   }
   if (results.thumbnailFailedTitles.length > 0) return 'ファイルは登録できましたが、一部のサムネイル生成に失敗しました。';
@@ -33,7 +37,8 @@ export function resultsAllClear(results: ImportResults): boolean {
     results.unsupportedNames.length === 0 &&
     results.externalOnlyEntries.length === 0 &&
     results.thumbnailFailedTitles.length === 0 &&
-    results.duplicateCandidates.length === 0
+    results.duplicateCandidates.length === 0 &&
+    results.failedEntries.length === 0
   );
 }
 
@@ -44,7 +49,7 @@ export function sortedNames(names: readonly string[]): string[] {
   return [...names].sort(noticeCollator.compare);
 }
 
-export function sortedEntries(entries: readonly ExternalOnlyEntry[]): ExternalOnlyEntry[] {
+export function sortedEntries<Entry extends { name: string }>(entries: readonly Entry[]): Entry[] {
   return [...entries].sort((a, b) => noticeCollator.compare(a.name, b.name));
 }
 

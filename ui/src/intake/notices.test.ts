@@ -39,6 +39,7 @@ describe('results notice', () => {
     [some({ thumbnailFailedTitles: ['t'], externalOnlyEntries: [{ name: 'w', codec: '' }] }), 'ファイルは登録できましたが、一部のサムネイル生成に失敗しました。', false],
     [some({ alreadyRegisteredTitles: ['x'], thumbnailFailedTitles: ['t'] }), '取り込めなかったファイルがあります。', false],
     [some({ unsupportedNames: ['n.txt'] }), '取り込めなかったファイルがあります。', false],
+    [some({ importedTitles: ['a'], failedEntries: [{ name: 'w.wmv', message: 'm' }] }), '取り込めなかったファイルがあります。', false],
   ])('%#: says %s', (results, subtitle, allClear) => {
     expect(resultsSubtitle(results)).toBe(subtitle);
     expect(resultsAllClear(results)).toBe(allClear);
@@ -69,6 +70,7 @@ describe('a run joining the notice', () => {
     unsupported: [],
     hevcTitles: [],
     thumbnailFailed: [],
+    failed: [],
     ...fields,
   });
   const shown = some({
@@ -97,6 +99,7 @@ describe('a run joining the notice', () => {
       ],
       thumbnailFailedTitles: ['earlier thumb', 't'],
       duplicateCandidates: [],
+      failedEntries: [],
     });
   });
 

@@ -1,4 +1,4 @@
-// What registrations report to the results notice: six lists that outlive a run, and the rules by
+// What registrations report to the results notice: seven lists that outlive a run, and the rules by
 // which a run replaces or extends them.
 
 import type { DuplicateCandidate, Video } from '../lib/records';
@@ -10,6 +10,12 @@ export interface ExternalOnlyEntry {
   codec: string;
 }
 
+/** A file that a failed registration call left out, with the call's message. */
+export interface FailedEntry {
+  name: string;
+  message: string;
+}
+
 export interface ImportResults {
   importedTitles: readonly string[];
   alreadyRegisteredTitles: readonly string[];
@@ -17,6 +23,7 @@ export interface ImportResults {
   externalOnlyEntries: readonly ExternalOnlyEntry[];
   thumbnailFailedTitles: readonly string[];
   duplicateCandidates: readonly DuplicateCandidate[];
+  failedEntries: readonly FailedEntry[];
 }
 
 export const noImportResults: ImportResults = {
@@ -26,6 +33,7 @@ export const noImportResults: ImportResults = {
   externalOnlyEntries: [],
   thumbnailFailedTitles: [],
   duplicateCandidates: [],
+  failedEntries: [],
 };
 
 export function hasImportResults(results: ImportResults): boolean {
@@ -37,17 +45,18 @@ export function onlyThumbnailFailures(results: ImportResults): ImportResults {
   return { ...noImportResults, thumbnailFailedTitles: results.thumbnailFailedTitles };
 }
 
-/** The five lists of one run, in the order the core's registration answers them. */
+/** The five lists of one run, in the order the core's registration answers them, and its failures. */
 export interface RunLists {
   newIds: string[];
   alreadyRegistered: string[];
   unsupported: string[];
   hevcTitles: string[];
   thumbnailFailed: string[];
+  failed: FailedEntry[];
 }
 
 export function emptyRunLists(): RunLists {
-  return { newIds: [], alreadyRegistered: [], unsupported: [], hevcTitles: [], thumbnailFailed: [] };
+  return { newIds: [], alreadyRegistered: [], unsupported: [], hevcTitles: [], thumbnailFailed: [], failed: [] };
 }
 
 export function appendRunLists(run: RunLists, answer: readonly (readonly string[])[]): void {
@@ -66,26 +75,30 @@ export interface ExternalOnlyCandidate {
 }
 
 /**
- * Candidates the playback test refused, less those the library already held: the core names those by
- * title and the page by file name, so a name matches with or without its extension.
+ * Candidates the playback test refused, less those the library already held (the core names those by
+ * title and the page by file name, so a name matches with or without its extension) and those whose
+ * registration failed.
  */
 export function externalOnlyToOffer(
   candidates: readonly ExternalOnlyCandidate[],
   alreadyRegistered: readonly string[],
+  failed: readonly FailedEntry[] = [],
 ): ExternalOnlyEntry[] {
   const known = new Set<string>();
   for (const name of alreadyRegistered) {
     known.add(name);
     known.add(withoutExtension(name));
   }
+  const failedNames = new Set(failed.map((entry) => entry.name));
   return candidates
     .filter((candidate) => !known.has(candidate.name) && !known.has(withoutExtension(candidate.name)))
+    .filter((candidate) => !failedNames.has(candidate.name))
     .map(({ name, codec }) => ({ name, codec }));
 }
 
 /**
  * A run's lists join the notice: its already-registered and unsupported names replace the shown ones
- * when it has any, its external-only entries and thumbnail failures are added to them.
+ * when it has any, its external-only entries, thumbnail failures and failed files are added to them.
  */
 export function publishRun(
   results: ImportResults,
@@ -101,9 +114,10 @@ export function publishRun(
     externalOnlyEntries: [
       ...results.externalOnlyEntries,
       ...run.hevcTitles.map((name) => ({ name, codec: 'HEVC (H.265)' })),
-      ...externalOnlyToOffer(externalCandidates, run.alreadyRegistered),
+      ...externalOnlyToOffer(externalCandidates, run.alreadyRegistered, run.failed),
     ],
     thumbnailFailedTitles: [...results.thumbnailFailedTitles, ...run.thumbnailFailed],
+    failedEntries: [...results.failedEntries, ...run.failed],
   };
 }
 

@@ -4,6 +4,8 @@ import { video } from '../shell/library-fixture.test-util';
 import {
   addDroppedPaths,
   addFiles,
+  extractionsAtOnce,
+  mediaElementsAtOnce,
   needsDiskSpaceWarning,
   registerFiles,
   scanFolder,
@@ -127,7 +129,10 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
 
 describe('registration through the core (ffmpeg usable)', () => {
   it('registers playable files, then the others for the external player, and reports both', async () => {
@@ -162,6 +167,25 @@ describe('registration through the core (ffmpeg usable)', () => {
       externalOnlyEntries: [{ name: 'c.mkv', codec: 'hevc' }],
       thumbnailFailedTitles: ['b'],
       duplicateCandidates: [{ existingId: 'old', existingTitle: 'old b', duration: 5, fileSize: 9 }],
+      failedEntries: [],
+    });
+  });
+
+  it('lists the files of a refused external-only batch as failed, with the message, not as registered', async () => {
+    const run = harness({
+      playable: new Set(['/m/a.mp4']),
+      addAnswers: [[['id-a'], [], [], [], []], new Error('database is locked')],
+      library: [video({ id: 'id-a', title: 'a' })],
+    });
+    await registerFiles(run.env, ['/m/a.mp4', '/m/w.wmv', '/m/x.avi'], []);
+
+    expect(run.results()).toMatchObject({
+      importedTitles: ['a'],
+      externalOnlyEntries: [],
+      failedEntries: [
+        { name: 'w.wmv', message: 'database is locked' },
+        { name: 'x.avi', message: 'database is locked' },
+      ],
     });
   });
 
@@ -215,17 +239,18 @@ describe('registration in the web view (no usable ffmpeg)', () => {
     const run = harness(
       {
         playable: new Set(['/m/a.mp4', '/m/broken.mp4', '/m/old.mp4']),
-        manualAnswers: { '/m/old.mp4': '' },
+        manualAnswers: { '/m/old.mp4': '', '/m/full.avi': new Error('database or disk is full') },
         library: [video({ id: 'new-1', title: 'a' })],
       },
       { ffmpegPath: undefined },
     );
-    await registerFiles(run.env, ['/m/a.mp4', '/m/broken.mp4', '/m/old.mp4', '/m/w.wmv'], []);
+    await registerFiles(run.env, ['/m/a.mp4', '/m/broken.mp4', '/m/old.mp4', '/m/w.wmv', '/m/full.avi'], []);
 
     expect(run.sent.filter((entry) => entry[0] === 'register_video_manually')).toEqual([
       ['register_video_manually', '/m/a.mp4', 12, '640x360', 'UklGRg==', false],
       ['register_video_manually', '/m/old.mp4', 12, '640x360', 'UklGRg==', false],
       ['register_video_manually', '/m/w.wmv', 0, '', 'cGxhY2U=', true],
+      ['register_video_manually', '/m/full.avi', 0, '', 'cGxhY2U=', true],
     ]);
     expect(run.names()).not.toContain('probe_file_codec');
     expect(run.results()).toMatchObject({
@@ -233,22 +258,82 @@ describe('registration in the web view (no usable ffmpeg)', () => {
       // The web view names a file already in the library by its file name.
       alreadyRegisteredTitles: ['old.mp4'],
       externalOnlyEntries: [{ name: 'w.wmv', codec: '' }],
+      failedEntries: [{ name: 'full.avi', message: 'database or disk is full' }],
     });
     expect(run.progress.map((p) => p && `${p.current}/${p.total} ${p.stage} ${p.file}`)).toEqual([
-      '1/4 scanning 再生可否を確認中: a.mp4',
-      '2/4 scanning 再生可否を確認中: broken.mp4',
-      '3/4 scanning 再生可否を確認中: old.mp4',
-      '4/4 scanning 再生可否を確認中: w.wmv',
+      '1/5 scanning 再生可否を確認中: a.mp4',
+      '2/5 scanning 再生可否を確認中: broken.mp4',
+      '3/5 scanning 再生可否を確認中: old.mp4',
+      '4/5 scanning 再生可否を確認中: w.wmv',
+      '5/5 scanning 再生可否を確認中: full.avi',
       '0/3 adding 取り込み中...',
       '0/3 adding 解析中...',
       '1/3 thumbnail a.mp4',
-      '1/3 adding a.mp4',
       '2/3 thumbnail broken.mp4',
+      '1/3 adding a.mp4',
       '3/3 thumbnail old.mp4',
       '3/3 adding old.mp4',
-      '0/1 adding 外部プレーヤー専用として登録中...',
-      '1/1 adding w.wmv',
+      '0/2 adding 外部プレーヤー専用として登録中...',
+      '1/2 adding w.wmv',
+      '2/2 adding full.avi',
     ]);
+  });
+});
+
+/** Wraps `work` so that calls overlap and finish in reverse order; records the most running at once. */
+function overlapping<A extends unknown[], R>(work: (...args: A) => Promise<R>, count: number) {
+  let running = 0;
+  let calls = 0;
+  const seen = { peak: 0 };
+  const wrapped = async (...args: A): Promise<R> => {
+    running += 1;
+    seen.peak = Math.max(seen.peak, running);
+    const delay = (count - calls++) * 5;
+    await new Promise((resolve) => setTimeout(resolve, delay));
+    running -= 1;
+    return work(...args);
+  };
+  return { wrapped, seen };
+}
+
+describe('several files at once, in the order of the paths', () => {
+  it.each([
+    [1, 1],
+    [2, 1],
+    [4, 2],
+    [8, 3],
+    [32, 3],
+  ])('measures %i processors allow at once: %i', (processors, atOnce) => {
+    expect(extractionsAtOnce(processors)).toBe(atOnce);
+  });
+
+  const paths = Array.from({ length: 9 }, (_, at) => `/m/${at}.${at % 3 === 2 ? 'wmv' : 'mp4'}`);
+
+  it('checks playability a few files at a time and keeps the order of the batches', async () => {
+    const run = harness({ playable: new Set(paths.filter((path) => path.endsWith('.mp4'))) });
+    const checks = overlapping(run.env.probePlayable, paths.length);
+    run.env.probePlayable = checks.wrapped;
+    await registerFiles(run.env, paths, []);
+
+    expect(checks.seen.peak).toBe(mediaElementsAtOnce);
+    expect(run.sent.filter((entry) => entry[0] === 'add_video_files').map((entry) => entry[1])).toEqual([
+      ['/m/0.mp4', '/m/1.mp4', '/m/3.mp4', '/m/4.mp4', '/m/6.mp4', '/m/7.mp4'],
+      ['/m/2.wmv', '/m/5.wmv', '/m/8.wmv'],
+    ]);
+    expect(run.progress.slice(0, 9).map((p) => p?.current)).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9]);
+  });
+
+  it('measures a few files at a time in the web view and registers them in order', async () => {
+    vi.stubGlobal('navigator', { hardwareConcurrency: 8 });
+    const run = harness({ playable: new Set([...paths, '/m/broken.mp4']) }, { ffmpegPath: undefined });
+    const measures = overlapping(run.env.extractBrowserMetadata, paths.length);
+    run.env.extractBrowserMetadata = measures.wrapped;
+    await registerFiles(run.env, [...paths, '/m/broken.mp4'], []);
+
+    expect(measures.seen.peak).toBe(extractionsAtOnce(8));
+    expect(run.sent.filter((entry) => entry[0] === 'register_video_manually').map((entry) => entry[1])).toEqual(
+      paths,
+    );
   });
 });
 

@@ -1,7 +1,9 @@
 // The road from chosen or dropped paths to library records: disk-space check, playback test, the
 // registration itself (by the core with a usable ffmpeg, else measured in the web view), the duplicate
-// query and the report. Files are handled one at a time, each command awaited before the next.
+// query and the report. The web view tests and measures a few files at once; what is registered,
+// listed and reported keeps the order of the paths.
 
+import pLimit from 'p-limit';
 import { messageOf } from '../lib/bridge';
 import type {
   AddVideoFilesResult,
@@ -107,25 +109,11 @@ export async function registerFiles(
   const settings = env.readSettings();
   const { ffmpegPath, useQuadThumbnail, thumbnailQuality, hevcSupported } = settings;
 
-  const playable: string[] = [];
-  const externalCandidates: ExternalOnlyCandidate[] = [];
-  for (const [at, path] of paths.entries()) {
-    const name = displayName(path);
-    env.setScanProgress({ current: at + 1, total: paths.length, file: `再生可否を確認中: ${name}`, stage: 'scanning' });
-    if (await env.probePlayable(path)) {
-      playable.push(path);
-      continue;
-    }
-    let codec = '';
-    if (ffmpegPath !== undefined) {
-      try {
-        codec = await commands.probeFileCodec(path, ffmpegPath);
-      } catch (error) {
-        console.warn('probe_file_codec failed for', path, error);
-      }
-    }
-    externalCandidates.push({ path, name, codec });
-  }
+  const checks = await checkPlayability(env, paths, ffmpegPath);
+  const playable = checks.filter((check) => check.playable).map((check) => check.path);
+  const externalCandidates: ExternalOnlyCandidate[] = checks.flatMap(({ playable, ...candidate }) =>
+    playable ? [] : [candidate],
+  );
 
   env.setScanProgress({ current: 0, total: playable.length, file: '取り込み中...', stage: 'adding' });
   const run = emptyRunLists();
@@ -163,6 +151,9 @@ export async function registerFiles(
         );
       } catch (error) {
         console.error('add_video_files (external-only batch) failed', error);
+        // None of them may be reported as registered: they are listed with the reason instead.
+        const message = messageOf(error);
+        run.failed.push(...externalCandidates.map(({ name }) => ({ name, message })));
       }
     } else {
       await registerExternalOnlyInWebView(env, externalCandidates, run);
@@ -192,6 +183,53 @@ export async function registerFiles(
   await env.reloadLibrary();
 }
 
+/**
+ * Media elements at work side by side in the web view: each holds a decoder, and more of them starve
+ * one another (and the player) rather than finish sooner.
+ */
+export const mediaElementsAtOnce = 4;
+
+/**
+ * Files measured and drawn at once without ffmpeg: each decodes and seeks a whole video, so one per
+ * two processors and three at most (measured with 720p clips: more finish no sooner and run into
+ * their seek time limits on a busy machine).
+ */
+export function extractionsAtOnce(processors: number): number {
+  return Math.min(3, Math.max(1, Math.floor(processors / 2)));
+}
+
+/**
+ * Whether the web view plays each file, several files at once, answered in the order of the paths;
+ * an unplayable file's codec is asked of the core when ffmpeg is usable.
+ */
+async function checkPlayability(
+  env: RegistrationEnv,
+  paths: readonly string[],
+  ffmpegPath: string | undefined,
+): Promise<(ExternalOnlyCandidate & { playable: boolean })[]> {
+  const limit = pLimit(mediaElementsAtOnce);
+  let started = 0;
+  return Promise.all(
+    paths.map((path) =>
+      limit(async () => {
+        const name = displayName(path);
+        started += 1;
+        env.setScanProgress({ current: started, total: paths.length, file: `再生可否を確認中: ${name}`, stage: 'scanning' });
+        if (await env.probePlayable(path)) return { path, name, codec: '', playable: true };
+        let codec = '';
+        if (ffmpegPath !== undefined) {
+          try {
+            codec = await env.commands.probeFileCodec(path, ffmpegPath);
+          } catch (error) {
+            console.warn('probe_file_codec failed for', path, error);
+          }
+        }
+        return { path, name, codec, playable: false };
+      }),
+    ),
+  );
+}
+
 async function diskSpaceAllows(env: RegistrationEnv, fileCount: number): Promise<boolean> {
   const neededBytes = fileCount * bytesNeededPerFile;
   let availableBytes: number;
@@ -205,7 +243,10 @@ async function diskSpaceAllows(env: RegistrationEnv, fileCount: number): Promise
   return env.askDiskSpace({ availableBytes, neededBytes, fileCount });
 }
 
-/** Without ffmpeg the web view measures and draws each playable file itself. */
+/**
+ * Without ffmpeg the web view measures and draws each playable file itself, a few at once; the files
+ * are registered one after another in the order of the paths.
+ */
 async function registerInWebView(
   env: RegistrationEnv,
   paths: readonly string[],
@@ -214,11 +255,24 @@ async function registerInWebView(
 ): Promise<void> {
   const total = paths.length;
   env.setScanProgress({ current: 0, total, file: '解析中...', stage: 'adding' });
-  for (const [at, path] of paths.entries()) {
+  const limit = pLimit(extractionsAtOnce(globalThis.navigator?.hardwareConcurrency ?? 1));
+  // Settled results, so that a failure waits for its turn instead of going unhandled meanwhile.
+  const measured = paths.map((path, at) => ({
+    path,
+    result: limit(() => {
+      env.setScanProgress({ current: at + 1, total, file: displayName(path), stage: 'thumbnail' });
+      return env.extractBrowserMetadata(path, quad).then(
+        (metadata) => ({ metadata }),
+        (error: unknown) => ({ error }),
+      );
+    }),
+  }));
+  for (const [at, { path, result }] of measured.entries()) {
     const name = displayName(path);
     try {
-      env.setScanProgress({ current: at + 1, total, file: name, stage: 'thumbnail' });
-      const metadata = await env.extractBrowserMetadata(path, quad);
+      const outcome = await result;
+      if ('error' in outcome) throw outcome.error;
+      const { metadata } = outcome;
       env.setScanProgress({ current: at + 1, total, file: name, stage: 'adding' });
       const id = await env.commands.registerVideoManually(
         path,
@@ -251,6 +305,7 @@ async function registerExternalOnlyInWebView(
       else run.alreadyRegistered.push(candidate.name);
     } catch (error) {
       console.error(`Failed to register external-only file ${candidate.path}`, error);
+      run.failed.push({ name: candidate.name, message: messageOf(error) });
     }
   }
 }

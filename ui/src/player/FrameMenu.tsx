@@ -1,6 +1,7 @@
 import { Bookmark, Camera } from 'lucide-react';
 import { createPortal } from 'react-dom';
 import { frameMenuPlacement } from './controls';
+import { layers } from '../lib/layers';
 
 interface FrameMenuProps {
   at: { x: number; y: number };
@@ -18,7 +19,8 @@ export function FrameMenu({ at, onClose, onCopyFrame, onAddBookmark }: FrameMenu
   const { left, top } = frameMenuPlacement(at.x, at.y, window.innerWidth, window.innerHeight);
   return createPortal(
     <div
-      className="fixed inset-0 z-50"
+      className="fixed inset-0"
+      style={{ zIndex: layers.notice }}
       onClick={onClose}
       onContextMenu={(event) => {
         event.preventDefault();

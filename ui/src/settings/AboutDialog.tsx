@@ -5,7 +5,8 @@ import type { ReactNode } from 'react';
 import type { CodecSupport } from '../intake/codec-support';
 import appInfo from '../lib/app-info.json';
 import { version } from '../../package.json';
-import { Backdrop, CloseButton, settingsLayers, stopClick } from './controls';
+import { Backdrop, CloseButton, stopClick } from './controls';
+import { layers } from '../lib/layers';
 
 /** A centred column as wide as the settings dialog: fixed header, scrolling middle, fixed footer. */
 function ViewerPanel(props: {
@@ -56,7 +57,7 @@ export interface AboutDialogProps {
 export function AboutDialog(props: AboutDialogProps) {
   const { codecSupport } = props;
   return (
-    <ViewerPanel layer={settingsLayers.above} label="About" icon={<Info size={18} className="text-accent" />} onClose={props.onClose}>
+    <ViewerPanel layer={layers.dialog} label="About" icon={<Info size={18} className="text-accent" />} onClose={props.onClose}>
       <div className="shrink-0 space-y-1 px-5 pt-4 pb-3 text-sm">
         <p className="text-lg font-bold">{appInfo.productName}</p>
         <p className="text-text-secondary">Version {version}</p>
@@ -115,7 +116,7 @@ export function AboutDialog(props: AboutDialogProps) {
 export function DocumentModal(props: { text: string; onClose: () => void }) {
   return (
     <ViewerPanel
-      layer={settingsLayers.top}
+      layer={layers.notice}
       label="プライバシーポリシー"
       icon={<ShieldCheck size={18} className="text-accent" />}
       onClose={props.onClose}

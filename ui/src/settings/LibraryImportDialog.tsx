@@ -3,8 +3,9 @@
 
 import { ArrowRight, LoaderCircle, Plus, TriangleAlert, Upload, X } from 'lucide-react';
 import type { ImportPreview, PathMapping } from '../lib/records';
-import { Backdrop, settingsLayers, stopClick } from './controls';
+import { Backdrop, stopClick } from './controls';
 import { activeRules, applyPathRules } from './path-rules';
+import { layers } from '../lib/layers';
 
 export interface LibraryImportDialogProps {
   sourcePath: string;
@@ -99,7 +100,7 @@ function RulePreview({ samples, rules }: { samples: readonly string[]; rules: re
 export function LibraryImportDialog(props: LibraryImportDialogProps) {
   const { preview, rules, importing } = props;
   return (
-    <Backdrop layer={settingsLayers.above} onClose={importing ? undefined : props.onClose}>
+    <Backdrop layer={layers.dialog} onClose={importing ? undefined : props.onClose}>
       <div
         role="dialog"
         aria-label="ライブラリのインポート"
@@ -212,7 +213,7 @@ export interface LibraryImportConfirmProps {
 export function LibraryImportConfirm(props: LibraryImportConfirmProps) {
   const { preview, importing } = props;
   return (
-    <Backdrop layer={settingsLayers.top} className="bg-black/80 backdrop-blur-sm">
+    <Backdrop layer={layers.notice} className="bg-black/80 backdrop-blur-sm">
       <div
         role="alertdialog"
         aria-label="ライブラリを置き換える"

@@ -3,9 +3,10 @@
 import { FolderOpen, Info, Settings, ShieldCheck } from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { AutoPlayMode, ThumbnailQuality } from '../lib/settings';
-import { Backdrop, ButtonCard, CloseButton, Segmented, SettingCard, settingsLayers, stopClick, Switch } from './controls';
+import { Backdrop, ButtonCard, CloseButton, Segmented, SettingCard, stopClick, Switch } from './controls';
 import { ExchangeCards, type ExchangeCardsProps } from './ExchangeCards';
 import { ToolPathCard, type ToolPathCardProps } from './ToolPathCard';
+import { layers } from '../lib/layers';
 
 export interface SettingsModalProps {
   autoPlayNext: boolean;
@@ -48,7 +49,7 @@ function SwitchRow(props: { children: ReactNode }) {
 
 export function SettingsModal(props: SettingsModalProps) {
   return (
-    <Backdrop layer={settingsLayers.settings} onClose={props.onClose}>
+    <Backdrop layer={layers.settings} onClose={props.onClose}>
       <div
         role="dialog"
         aria-label="設定"

@@ -117,7 +117,4 @@ export function Backdrop(props: { layer: number; onClose?: () => void; className
   );
 }
 
-/** Dialog layers: the settings dialog, then About and the import dialog, then the confirmation and the document viewer. */
-export const settingsLayers = { settings: 450, above: 460, top: 470 } as const;
-
 export const stopClick = (event: { stopPropagation: () => void }) => event.stopPropagation();

@@ -14,6 +14,7 @@ import {
   thumbnailClearName,
   thumbnailClearText,
 } from './dialog-texts';
+import { layers } from '../../lib/layers';
 
 /** What the thumbnail-clearing confirmation clears. */
 export type PendingThumbnailClear =
@@ -53,7 +54,7 @@ interface Choice {
 
 function TagDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingTagDeletion }) {
   return (
-    <ConfirmDialog layer={200} closeOnBackdrop title="タグの削除" confirmLabel="削除" testId="tag-deletion" {...choice}>
+    <ConfirmDialog layer={layers.settings} closeOnBackdrop title="タグの削除" confirmLabel="削除" testId="tag-deletion" {...choice}>
       <p>
         タグ <span className="font-semibold text-accent">「{pending.name}」</span> を削除してもよろしいですか？
       </p>
@@ -65,7 +66,7 @@ function TagDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingT
 function CategoryDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingCategoryDeletion }) {
   return (
     <ConfirmDialog
-      layer={400}
+      layer={layers.notice}
       closeOnBackdrop={false}
       title="カテゴリを削除"
       subtitle={capitalizeFirst(pending.category)}
@@ -93,7 +94,7 @@ function PlaylistDeletionConfirm({
 }: Choice & { playlist: Playlist; mediaCount: number }) {
   return (
     <ConfirmDialog
-      layer={400}
+      layer={layers.notice}
       closeOnBackdrop={false}
       title="プレイリストを削除"
       subtitle={playlist.name}
@@ -110,7 +111,7 @@ function PlaylistDeletionConfirm({
 
 function ItemDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingItemDeletion }) {
   return (
-    <ConfirmDialog layer={200} closeOnBackdrop title="動画の削除" confirmLabel="削除" testId="item-deletion" {...choice}>
+    <ConfirmDialog layer={layers.settings} closeOnBackdrop title="動画の削除" confirmLabel="削除" testId="item-deletion" {...choice}>
       <p>{itemDeletionQuestion(pending.label)}</p>
     </ConfirmDialog>
   );
@@ -119,7 +120,7 @@ function ItemDeletionConfirm({ pending, ...choice }: Choice & { pending: Pending
 function ClearThumbnailConfirm({ pending, ...choice }: Choice & { pending: PendingThumbnailClear }) {
   return (
     <ConfirmDialog
-      layer={200}
+      layer={layers.settings}
       closeOnBackdrop
       title="サムネイルの解除"
       confirmLabel="解除"

@@ -1,5 +1,6 @@
 import type { Playlist } from '../../lib/records';
 import { contextMenuPosition } from './dialog-texts';
+import { layers } from '../../lib/layers';
 
 /** The open item context menu: what was right-clicked and where (viewport pixels). */
 export type ContextMenuTarget =
@@ -23,7 +24,7 @@ export function ItemContextMenu({ menu, activePlaylist, onClose, onImageFromClip
     <>
       <div
         className="fixed inset-0"
-        style={{ zIndex: 399 }}
+        style={{ zIndex: layers.menuClickCatcher }}
         onClick={onClose}
         onContextMenu={(event) => {
           event.preventDefault();
@@ -34,7 +35,7 @@ export function ItemContextMenu({ menu, activePlaylist, onClose, onImageFromClip
         role="menu"
         data-testid="item-context-menu"
         className="fixed min-w-[260px] overflow-hidden rounded-lg border border-surface-hover bg-surface py-1 text-text-primary shadow-2xl"
-        style={{ zIndex: 400, left, top }}
+        style={{ zIndex: layers.notice, left, top }}
       >
         <button
           type="button"

@@ -1,11 +1,12 @@
 import { useEffect, useRef } from 'react';
+import { layers } from '../../lib/layers';
 
 /** The start-up warnings on the topmost layer; only "了解" closes it. */
 export function StartupWarningsDialog({ warnings, onAcknowledge }: { warnings: readonly string[]; onAcknowledge: () => void }) {
   const button = useRef<HTMLButtonElement>(null);
   useEffect(() => button.current?.focus(), []);
   return (
-    <div className="fixed inset-0 flex items-center justify-center bg-black/70 p-4" style={{ zIndex: 600 }}>
+    <div className="fixed inset-0 flex items-center justify-center bg-black/70 p-4" style={{ zIndex: layers.startupWarnings }}>
       <div
         role="alertdialog"
         aria-modal="true"

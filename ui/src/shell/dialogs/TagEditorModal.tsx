@@ -3,6 +3,7 @@ import { useMemo } from 'react';
 import { capitalizeFirst } from '../../lib/format';
 import type { Tag, Video } from '../../lib/records';
 import { sectionCount, tagEditorSections } from './tag-editor-sections';
+import { layers } from '../../lib/layers';
 
 export interface TagEditorModalProps {
   item: Video;
@@ -19,7 +20,7 @@ export function TagEditorModal({ item, tags, categoryOrder, openCategories, onTo
   const carriedIds = useMemo(() => new Set(item.tags.map((tag) => tag.id)), [item.tags]);
   const sections = useMemo(() => tagEditorSections(tags, categoryOrder, carriedIds), [tags, categoryOrder, carriedIds]);
   return (
-    <div className="fixed inset-0 flex items-center justify-center bg-black/60 p-4" style={{ zIndex: 400 }} onClick={onClose}>
+    <div className="fixed inset-0 flex items-center justify-center bg-black/60 p-4" style={{ zIndex: layers.notice }} onClick={onClose}>
       <div
         role="dialog"
         aria-modal="true"

@@ -75,6 +75,13 @@ describe('sidebar', () => {
     expect(container.textContent).toContain('No playlists yet');
   });
 
+  it('shows the stored groups while no tag exists, so that the first tag can be added to one', () => {
+    draw(props({ tags: [], categoryOrder: ['people'] }));
+    expect(container.textContent).toContain('No tags found.');
+    expect(groupNames()).toEqual(['People']);
+    expect(container.querySelector('[title="カテゴリーにタグを追加"]')).not.toBeNull();
+  });
+
   it('hands a group header click to the collapse toggle', () => {
     const p = props();
     draw(p);

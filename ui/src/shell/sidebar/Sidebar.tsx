@@ -68,30 +68,31 @@ export function Sidebar(props: SidebarProps) {
       <div className="min-h-0 flex-1 space-y-2 overflow-y-auto px-3 pb-3">
         {props.tagsLoading ? (
           <LoadingRows />
-        ) : tags.length === 0 ? (
-          <p className="px-2 text-sm text-text-secondary">No tags found.</p>
         ) : (
-          <SortableContext items={groupIds} strategy={verticalListSortingStrategy}>
-            {groups.map((group) => (
-              <CategoryGroup
-                key={group.category}
-                category={group.category}
-                tags={group.tags}
-                collapsed={props.collapsedCategories.has(group.category)}
-                selectedTags={selectedTags}
-                tagCounts={props.libraryLoading ? null : props.tagCounts}
-                addingTagIds={props.addingTagIds}
-                onToggleCollapse={props.onToggleCollapse}
-                onCreateTag={props.onCreateTag}
-                onRenameCategory={props.onRenameCategory}
-                onDeleteCategory={props.onDeleteCategory}
-                onToggleTag={props.onToggleTag}
-                onAddTag={props.onAddTag}
-                onRenameTag={props.onRenameTag}
-                onDeleteTag={props.onDeleteTag}
-              />
-            ))}
-          </SortableContext>
+          <>
+            {tags.length === 0 && <p className="px-2 text-sm text-text-secondary">No tags found.</p>}
+            <SortableContext items={groupIds} strategy={verticalListSortingStrategy}>
+              {groups.map((group) => (
+                <CategoryGroup
+                  key={group.category}
+                  category={group.category}
+                  tags={group.tags}
+                  collapsed={props.collapsedCategories.has(group.category)}
+                  selectedTags={selectedTags}
+                  tagCounts={props.libraryLoading ? null : props.tagCounts}
+                  addingTagIds={props.addingTagIds}
+                  onToggleCollapse={props.onToggleCollapse}
+                  onCreateTag={props.onCreateTag}
+                  onRenameCategory={props.onRenameCategory}
+                  onDeleteCategory={props.onDeleteCategory}
+                  onToggleTag={props.onToggleTag}
+                  onAddTag={props.onAddTag}
+                  onRenameTag={props.onRenameTag}
+                  onDeleteTag={props.onDeleteTag}
+                />
+              ))}
+            </SortableContext>
+          </>
         )}
       </div>
     </aside>

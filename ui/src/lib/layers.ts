@@ -1,0 +1,20 @@
+// The stacking order of every overlay of the page, in one place so that no two views disagree about
+// what lies above what. Higher numbers lie above lower ones.
+
+export const layers = {
+  startupWarnings: 600,
+  /** The disk-space warning and the empty-folder notice: they stop a run and need an answer first. */
+  runStopper: 500,
+  /** The tag editor, the category and playlist confirmations, the item menu, the registration notices,
+   *  the library import's confirmation and the document viewer. */
+  notice: 400,
+  /** Under the item menu: a click anywhere else closes the menu. */
+  menuClickCatcher: 399,
+  /** The folder check, the new-files list, the bulk thumbnail choice, the drop overlay, the library
+   *  import dialog and the About view. */
+  dialog: 300,
+  /** The registration's progress panel and the unregistered-file scan's results. */
+  progress: 250,
+  /** The settings dialog and the tag, item and thumbnail confirmations. */
+  settings: 200,
+} as const;
