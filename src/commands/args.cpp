@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/json_writer.hpp"
+#include "core/paths.hpp"
 #include "core/quoted_text.hpp"
 
 namespace rk {
@@ -92,6 +93,16 @@ ArgResult<double> read_double(const Json& value) {
 
 ArgResult<std::vector<std::string>> read_text_list(const Json& value) {
     return read_list<std::string>(value, read_text);
+}
+
+ArgResult<std::string> read_path(const Json& value) {
+    auto text = read_text(value);
+    if (!text) return text;
+    return path_from_text(std::move(*text));
+}
+
+ArgResult<std::vector<std::string>> read_path_list(const Json& value) {
+    return read_list<std::string>(value, read_path);
 }
 
 ArgResult<std::vector<FileFilter>> read_file_filter_list(const Json& value) {

@@ -48,6 +48,9 @@ ArgResult<std::int32_t> read_int32(const Json& value);
 ArgResult<std::int64_t> read_int64(const Json& value);
 ArgResult<double> read_double(const Json& value);
 ArgResult<std::vector<std::string>> read_text_list(const Json& value);
+// A path the command hands to the system (see path_from_text).
+ArgResult<std::string> read_path(const Json& value);
+ArgResult<std::vector<std::string>> read_path_list(const Json& value);
 ArgResult<std::vector<FileFilter>> read_file_filter_list(const Json& value);
 // Each element a path, a list of paths, or null.
 ArgResult<std::vector<DialogAnswer>> read_dialog_answer_list(const Json& value);
@@ -93,6 +96,9 @@ template <Key K> using OptInt32 = Optional<K, std::int32_t, read_int32>;
 template <Key K> using Int64 = Required<K, std::int64_t, read_int64>;
 template <Key K> using Double = Required<K, double, read_double>;
 template <Key K> using TextList = Required<K, std::vector<std::string>, read_text_list>;
+template <Key K> using FilePath = Required<K, std::string, read_path>;
+template <Key K> using OptFilePath = Optional<K, std::string, read_path>;
+template <Key K> using FilePathList = Required<K, std::vector<std::string>, read_path_list>;
 template <Key K> using OptFileFilterList = Optional<K, std::vector<FileFilter>, read_file_filter_list>;
 template <Key K> using DialogAnswerList = Required<K, std::vector<DialogAnswer>, read_dialog_answer_list>;
 

@@ -36,9 +36,9 @@ const CommandRow kCommands[] = {
     command<&take_startup_warnings, State>("take_startup_warnings"),
 
     // File system and window
-    command<&open_folder, Text<"path">>("open_folder"),
-    command<&path_exists, Text<"path">>("path_exists"),
-    command<&is_executable_file, Text<"path">>("is_executable_file"),
+    command<&open_folder, FilePath<"path">>("open_folder"),
+    command<&path_exists, FilePath<"path">>("path_exists"),
+    command<&is_executable_file, FilePath<"path">>("is_executable_file"),
     command<&open_app_data_dir, State>("open_app_data_dir"),
     command<&get_app_data_free_space, State>("get_app_data_free_space"),
     command<&set_window_theme, Text<"theme">, Host>("set_window_theme", CommandMode::task),
@@ -78,7 +78,7 @@ const CommandRow kCommands[] = {
     command<&clear_folder_thumbnail, Text<"folderPath">, State>("clear_folder_thumbnail"),
 
     // Registration of files the page measured
-    command<&register_video_manually, Text<"path">, Int64<"duration">, Text<"resolution">, Text<"base64Thumb">,
+    command<&register_video_manually, FilePath<"path">, Int64<"duration">, Text<"resolution">, Text<"base64Thumb">,
             OptFlag<"needsExternalPlayer">, State>("register_video_manually"),
 
     // Custom thumbnails
@@ -87,7 +87,7 @@ const CommandRow kCommands[] = {
     command<&clear_custom_thumbnail, Text<"videoId">, State>("clear_custom_thumbnail"),
 
     // Relinking
-    command<&relink_video, Text<"videoId">, Text<"newPath">, OptText<"ffmpegPath">, State>("relink_video"),
+    command<&relink_video, Text<"videoId">, FilePath<"newPath">, OptFilePath<"ffmpegPath">, State>("relink_video"),
     command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
 
     // Playlists
@@ -103,33 +103,33 @@ const CommandRow kCommands[] = {
     command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
 
     // Media intake
-    command<&scan_directory, Text<"path">, Flag<"useQuadThumbnail">, OptText<"ffmpegPath">, OptText<"thumbnailQuality">,
+    command<&scan_directory, FilePath<"path">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">, OptText<"thumbnailQuality">,
             Flag<"hevcSupported">, State, Host>("scan_directory", CommandMode::task),
-    command<&add_video_files, TextList<"paths">, Flag<"useQuadThumbnail">, OptText<"ffmpegPath">,
+    command<&add_video_files, FilePathList<"paths">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
             OptText<"thumbnailQuality">, Flag<"hevcSupported">, OptFlag<"needsExternalPlayer">, State, Host>(
         "add_video_files", CommandMode::task),
-    command<&validate_ffmpeg_path, Text<"path">>("validate_ffmpeg_path", CommandMode::task),
-    command<&get_unprocessed_files, Text<"path">, State>("get_unprocessed_files"),
-    command<&expand_dropped_paths, TextList<"paths">>("expand_dropped_paths"),
-    command<&list_folder_media_files, Text<"folderPath">>("list_folder_media_files"),
-    command<&count_unregistered_per_folder, TextList<"folderPaths">, State>("count_unregistered_per_folder"),
-    command<&refresh_video_metadata, Text<"videoId">, OptText<"ffmpegPath">, State>("refresh_video_metadata"),
-    command<&probe_file_codec, Text<"path">, OptText<"ffmpegPath">>("probe_file_codec"),
-    command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptText<"ffmpegPath">,
+    command<&validate_ffmpeg_path, FilePath<"path">>("validate_ffmpeg_path", CommandMode::task),
+    command<&get_unprocessed_files, FilePath<"path">, State>("get_unprocessed_files"),
+    command<&expand_dropped_paths, FilePathList<"paths">>("expand_dropped_paths"),
+    command<&list_folder_media_files, FilePath<"folderPath">>("list_folder_media_files"),
+    command<&count_unregistered_per_folder, FilePathList<"folderPaths">, State>("count_unregistered_per_folder"),
+    command<&refresh_video_metadata, Text<"videoId">, OptFilePath<"ffmpegPath">, State>("refresh_video_metadata"),
+    command<&probe_file_codec, FilePath<"path">, OptFilePath<"ffmpegPath">>("probe_file_codec"),
+    command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
             OptText<"thumbnailQuality">, State>("regenerate_thumbnail"),
 
     // Playback and external player
-    command<&open_with_external_player, Text<"playerExe">, Text<"videoPath">>("open_with_external_player"),
-    command<&validate_external_player_path, Text<"path">>("validate_external_player_path"),
+    command<&open_with_external_player, FilePath<"playerExe">, FilePath<"videoPath">>("open_with_external_player"),
+    command<&validate_external_player_path, FilePath<"path">>("validate_external_player_path"),
 
     // Library exchange
-    command<&export_library, Text<"outputPath">, Flag<"includeThumbnails">,
+    command<&export_library, FilePath<"outputPath">, Flag<"includeThumbnails">,
             Optional<"bookmarks", std::vector<BookmarkRow>, read_bookmark_rows>, State>("export_library"),
-    command<&preview_library_import, Text<"inputPath">>("preview_library_import"),
-    command<&import_library, Text<"inputPath">, Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>,
+    command<&preview_library_import, FilePath<"inputPath">>("preview_library_import"),
+    command<&import_library, FilePath<"inputPath">, Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>,
             State>("import_library"),
-    command<&export_tags_csv, Text<"filePath">, State>("export_tags_csv"),
-    command<&import_tags_csv, Text<"filePath">, State>("import_tags_csv"),
+    command<&export_tags_csv, FilePath<"filePath">, State>("export_tags_csv"),
+    command<&import_tags_csv, FilePath<"filePath">, State>("import_tags_csv"),
 
     // About
     command<&get_licenses_text>("get_licenses_text"),

@@ -22,6 +22,11 @@ std::error_code create_folders(const std::filesystem::path& folder) {
     return ec;
 }
 
+std::string path_from_text(std::string text) {
+    if (text.find('\0') != std::string::npos) text.clear();
+    return text;
+}
+
 std::string path_text(const std::filesystem::path& path) { return valid_utf8(path.native()); }
 
 }  // namespace rk

@@ -218,6 +218,10 @@ std::expected<void, std::string> ArchiveWriter::commit() {
 std::expected<ArchiveReader, std::string> ArchiveReader::open(const std::string& path) {
     auto file = open_chosen_file(path, O_RDONLY);
     if (!file) return std::unexpected("open zip " + path + ": " + file.error());
+    // A folder opens like a file but cannot be read: say so, rather than the
+    // reader's claim of a feature it lacks.
+    if (struct stat info{}; ::fstat(file->get(), &info) == 0 && S_ISDIR(info.st_mode))
+        return std::unexpected("read zip: " + reader_error(ZIP_ER_READ, EISDIR));
     const int fd = file->release();
     int code = ZIP_ER_OK;
     zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);

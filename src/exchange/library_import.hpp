@@ -56,10 +56,11 @@ void finish_interrupted_import(ProgramState& state);
 // first folder.
 std::string path_root(std::string_view path);
 
-// `path` with the import's rewriting applied: the user's rules in order,
-// then the exporting installation's card and thumbnail folders and data
-// folder replaced by this one's (only when the manifest names an absolute
-// data folder). Plain text replacement, case-sensitive.
+// `path` with the import's rewriting applied: the user's rules one after
+// the other, each working on what the one before wrote; then, in one pass,
+// the exporting installation's card and thumbnail folders and data folder
+// replaced by this one's (only when the manifest names an absolute data
+// folder, POSIX or Windows). Plain text replacement, case-sensitive.
 class PathRemapper {
 public:
     PathRemapper(const std::vector<PathMapping>& mappings, const std::string& source_app_data_dir,
@@ -67,7 +68,11 @@ public:
     std::string operator()(std::string path) const;
 
 private:
-    std::vector<PathMapping> steps_;
+    std::string replace_source_folders(const std::string& path) const;
+
+    std::vector<PathMapping> rules_;
+    std::vector<PathMapping> source_folders_;  // the more specific first
+    bool windows_source_ = false;
 };
 
 }  // namespace rk

@@ -103,6 +103,18 @@ FileTags tags_of(TagLib::File* file) {
     return tags;
 }
 
+// The tag's own property map, each value of a field kept apart. This
+// TagLib's Tag::properties() is not virtual: through the base class it
+// builds the map from artist() and album(), which join a field's values
+// with spaces.
+TagLib::PropertyMap properties_of(const TagLib::Tag* tag) {
+    if (const auto* id3v2 = dynamic_cast<const TagLib::ID3v2::Tag*>(tag)) return id3v2->properties();
+    if (const auto* xiph = dynamic_cast<const TagLib::Ogg::XiphComment*>(tag)) return xiph->properties();
+    if (const auto* ape = dynamic_cast<const TagLib::APE::Tag*>(tag)) return ape->properties();
+    if (const auto* mp4 = dynamic_cast<const TagLib::MP4::Tag*>(tag)) return mp4->properties();
+    return tag->properties();  // ID3v1 and RIFF INFO hold one value a field
+}
+
 // The first text value under `key`, repaired; none when missing or empty.
 std::optional<std::string> first_value(const TagLib::PropertyMap& properties, const char* key) {
     const auto found = properties.find(key);
@@ -121,7 +133,7 @@ AudioTags read_audio_tags(const std::string& path) {
     const FileTags tags = tags_of(ref.file());
     TagLib::Tag* chosen = tags.primary != nullptr ? tags.primary : tags.all.empty() ? nullptr : tags.all.front();
     if (chosen == nullptr) return {};
-    const TagLib::PropertyMap properties = chosen->properties();
+    const TagLib::PropertyMap properties = properties_of(chosen);
     return {first_value(properties, "ARTIST"), first_value(properties, "ALBUM")};
 }
 

@@ -53,14 +53,14 @@ ShellHost::ShellHost(WebKitWebView* view, GtkWindow* window, bool automation)
 ShellHost::~ShellHost() { g_object_unref(view_); }
 
 void ShellHost::emit(std::string_view event, std::string json_payload) {
-    // Re-serialised, so that what reaches the page is always a data literal.
-    const Json payload = Json::parse(json_payload, nullptr, false);
-    if (payload.is_discarded()) {
+    // Only JSON text goes into the script, so what reaches the page is always
+    // a data literal. It goes in as the core wrote it: parsed and written
+    // again, its objects would reach the page with their keys sorted.
+    if (!Json::accept(json_payload)) {
         g_warning("event %.*s dropped: its payload is not JSON", static_cast<int>(event.size()), event.data());
         return;
     }
-    auto script = fmt::format("window.__reelkeepEmit?.({}, {});", Json(std::string(event)).dump(),
-                              payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+    auto script = fmt::format("window.__reelkeepEmit?.({}, {});", Json(std::string(event)).dump(), json_payload);
     on_main_thread([view = view_, script = std::move(script)] {
         webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                             nullptr, nullptr, nullptr, nullptr);

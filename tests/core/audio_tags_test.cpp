@@ -152,6 +152,33 @@ TEST_F(AudioTagFiles, ChooseTheTagOfTheFormat) {
     EXPECT_EQ(tags.album, "Only an album");
 }
 
+TEST_F(AudioTagFiles, AFieldWithSeveralValuesGivesItsFirst) {
+    const auto flac = test::make_audio(dir.path() / "two.flac", 1);
+    {
+        TagLib::FLAC::File file(flac.c_str());
+        for (const char* artist : {"Alpha", "Beta"}) file.xiphComment(true)->addField("ARTIST", artist, false);
+        for (const char* album : {"Al1", "Al2"}) file.xiphComment(true)->addField("ALBUM", album, false);
+        ASSERT_TRUE(file.save());
+    }
+    const auto mp3 = test::make_audio(dir.path() / "two.mp3", 1);
+    {
+        TagLib::MPEG::File file(mp3.c_str());
+        auto* frame = new TagLib::ID3v2::TextIdentificationFrame("TPE1", TagLib::String::UTF8);
+        frame->setText(TagLib::StringList().append("First").append("Second"));
+        file.ID3v2Tag(true)->addFrame(frame);
+        ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4));
+    }
+    const struct {
+        std::string path;
+        std::optional<std::string> artist, album;
+    } cases[] = {{flac, "Alpha", "Al1"}, {mp3, "First", std::nullopt}};
+    for (const auto& c : cases) {
+        const auto tags = read_audio_tags(c.path);
+        EXPECT_EQ(tags.artist, c.artist) << c.path;
+        EXPECT_EQ(tags.album, c.album) << c.path;
+    }
+}
+
 TEST_F(AudioTagFiles, RepairShiftJisInALatin1Frame) {
     const auto mp3 = test::make_audio(dir.path() / "jp.mp3", 1);
     {

@@ -46,6 +46,8 @@ TEST_F(FileCommands, PathExists) {
         {(dir.path() / "file/below").string(), "OK false"},
         {(dir.path() / "dangling").string(), "OK false"},
         {"", "OK false"},
+        // The system would read only up to the NUL, and find the file.
+        {(dir.path() / "file").string() + std::string("\0.evil", 6), "OK false"},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(invoke("path_exists", Json{{"path", path}}.dump()), expected);
 }

@@ -59,6 +59,8 @@ TEST_F(FolderCommands, ExpandDroppedPathsWalksFoldersAndListsGivenFilesOnce) {
         {{at("sub"), at("sub") + "/", at("sub/deep/c.webm")}, {at("sub/b.mkv"), at("sub/deep/c.webm")}, {}},
         {{at("sub/deep"), at("sub/./deep")}, {at("sub/deep/c.webm"), at("sub/./deep/c.webm")}, {}},
         {{at("link-to-other")}, {at("link-to-other/d.flac")}, {}},  // a link given is followed
+        // A NUL names no file: neither the folder nor the file before it.
+        {{root().string() + std::string("\0/a.MP4", 8), at("a.MP4") + std::string("\0.evil", 6)}, {}, {}},
     };
     for (const auto& c : cases) {
         const Json answer = invoke_ok("expand_dropped_paths", Json{{"paths", c.given}}.dump());
@@ -108,6 +110,8 @@ TEST_F(FolderCommands, ListFolderMediaFilesOneLevel) {
     for (const auto& missing : {at("a.MP4"), at("nowhere"), std::string()})
         EXPECT_EQ(invoke("list_folder_media_files", Json{{"folderPath", missing}}.dump()),
                   "ERR フォルダが見つかりません: " + missing);
+    EXPECT_EQ(invoke("list_folder_media_files", Json{{"folderPath", root().string() + std::string("\0zz", 3)}}.dump()),
+              "ERR フォルダが見つかりません: ");
 }
 
 TEST_F(FolderCommands, CountUnregisteredPerFolder) {
@@ -122,6 +126,10 @@ TEST_F(FolderCommands, CountUnregisteredPerFolder) {
     add_video("c", at("other/d.flac"));
     EXPECT_EQ(invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", Paths{at("other")}}}.dump()),
               (Json{{at("other"), 0}}));
+    // A folder path holding a NUL names no folder, and is counted as the empty path.
+    EXPECT_EQ(invoke_ok("count_unregistered_per_folder",
+                        Json{{"folderPaths", Paths{root().string() + std::string("\0zz", 3)}}}.dump()),
+              (Json{{"", 0}}));
 }
 
 TEST_F(FolderCommands, GetUnprocessedFilesWalksWithoutLinksToFolders) {
@@ -133,6 +141,7 @@ TEST_F(FolderCommands, GetUnprocessedFilesWalksWithoutLinksToFolders) {
               "OK " + Json(Paths{at("song.mp3")}).dump());
     EXPECT_EQ(invoke("get_unprocessed_files", Json{{"path", at("a.MP4")}}.dump()), "OK []");
     EXPECT_EQ(invoke("get_unprocessed_files", Json{{"path", at("nowhere")}}.dump()), "OK []");
+    EXPECT_EQ(invoke("get_unprocessed_files", Json{{"path", root().string() + std::string("\0zz", 3)}}.dump()), "OK []");
 }
 
 TEST_F(FolderCommands, AnUnreadableLibraryIsAnError) {

@@ -156,10 +156,12 @@ TEST_F(LibraryImportTest, ExportedLibraryComesBackInAnotherDataFolderWithPathsRe
 
 TEST_F(LibraryImportTest, PathsAreRewrittenAsPlainText) {
     const std::vector<PathMapping> rules = {{"D:\\Old", "E:\\New"}, {"A", "B"}, {"B", "C"}, {"", "ignored"}};
+    const std::string windows = "C:\\Users\\old\\Roaming\\rk";
     struct Case {
         std::string source;
         std::string path;
         std::string rewritten;
+        std::string here = "/here";
     };
     const Case cases[] = {
         {"/src", "D:\\Old\\film.mp4", "E:\\New\\film.mp4"},
@@ -168,11 +170,50 @@ TEST_F(LibraryImportTest, PathsAreRewrittenAsPlainText) {
         {"/src", "/src/thumbnails/v.webp", "/here/thumbnails/v.webp"},
         {"/src", "/src/card_thumbnails/c.webp", "/here/card_thumbnails/c.webp"},
         {"/src", "/x/src/y/src", "/x/here/y/here"},
+        // What one folder's replacement wrote is not matched again.
+        {"/x/lib", "/x/lib/thumbnails/v1.webp", "/x/lib2/thumbnails/v1.webp", "/x/lib2"},
+        {"/x/lib", "/x/lib/card_thumbnails/c.webp", "/x/lib2/card_thumbnails/c.webp", "/x/lib2"},
+        {"/x/lib", "/x/lib/other", "/x/lib2/other", "/x/lib2"},
+        {"/x/lib2", "/x/lib2/thumbnails/v1.webp", "/x/lib/thumbnails/v1.webp", "/x/lib"},
+        // A Windows data folder: its images name the files extracted here.
+        {windows, windows + "\\thumbnails\\w1.webp", "/here/thumbnails/w1.webp"},
+        {windows, windows + "\\card_thumbnails\\sub\\c.webp", "/here/card_thumbnails/sub/c.webp"},
+        {windows + "\\", windows + "\\thumbnails\\w1.webp", "/here/thumbnails/w1.webp"},
+        {"\\\\nas\\rk", "\\\\nas\\rk\\thumbnails\\w1.webp", "/here/thumbnails/w1.webp"},
+        {windows, "D:\\Old\\sub\\film.mp4", "E:\\New\\sub\\film.mp4"},  // media: the user's rules only
         // Not an absolute folder: every "." or every path would change.
         {".", "/m/film.v1.mp4", "/m/film.v1.mp4"},
         {"", "/thumbnails/a", "/thumbnails/a"},
+        {"rk\\data", "rk\\data\\thumbnails\\a", "rk\\data\\thumbnails\\a"},
+        // A path holding a NUL names no file.
+        {"/src", std::string("/m/a.mp4\0.evil", 14), ""},
+        {"/src", std::string("/src/thumbnails/a.webp\0", 23), ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(PathRemapper(rules, c.source, "/here")(c.path), c.rewritten) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(PathRemapper(rules, c.source, c.here)(c.path), c.rewritten) << c.path;
+}
+
+TEST_F(LibraryImportTest, ImagesOfAnotherDataFolderNameTheExtractedFiles) {
+    const std::string here = dir.path().string();
+    for (const std::string& source : {here.substr(0, here.size() - 1), std::string("C:\\Users\\old\\AppData\\Roaming\\rk")}) {
+        const char separator = source.starts_with("C:") ? '\\' : '/';
+        const auto at = [&](std::string path) {
+            std::replace(path.begin(), path.end(), '/', separator);
+            return source + path;
+        };
+        LibraryExport manifest = manifest_from(source);
+        manifest.videos = {video("v", "/m/v.mp4", at("/thumbnails/w1.webp"))};
+        manifest.tags = {{"t", "n", "c", at("/card_thumbnails/c.webp")}};
+        manifest.folder_thumbnails = {{"/m", at("/card_thumbnails/f.webp")}};
+        ASSERT_TRUE(import_from(archive_of(manifest, {{"thumbnails/w1.webp", "w"},
+                                                      {"card_thumbnails/c.webp", "c"},
+                                                      {"card_thumbnails/f.webp", "f"}}))
+                        .starts_with("OK "));
+        for (const char* query : {"SELECT thumbnail_url FROM videos", "SELECT representative_thumbnail FROM tags",
+                                  "SELECT thumbnail_path FROM folder_thumbnails"}) {
+            const std::string image = column(query);
+            EXPECT_TRUE(fs::is_regular_file(image)) << source << ": " << image;
+        }
+    }
 }
 
 TEST(PathRoot, GroupsPathsByDriveUserOrFirstFolder) {
@@ -333,6 +374,7 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
         {not_utf8, "ERR read json from zip: stream did not contain valid UTF-8"},
         {outside.path() / "absent.zip", "ERR open zip " + (outside.path() / "absent.zip").string() +
                                             ": No such file or directory (os error 2)"},
+        {outside.path(), "ERR read zip: i/o error: Is a directory (os error 21)"},
     };
     std::vector<std::string> answers;
     for (const auto& c : cases) {
@@ -343,6 +385,8 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
     }
     EXPECT_TRUE(answers[1].ends_with("bomb.webp\": image larger than 67108864 bytes")) << answers[1];
     EXPECT_TRUE(answers[2].ends_with("a.webp\": image larger than its stated size (10 bytes)")) << answers[2];
+    EXPECT_EQ(invoke("preview_library_import", R"({"inputPath":)" + Json(outside.path().string()).dump() + "}"),
+              "ERR read zip: i/o error: Is a directory (os error 21)");
 }
 
 // A small archive whose manifest holds one text of 256 MiB: the preview and

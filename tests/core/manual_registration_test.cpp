@@ -89,6 +89,7 @@ TEST_F(ManualRegistration, RefusalsWriteNothing) {
         {"http://host/clip.mp4", "", "ERR Not an absolute path: http://host/clip.mp4"},
         {(media() / "missing.mp4").string(), "", "ERR Not a regular file: " + (media() / "missing.mp4").string()},
         {media().string(), "", "ERR Not a regular file: " + media().string()},
+        {video + std::string("\0.evil", 6), "", "ERR Not an absolute path: "},  // names no file
         {video, "data:image/webp;base64,UklGRi1vbmU=", "ERR Invalid symbol 58, offset 4."},
         {video, "UklGRi1v bmU=", "ERR Invalid symbol 32, offset 8."},
         {video, "UklGRi1vbmU=\n", "ERR Invalid symbol 10, offset 12."},

@@ -105,6 +105,9 @@ TEST_F(Registration, PassesOverWhatItCannotRegister) {
                                                     "5/6 W thumbnail", "6/6 .mp4 adding"}));
     // Another spelling of a registered path is another file.
     EXPECT_EQ(add({media().string() + "//V.mp4"})[0].size(), 1u);
+    // A path holding a NUL names no file, not the file before the NUL.
+    EXPECT_EQ(add({file("X.mp4") + std::string("\0y.mp4", 6)})[0], Json::array());
+    EXPECT_EQ(count_rows("videos"), 3);
 }
 
 TEST_F(Registration, MarksHevcAndExternalPlayerFiles) {

@@ -103,6 +103,7 @@ TEST_F(Relinking, VideoNeedsARegularFileAndAFreePath) {
         {"v", (media() / "missing.mp4").string(), "ERR File does not exist at the specified path"},
         {"nobody", (media() / "missing.mp4").string(), "ERR File does not exist at the specified path"},
         {"v", media().string(), "ERR File does not exist at the specified path"},  // a folder
+        {"v", moved + std::string("\0.evil", 6), "ERR File does not exist at the specified path"},
         {"nobody", moved, "ERR Query returned no rows"},
         {"v", (media() / "taken.mp4").string(), "ERR UNIQUE constraint failed: videos.video_url"},
     };

@@ -132,6 +132,19 @@ test('files dropped on the window reach the page with their paths and physical p
   assert.deepEqual(payload, { paths: [path], position: { x: 40 * ratio, y: 30 * ratio } });
 });
 
+test('event payloads reach the page with their keys in the order the core wrote them', async () => {
+  const keys = await app.inPage(`async () => {
+    const received = new Promise((resolve, reject) => {
+      const stop = window.reelkeepTest.listen('scan-progress', (payload) => { stop(); resolve(Object.keys(payload)); });
+      setTimeout(() => reject(new Error('no scan-progress event within 5 s')), 5000);
+    });
+    await window.reelkeepTest.invoke('add_video_files',
+      { paths: ['/nonexistent/clip.mp4'], useQuadThumbnail: false, hevcSupported: true });
+    return received;
+  }`);
+  assert.deepEqual(keys, ['current', 'total', 'file', 'stage']);
+});
+
 test('encodeWebp gives real WebP bytes', async () => {
   const head = await app.inPage(`async () => {
     const canvas = document.createElement('canvas');
