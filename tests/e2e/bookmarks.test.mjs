@@ -104,4 +104,27 @@ describe('scene bookmarks', () => {
     await waitUntil(app, 'one mark', () => document.querySelectorAll('[data-bookmark-id]').length === 1);
     assert.equal(await app.inPage(() => document.querySelector('[data-testid="frame-menu"]')), null);
   });
+
+  it('keeps each frame menu entry on one line and the whole menu inside the window at every corner', async () => {
+    for (const corner of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
+      const seen = await app.inPage(async ([right, bottom]) => {
+        const x = right ? innerWidth - 1 : 0;
+        const y = bottom ? innerHeight - 1 : 0;
+        const media = document.querySelector('[data-testid="player-media"]');
+        media.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: x, clientY: y }));
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        const menu = document.querySelector('[data-testid="frame-menu"]');
+        const box = menu.getBoundingClientRect();
+        const lines = [...menu.querySelectorAll('button')].map((button) => {
+          const text = document.createRange();
+          text.selectNodeContents(button.lastChild);
+          return text.getClientRects().length;
+        });
+        const inside = box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+        menu.parentElement.click();
+        return { lines, inside };
+      }, corner);
+      assert.deepEqual(seen, { lines: [1, 1], inside: true }, `corner ${corner}`);
+    }
+  });
 });

@@ -54,6 +54,49 @@ test('an image resting on a tag tile becomes its card image; one dropped at once
   await waitUntil(app, 'the tile showing it', (css) => document.querySelector(`${css} img`)?.src.includes('card_thumbnails'), tile);
 });
 
+test('the image hint is one centred pill on one line, inside a tag tile of every size', async () => {
+  await clickText(app, 'Categories', 'aside button');
+  const tile = '[data-tag-drop]:not(aside *)';
+  for (const size of ['S', 'M', 'L', 'LL']) {
+    await clickText(app, size, 'header button');
+    // The drop goes to the tile's middle, so the tiles of the new size must be at rest first.
+    await waitUntil(app, 'the tiles at rest', (css) => {
+      const moving = document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getTiming().iterations !== Infinity);
+      const width = document.querySelector(css)?.getBoundingClientRect().width;
+      const settled = !moving && width && width === window.lastTileWidth;
+      window.lastTileWidth = width;
+      return settled;
+    }, tile);
+    // Measured as soon as the hint is laid over the tile.
+    await app.inPage(() => {
+      window.hintSeen = null;
+      new MutationObserver((_, observer) => {
+        const hint = document.querySelector('[data-image-drop-overlay]');
+        if (!hint) return;
+        observer.disconnect();
+        const label = hint.firstElementChild;
+        const text = document.createRange();
+        text.selectNodeContents(label);
+        const box = label.getBoundingClientRect();
+        const area = hint.getBoundingClientRect();
+        window.hintSeen = {
+          lines: text.getClientRects().length,
+          pill: parseFloat(getComputedStyle(label).borderTopLeftRadius) >= box.height / 2,
+          inside: box.left >= area.left && box.right <= area.right && box.top >= area.top && box.bottom <= area.bottom,
+          centred:
+            Math.abs(box.left + box.right - area.left - area.right) <= 1 &&
+            Math.abs(box.top + box.bottom - area.top - area.bottom) <= 1,
+        };
+      }).observe(document.body, { subtree: true, childList: true });
+    });
+    // The hint shows once the image has rested on the tile for the drop's dwell time.
+    await dropOn(tile, [join(files, 'cover.png')], 1000);
+    const seen = await waitUntil(app, `the hint at ${size}`, () => window.hintSeen);
+    assert.deepEqual(seen, { lines: 1, pill: true, inside: true, centred: true }, size);
+    await waitUntil(app, 'the drop', () => !document.querySelector('[data-image-drop-overlay], [data-drop-ring]'));
+  }
+});
+
 test('a program dropped on the ffmpeg field becomes the ffmpeg path and validates; a document does not', async () => {
   const program = join(files, 'ffmpeg-build');
   copyFileSync('/usr/bin/ffmpeg', program);

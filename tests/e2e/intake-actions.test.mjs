@@ -6,8 +6,8 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
 import { isWebpBytes, makeH264Clip } from './media-fixtures.mjs';
-import { clickText, waitUntil } from './page-helpers.mjs';
-import { libraryByTitle, waitForRunsToEnd } from './registration-helpers.mjs';
+import { clickText, waitUntil, waitWithin } from './page-helpers.mjs';
+import { acknowledge, libraryByTitle, waitForRunsToEnd } from './registration-helpers.mjs';
 
 let app;
 let oldFolder;
@@ -103,4 +103,27 @@ test('a moved folder is relinked from its tile; its badge counts the new file, w
   await waitForRunsToEnd(app);
   await waitUntil(app, 'the imported item', () =>
     window.reelkeepTest.invoke('get_videos', {}).then((videos) => videos.some((v) => v.title === 'c')));
+});
+
+test('an item whose file was moved is relinked from its card; without a usable ffmpeg the path goes out as null', async () => {
+  const moved = join(newFolder, '..', 'c moved.mp4');
+  renameSync(join(newFolder, 'c.mp4'), moved);
+  await app.inPage(() => {
+    window.relinkArgs = [];
+    const handler = window.webkit.messageHandlers.reelkeep;
+    const send = handler.postMessage.bind(handler);
+    handler.postMessage = (message) => {
+      if (message.cmd === 'relink_video') window.relinkArgs.push(JSON.parse(JSON.stringify(message.args)));
+      return send(message);
+    };
+  });
+  await acknowledge(app, 'import-results-notice'); // of the import before
+  await clickText(app, 'Videos', 'aside button');
+  await app.queueDialogAnswers([moved]);
+  const { c } = await libraryByTitle(app);
+  await app.driver.findElement({ css: `#video-container-${c.id} [data-video-drop]` }).click();
+  const sent = await waitWithin(30_000, app, 'the relink', () => window.relinkArgs.length > 0 && window.relinkArgs);
+  assert.deepEqual(sent, [{ videoId: c.id, newPath: moved, ffmpegPath: null }]);
+  await waitUntil(app, 'the item at its new place', (path) =>
+    window.reelkeepTest.invoke('get_videos', {}).then((videos) => videos.some((v) => v.videoUrl === path)), moved);
 });

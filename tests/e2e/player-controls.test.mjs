@@ -109,6 +109,36 @@ describe('returning to a large grid', () => {
         return { top: box.top, bottom: box.bottom, height: window.innerHeight };
       });
       assert.ok(place.top >= 0 && place.bottom <= place.height, JSON.stringify(place));
+      await waitUntil(app, 'the ring to go', () => !document.querySelector('.ring-2[id^="video-container-"]'));
+
+      // A card of the first row: the whole ring, 2 px wide at 4 px from the card, shows below the toolbar.
+      await app.inPage(() => document.querySelector('[data-testid="videos-scroll"]').scrollTo({ top: 0, behavior: 'instant' }));
+      const first = await waitUntil(app, 'the first card', () => {
+        const card = document.querySelector('[id^="video-container-"]');
+        return card && card.getBoundingClientRect().top < 200 && card.id.slice(16);
+      });
+      await app.inPage(() => {
+        window.ringSeen = null;
+        new MutationObserver((_, observer) => {
+          const card = document.querySelector('.ring-2[id^="video-container-"]');
+          if (!card) return;
+          observer.disconnect();
+          const box = card.getBoundingClientRect();
+          const area = document.querySelector('[data-testid="videos-scroll"]').getBoundingClientRect();
+          window.ringSeen = { id: card.id.slice(16), ringTop: box.top - 6, areaTop: area.top };
+        }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
+      });
+      await app.inPage((id) => {
+        window.history.pushState({ view: 'videos', videoId: id }, '', `#video-${id}`);
+        window.history.back();
+      }, first);
+      await waitUntil(app, 'back at the library entry', () => window.location.hash === '');
+      await app.inPage(() => window.history.forward());
+      await waitUntil(app, 'the player', () => document.querySelector('[data-testid="video-player"]'));
+      await byCss(app, '[data-testid="video-player"] header button').click();
+      const ring = await waitUntil(app, 'the ring on the first card', () => window.ringSeen);
+      assert.equal(ring.id, first);
+      assert.ok(ring.ringTop >= ring.areaTop, JSON.stringify(ring));
     } finally {
       await app.close();
     }

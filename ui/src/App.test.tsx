@@ -331,7 +331,7 @@ describe('relinking what has gone missing', () => {
     expect(argsOf(post, 'dialog_open')).toEqual([
       { multiple: false, directory: false, filters: [{ name: 'Media', extensions: expect.arrayContaining(['mp4', 'mp3']) }] },
     ]);
-    expect(argsOf(post, 'relink_video')).toEqual([{ videoId: 'a', newPath: '/moved/a.mp4' }]);
+    expect(argsOf(post, 'relink_video')).toEqual([{ videoId: 'a', newPath: '/moved/a.mp4', ffmpegPath: null }]);
   });
 
   it('a folder whose tile is clicked while it is gone is asked about and relinked to the chosen folder', async () => {

@@ -110,10 +110,13 @@ function makeImageHint(): HTMLElement {
   const hint = document.createElement('div');
   hint.setAttribute(imageHintAttribute, '1');
   hint.className =
-    'image-drop-hint pointer-events-none absolute inset-0 z-20 flex items-center justify-center rounded-xl bg-black/60';
+    'image-drop-hint @container pointer-events-none absolute inset-0 z-20 flex items-center justify-center rounded-xl bg-black/60';
   const label = document.createElement('span');
+  // One line at every tile size: the eleven full-width characters shrink below their usual size only
+  // where the tile is too narrow for them (each is one em wide; the rest is the pill's inner space).
   label.className =
-    'rounded-full bg-black/40 px-3 py-1.5 text-sm font-bold text-white drop-shadow-lg sm:text-base';
+    'whitespace-nowrap rounded-full bg-black/40 px-3 py-1.5 font-bold text-white drop-shadow-lg ' +
+    'text-[length:min(0.875rem,calc((100cqw_-_2.5rem)/11))] sm:text-[length:min(1rem,calc((100cqw_-_2.5rem)/11))]';
   label.textContent = '画像をサムネイルに設定';
   hint.append(label);
   return hint;

@@ -69,7 +69,7 @@ describe('relinking', () => {
     sessionStorage.setItem('rkp_ffmpegValid', '1');
     expect(await relinkVideo(env, 'a')).toBe('/new/a.mp4');
     expect(sent.filter(([name]) => name === 'relink_video')).toEqual([
-      ['relink_video', 'a', '/new/a.mp4', undefined],
+      ['relink_video', 'a', '/new/a.mp4', null],
       ['relink_video', 'a', '/new/a.mp4', '/usr/bin/ffmpeg'],
     ]);
   });

@@ -76,8 +76,8 @@ export async function relinkVideo(env: RelinkEnv, videoId: string): Promise<stri
     newPath = chosenPath(await env.commands.dialogOpen(undefined, false, false, [...relinkFileFilters]));
     if (newPath === null) return null;
     // Trimmed like every other action's: with blanks around it ffprobe cannot start, and the
-    // duration check would be skipped without a word.
-    await env.commands.relinkVideo(videoId, newPath, usableFfmpegPath());
+    // duration check would be skipped without a word. Without one the key goes out as null.
+    await env.commands.relinkVideo(videoId, newPath, usableFfmpegPath() ?? null);
   } catch (error) {
     console.error('Failed to relink video:', error);
     env.alert(relinkVideoFailureText(messageOf(error)));

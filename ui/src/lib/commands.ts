@@ -295,7 +295,7 @@ export const setFolderThumbnail = command<[folderPath: Path, base64Image: string
 export const clearFolderThumbnail = command<[folderPath: Path], null>('clear_folder_thumbnail', [
   'folderPath',
 ]);
-export const relinkVideo = command<[videoId: Id, newPath: Path, ffmpegPath: Optional<Path>], null>(
+export const relinkVideo = command<[videoId: Id, newPath: Path, ffmpegPath: Path | null], null>(
   'relink_video',
   ['videoId', 'newPath', 'ffmpegPath'],
 );

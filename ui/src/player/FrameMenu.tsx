@@ -1,4 +1,5 @@
 import { Bookmark, Camera } from 'lucide-react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { frameMenuPlacement } from './controls';
 import { layers } from '../lib/layers';
@@ -16,7 +17,14 @@ interface FrameMenuProps {
  * from the player instead of the window, and the menu would open away from the pointer.
  */
 export function FrameMenu({ at, onClose, onCopyFrame, onAddBookmark }: FrameMenuProps) {
-  const { left, top } = frameMenuPlacement(at.x, at.y, window.innerWidth, window.innerHeight);
+  const menu = useRef<HTMLDivElement>(null);
+  // Measured before it is painted, so that a menu larger than the rule assumes still stays inside.
+  const [size, setSize] = useState<{ width: number; height: number }>();
+  useLayoutEffect(() => {
+    const box = menu.current?.getBoundingClientRect();
+    if (box) setSize({ width: box.width, height: box.height });
+  }, []);
+  const { left, top } = frameMenuPlacement(at.x, at.y, window.innerWidth, window.innerHeight, size);
   return createPortal(
     <div
       className="fixed inset-0"
@@ -28,18 +36,19 @@ export function FrameMenu({ at, onClose, onCopyFrame, onAddBookmark }: FrameMenu
       }}
     >
       <div
+        ref={menu}
         className="absolute min-w-[260px] overflow-hidden rounded-lg border border-surface-hover bg-surface py-1 text-sm shadow-xl"
         style={{ left, top }}
         onClick={(event) => event.stopPropagation()}
         data-testid="frame-menu"
       >
-        <button type="button" className="flex w-full items-center gap-2 px-3 py-2 text-left hover:bg-surface-hover" onClick={onCopyFrame}>
+        <button type="button" className="flex w-full items-center gap-2 whitespace-nowrap px-3 py-2 text-left hover:bg-surface-hover" onClick={onCopyFrame}>
           <Camera size={16} />
           現在のフレームをクリップボードにコピー
         </button>
         <button
           type="button"
-          className="flex w-full items-center gap-2 px-3 py-2 text-left hover:bg-surface-hover"
+          className="flex w-full items-center gap-2 whitespace-nowrap px-3 py-2 text-left hover:bg-surface-hover"
           onClick={() => {
             onClose();
             onAddBookmark();

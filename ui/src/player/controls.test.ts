@@ -54,5 +54,8 @@ describe('seek bar and menu geometry', () => {
   it('moves the frame menu up and left near the lower right corner only', () => {
     expect(frameMenuPlacement(1200, 700, 1280, 720)).toEqual({ left: 1000, top: 610 });
     expect(frameMenuPlacement(100, 200, 1280, 720)).toEqual({ left: 100, top: 200 });
+    // A menu measured larger than the usual size is moved by its own size.
+    expect(frameMenuPlacement(1279, 719, 1280, 720, { width: 320, height: 90 })).toEqual({ left: 960, top: 610 });
+    expect(frameMenuPlacement(1279, 719, 1280, 720, { width: 300, height: 122 })).toEqual({ left: 980, top: 598 });
   });
 });

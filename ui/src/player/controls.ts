@@ -74,7 +74,19 @@ export function previewTipX(x: number, barWidth: number): number {
   return clamp(x, tipHalfWidth, width - tipHalfWidth);
 }
 
-/** The frame menu opens at the pointer, moved up and left so that it stays inside the window. */
-export function frameMenuPlacement(x: number, y: number, windowWidth: number, windowHeight: number) {
-  return { left: Math.min(x, windowWidth - 280), top: Math.min(y, windowHeight - 110) };
+/**
+ * The frame menu opens at the pointer, moved up and left so that it stays inside the window: by its
+ * usual 280 x 110 px, or by its measured size where that is larger.
+ */
+export function frameMenuPlacement(
+  x: number,
+  y: number,
+  windowWidth: number,
+  windowHeight: number,
+  measured: { width: number; height: number } = { width: 0, height: 0 },
+) {
+  return {
+    left: Math.max(0, Math.min(x, windowWidth - Math.max(280, measured.width))),
+    top: Math.max(0, Math.min(y, windowHeight - Math.max(110, measured.height))),
+  };
 }

@@ -179,7 +179,8 @@ export function VideosView(props: VideosViewProps) {
         onSetDeleteSelectMode={props.onSetDeleteSelectMode}
         onSetBatchThumbnailMode={props.onSetBatchThumbnailMode}
       />
-      <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto px-4 pb-8" data-testid="videos-scroll">
+      {/* Room above the first row for the ring that marks the item returned to (2 px, 4 px off the card). */}
+      <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto px-4 pt-1.5 pb-8" data-testid="videos-scroll">
         {props.libraryLoading ? (
           listForm ? (
             <ListPlaceholders />
