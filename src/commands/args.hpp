@@ -103,11 +103,17 @@ template <Key K> using OptFileFilterList = Optional<K, std::vector<FileFilter>, 
 template <Key K> using DialogAnswerList = Required<K, std::vector<DialogAnswer>, read_dialog_answer_list>;
 
 // Context parameter: the program state, looked up, never read from the args.
+// A row that takes it may take the library lock (see the dispatcher).
 struct State {
     using type = std::reference_wrapper<ProgramState>;
     static constexpr std::string_view key{};
     static ArgResult<type> read(const Call& call);
 };
+
+// The same, for a command that never takes the library lock (it reads the
+// data folder or the start-up warnings): it runs at once even while a batch
+// holds the library.
+struct StateWithoutLibrary : State {};
 
 // Context parameter: the window / application of the calling page.
 struct Host {

@@ -33,14 +33,14 @@ namespace rk {
 namespace {
 
 const CommandRow kCommands[] = {
-    command<&take_startup_warnings, State>("take_startup_warnings"),
+    command<&take_startup_warnings, StateWithoutLibrary>("take_startup_warnings"),
 
     // File system and window
     command<&open_folder, FilePath<"path">>("open_folder"),
     command<&path_exists, FilePath<"path">>("path_exists"),
     command<&is_executable_file, FilePath<"path">>("is_executable_file"),
-    command<&open_app_data_dir, State>("open_app_data_dir"),
-    command<&get_app_data_free_space, State>("get_app_data_free_space"),
+    command<&open_app_data_dir, StateWithoutLibrary>("open_app_data_dir"),
+    command<&get_app_data_free_space, StateWithoutLibrary>("get_app_data_free_space"),
     command<&set_window_theme, Text<"theme">, Host>("set_window_theme", CommandMode::task),
     command<&dialog_open, OptText<"title">, OptFlag<"multiple">, OptFlag<"directory">, OptFileFilterList<"filters">,
             OptText<"defaultPath">, Host, Reply>("dialog_open"),

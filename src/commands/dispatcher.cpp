@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <deque>
+#include <mutex>
+
 #include "core/events.hpp"
 
 namespace rk {
@@ -36,12 +39,94 @@ void append_section(std::string& listing, std::string_view title, const Entries&
     listing += "\n  ]";
 }
 
+// A main-mode request waiting for its turn.
+struct MainRequest {
+    const CommandRow* row = nullptr;
+    Json args;
+    ReplyFn reply;
+    ProgramState* state = nullptr;
+    AppHost* host = nullptr;
+};
+
+void serve(const MainRequest& request) {
+    request.row->handler(Call{request.args, request.row->name, request.state, *request.host, request.reply});
+}
+
+// Serves the request here and now unless it would wait for the library lock;
+// false when it has not run.
+bool serve_without_waiting(const MainRequest& request) {
+    if (!request.row->library || request.state == nullptr) {
+        serve(request);
+        return true;
+    }
+    const auto library = request.state->db.try_lock();
+    if (!library) return false;
+    serve(request);  // its own lock nests inside the one held here
+    return true;
+}
+
+// The main-mode requests in their order of arrival, served one at a time. A
+// request that would wait for the library goes to a worker; the ones behind
+// it wait here until the worker has answered it, and serving then goes on
+// from the main thread.
+class MainQueue {
+public:
+    void push(MainRequest request) {
+        {
+            const std::lock_guard guard(mutex_);
+            waiting_.push_back(std::move(request));
+            if (serving_) return;
+            serving_ = true;
+        }
+        serve_waiting();
+    }
+
+private:
+    void serve_waiting() {
+        for (;;) {
+            MainRequest request;
+            {
+                const std::lock_guard guard(mutex_);
+                if (waiting_.empty()) {
+                    serving_ = false;
+                    return;
+                }
+                request = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            if (!serve_without_waiting(request)) return hand_to_worker(std::move(request));
+        }
+    }
+
+    // `serving_` stays set: nothing behind this request runs before it.
+    void hand_to_worker(MainRequest request) {
+        AppHost& host = *request.host;
+        host.run_task([this, request = std::move(request)] {
+            {
+                const auto library = request.state->db.lock();
+                serve(request);
+            }
+            request.host->run_on_main_thread([this] { serve_waiting(); });
+        });
+    }
+
+    std::mutex mutex_;
+    std::deque<MainRequest> waiting_;
+    bool serving_ = false;
+};
+
+MainQueue& main_queue() {
+    static MainQueue queue;
+    return queue;
+}
+
 }  // namespace
 
 void command_dispatcher(CommandRequest request, ReplyFn reply, ProgramState* state, AppHost& host) {
     const CommandRow* row = find_command(request.name, host.automation() != nullptr);
     if (row == nullptr) return reply({false, "Command " + request.name + " not found"});
-    if (row->mode == CommandMode::main) return row->handler(Call{request.args, row->name, state, host, reply});
+    if (row->mode == CommandMode::main)
+        return main_queue().push({row, std::move(request.args), std::move(reply), state, &host});
     // The request moves into the task whole; nothing keeps a handle on it.
     host.run_task([row, args = std::move(request.args), reply = std::move(reply), state, &host] {
         row->handler(Call{args, row->name, state, host, reply});

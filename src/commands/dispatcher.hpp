@@ -3,18 +3,22 @@
 // dispatcher that is the only way into it.
 //
 // Threading. The shell delivers every request on the main thread, the thread
-// of the window's loop, and command_dispatcher runs there. A row of mode main
-// runs at once, before the dispatcher returns, so main-mode commands run one
-// at a time in the order they arrive and the window waits while one runs. A
-// row of mode task moves the whole request into a task of the host's worker
-// pool and returns; several tasks may run at once, beside main-mode commands,
-// and each answers from its worker thread. A command that answers later from
-// a callback (a native dialog) runs as mode main and is answered on the main
-// thread. Every request is answered exactly once, whichever thread answers
-// it; the shell carries each answer to the page on the main thread. The
-// dispatcher holds no lock: the locks in ProgramState belong to the command
-// functions, so a main-mode command that waits for the library while a task
-// holds it keeps the window waiting too.
+// of the window's loop, and command_dispatcher runs there. Main-mode commands
+// run one at a time in the order they arrive, each on the main thread as soon
+// as it can start without waiting: a row that needs the library runs there
+// only when the library lock is free at once, and the dispatcher then holds
+// the lock around it. When a task (a registration batch) holds the lock, that
+// command goes to a worker that waits for the lock and answers from there,
+// and every later main-mode command waits its turn until it is answered, so
+// the window keeps drawing while the answers still follow the lock. Rows that
+// touch the window (dialogs, the test hooks) take no library and so always
+// run on the main thread. A row of mode task moves the whole request into a
+// task of the host's worker pool and returns; several tasks may run at once,
+// beside main-mode commands, and each answers from its worker thread. A
+// command that answers later from a callback (a native dialog) runs as mode
+// main and is answered on the main thread. Every request is answered exactly
+// once, whichever thread answers it; the shell carries each answer to the
+// page on the main thread.
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +43,7 @@ struct CommandRow {
     CommandHandler handler;
     std::vector<std::string_view> (*keys)();  // the JSON argument keys, in order
     bool automation;                          // served only in a window driven by WebDriver
+    bool library;                             // may take the library lock
 };
 
 // The fixed table of every command the page can send.
@@ -133,7 +138,12 @@ std::vector<std::string_view> argument_keys() {
 // One row of the table: `command<&function, Params...>("name", mode)`.
 template <auto Function, class... P>
 constexpr CommandRow command(std::string_view name, CommandMode mode = CommandMode::main) {
-    return {name, mode, &run_command<Function, P...>, &argument_keys<P...>, (std::is_same_v<P, Automation> || ...)};
+    return {name,
+            mode,
+            &run_command<Function, P...>,
+            &argument_keys<P...>,
+            (std::is_same_v<P, Automation> || ...),
+            (std::is_same_v<P, State> || ...)};
 }
 
 }  // namespace rk

@@ -43,6 +43,10 @@ public:
     virtual void set_window_theme(std::string_view theme) = 0;
     // Runs `task` on a worker thread; nothing waits for it.
     virtual void run_task(std::function<void()> task) = 0;
+    // Runs `work` on the thread that delivers the requests (a window's loop),
+    // later when called from another thread. A host without a loop runs it
+    // at once.
+    virtual void run_on_main_thread(std::function<void()> work) { work(); }
     // Shows `dialog` over the window and returns at once; `answer` is called
     // once, on the main thread, when the dialog closes. A host without a
     // window answers as if the dialog were cancelled.

@@ -9,7 +9,9 @@
 
 namespace rk {
 
-// A value that is only reached while holding its own mutex.
+// A value that is only reached while holding its own mutex. The mutex is
+// recursive so that the command dispatcher can take it without waiting and
+// hold it around a command whose own lock() then nests inside.
 template <class T>
 class Guarded {
 public:
@@ -18,8 +20,12 @@ public:
     class Lock {
     public:
         explicit Lock(Guarded& owner) : lock_(owner.mutex_), value_(&owner.value_) {}
+        Lock(Guarded& owner, std::try_to_lock_t)
+            : lock_(owner.mutex_, std::try_to_lock), value_(lock_.owns_lock() ? &owner.value_ : nullptr) {}
         T& operator*() const { return *value_; }
         T* operator->() const { return value_; }
+        // Whether a try_lock() took the lock.
+        explicit operator bool() const { return value_ != nullptr; }
         // Gives the lock up before the scope ends (e.g. card images are
         // removed only after the change is committed and the lock released).
         void release() {
@@ -28,14 +34,17 @@ public:
         }
 
     private:
-        std::unique_lock<std::mutex> lock_;
+        std::unique_lock<std::recursive_mutex> lock_;
         T* value_;
     };
 
     Lock lock() { return Lock(*this); }
+    // Takes the lock only when it is free at once (or already held by this
+    // thread); test the result before use.
+    Lock try_lock() { return Lock(*this, std::try_to_lock); }
 
 private:
-    std::mutex mutex_;
+    std::recursive_mutex mutex_;
     T value_;
 };
 

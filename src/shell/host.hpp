@@ -28,6 +28,7 @@ public:
     void emit(std::string_view event, std::string json_payload) override;
     void set_window_theme(std::string_view theme) override;
     void run_task(std::function<void()> task) override;
+    void run_on_main_thread(std::function<void()> work) override { on_main_thread(std::move(work)); }
     void show_file_dialog(const FileDialog& dialog, std::function<void(DialogAnswer)> answer) override;
     AutomationHooks* automation() override { return automation_ ? this : nullptr; }
 

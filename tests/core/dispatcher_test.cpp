@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "test_support.hpp"
 
@@ -134,6 +139,115 @@ TEST_F(Dispatcher, AutomationRowsNeedAnAutomatedHost) {
     EXPECT_EQ(invoke("automation_queue_dialog_answers", R"({"answers":[["/m/b",1]]})"),
               "ERR invalid args `answers` for command `automation_queue_dialog_answers`: invalid type: integer `1`, "
               "expected a string");
+}
+
+// A window's host: tasks run on threads of their own, and work for the main
+// thread waits in a queue until the test (the main thread here) runs it.
+class ThreadedHost final : public AppHost {
+public:
+    ~ThreadedHost() override {
+        for (auto& worker : workers_) worker.join();
+    }
+    void emit(std::string_view, std::string) override {}
+    void set_window_theme(std::string_view) override {}
+    void run_task(std::function<void()> task) override { workers_.emplace_back(std::move(task)); }
+    void run_on_main_thread(std::function<void()> work) override {
+        const std::lock_guard guard(mutex_);
+        main_work_.push_back(std::move(work));
+        posted_.notify_one();
+    }
+    // Runs what workers posted to the main thread until `done` holds.
+    void run_main_work_until(const std::function<bool()>& done) {
+        while (!done()) {
+            std::unique_lock guard(mutex_);
+            if (!posted_.wait_for(guard, std::chrono::seconds(10), [&] { return !main_work_.empty(); })) return;
+            auto work = std::move(main_work_.front());
+            main_work_.pop_front();
+            guard.unlock();
+            work();
+        }
+    }
+
+private:
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> main_work_;
+};
+
+// A batch holding the library lock on a thread of its own until it is let
+// go, or at the latest after ten seconds (when the caller waited for it).
+class LibraryBatch {
+public:
+    explicit LibraryBatch(ProgramState& state)
+        : thread_([this, &state] {
+              auto library = state.db.lock();
+              std::unique_lock guard(mutex_);
+              holding_ = true;
+              changed_.notify_all();
+              held_too_long_ = !changed_.wait_for(guard, std::chrono::seconds(10), [&] { return let_go_; });
+          }) {
+        std::unique_lock guard(mutex_);
+        changed_.wait(guard, [&] { return holding_; });
+    }
+    ~LibraryBatch() { let_go(); }
+    // Whether it had to end on its own because the caller waited for it.
+    bool let_go() {
+        {
+            const std::lock_guard guard(mutex_);
+            let_go_ = true;
+            changed_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+        return held_too_long_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+    bool let_go_ = false;
+    bool held_too_long_ = false;
+    std::thread thread_;
+};
+
+// While a batch holds the library, a main-mode command that needs it does not
+// wait on the main thread: it is answered once the batch ends, and the
+// main-mode commands behind it (even those needing no library) keep their
+// order. Commands that never take the library still run at once when nothing
+// waits before them.
+TEST_F(Dispatcher, MainModeCommandsNeverWaitForTheLibraryOnTheMainThread) {
+    seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, last_position) "
+         "VALUES ('v', 'v', 1, '', '/m/v.mp4', '', 4.5)");
+    ThreadedHost window;
+    std::vector<std::string> answers;
+    std::mutex answers_mutex;
+    auto record = [&](std::string label) {
+        return [&, label](CommandReply reply) {
+            const std::lock_guard guard(answers_mutex);
+            answers.push_back(label + (reply.ok ? " " : " ERR ") + reply.body);
+        };
+    };
+    auto answered = [&] {
+        const std::lock_guard guard(answers_mutex);
+        return answers.size();
+    };
+
+    LibraryBatch batch(*state);
+    command_dispatcher({"get_app_data_free_space", Json::object()}, record("free space"), state.get(), window);
+    ASSERT_EQ(answered(), 1U) << "a command beside the library is served at once";
+    answers.clear();
+
+    command_dispatcher({"get_video_position", {{"videoId", "v"}}}, record("position"), state.get(), window);
+    command_dispatcher({"path_exists", {{"path", "/"}}}, record("exists"), state.get(), window);
+    command_dispatcher({"update_video_position", {{"videoId", "v"}, {"position", 9.0}}}, record("saved"),
+                       state.get(), window);
+    EXPECT_EQ(answered(), 0U) << "nothing is answered while the batch holds the library";
+    EXPECT_FALSE(batch.let_go()) << "the main thread waited for the library";
+
+    window.run_main_work_until([&] { return answered() == 3; });
+    EXPECT_EQ(answers, (std::vector<std::string>{"position 4.5", "exists true", "saved null"}));
+    EXPECT_EQ(invoke("get_video_position", R"({"videoId":"v"})"), "OK 9.0");
 }
 
 TEST(CommandTable, NamesAreUnique) {

@@ -77,3 +77,11 @@ export function isWebpBytes(bytes) {
   return bytes.length > 12 && bytes.subarray(0, 4).toString('latin1') === 'RIFF' &&
     bytes.subarray(8, 12).toString('latin1') === 'WEBP';
 }
+
+/** A full-HD H.264 clip without sound: a test pattern whose every part has sharp edges. */
+export function makeFullHdClip(path, seconds = 6) {
+  mkdirSync(dirname(path), { recursive: true });
+  execFileSync('ffmpeg', [...quiet, '-f', 'lavfi', '-i', 'testsrc2=size=1920x1080:rate=25', '-t', String(seconds),
+    '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', path], { timeout: 60_000 });
+  return path;
+}

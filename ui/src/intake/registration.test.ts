@@ -337,6 +337,35 @@ describe('several files at once, in the order of the paths', () => {
   });
 });
 
+describe('measuring beside other files', () => {
+  it('measures a file that failed beside others again on its own, and the rest one at a time', async () => {
+    vi.stubGlobal('navigator', { hardwareConcurrency: 8 });
+    const paths = ['/m/a.mp4', '/m/b.mp4', '/m/c.mp4', '/m/d.mp4', '/m/e.mp4'];
+    const run = harness({ playable: new Set(paths) }, { ffmpegPath: undefined });
+    // A busy machine: a file measured while another is measured runs out of time.
+    let running = 0;
+    let failed = false;
+    const measure = run.env.extractBrowserMetadata;
+    run.env.extractBrowserMetadata = async (path, quad) => {
+      running += 1;
+      await new Promise((resolve) => setTimeout(resolve, 5));
+      const crowded = running > 1;
+      running -= 1;
+      if (crowded) {
+        failed = true;
+        throw new Error('Seek to 4.00s timed out');
+      }
+      return measure(path, quad);
+    };
+    await registerFiles(run.env, paths, []);
+
+    expect(failed).toBe(true);
+    expect(run.sent.filter((entry) => entry[0] === 'register_video_manually').map((entry) => entry[1])).toEqual(
+      paths,
+    );
+  });
+});
+
 describe('the disk-space check', () => {
   it.each([
     [0, 460_800, true],

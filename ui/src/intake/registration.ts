@@ -257,20 +257,25 @@ async function registerInWebView(
   env.setScanProgress({ current: 0, total, file: '解析中...', stage: 'adding' });
   const limit = pLimit(extractionsAtOnce(globalThis.navigator?.hardwareConcurrency ?? 1));
   // Settled results, so that a failure waits for its turn instead of going unhandled meanwhile.
-  const measured = paths.map((path, at) => ({
-    path,
-    result: limit(() => {
-      env.setScanProgress({ current: at + 1, total, file: displayName(path), stage: 'thumbnail' });
-      return env.extractBrowserMetadata(path, quad).then(
-        (metadata) => ({ metadata }),
-        (error: unknown) => ({ error }),
-      );
-    }),
-  }));
+  const measure = (path: string, at: number) => {
+    env.setScanProgress({ current: at + 1, total, file: displayName(path), stage: 'thumbnail' });
+    const besideOthers = limit.concurrency > 1;
+    return env.extractBrowserMetadata(path, quad).then(
+      (metadata) => ({ metadata }),
+      (error: unknown) => ({ error, besideOthers }),
+    );
+  };
+  const measured = paths.map((path, at) => ({ path, result: limit(() => measure(path, at)) }));
   for (const [at, { path, result }] of measured.entries()) {
     const name = displayName(path);
     try {
-      const outcome = await result;
+      let outcome = await result;
+      if ('error' in outcome && outcome.besideOthers) {
+        // Beside other files a busy machine may have run it out of time: the rest go one at a time,
+        // and this file is measured again on its own, as it would have been alone.
+        limit.concurrency = 1;
+        outcome = await limit(() => measure(path, at));
+      }
       if ('error' in outcome) throw outcome.error;
       const { metadata } = outcome;
       env.setScanProgress({ current: at + 1, total, file: name, stage: 'adding' });

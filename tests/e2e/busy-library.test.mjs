@@ -1,0 +1,78 @@
+// The window while a registration batch holds the library: it keeps drawing while the page's reads
+// wait for the batch, and their answers come only once the batch has let the library go.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { freshDataHome, startApp } from './harness.mjs';
+import { longestFrameGap, pageNow, watchFrames } from './frame-gaps.mjs';
+import { seedLibrary } from './library-seed.mjs';
+import { makeH264Clip } from './media-fixtures.mjs';
+import { reloadWith, waitUntil } from './page-helpers.mjs';
+import { openItem } from './player-helpers.mjs';
+import { clickHeaderButton, waitForRunsToEnd } from './registration-helpers.mjs';
+
+/** How long the batch holds the library after the item is opened. */
+const holdMs = 4_000;
+
+let app;
+let media;
+let tools;
+
+/**
+ * Stand-ins for ffprobe and ffmpeg: "-version" answers at once; any other run marks the batch as
+ * running, then waits for the test's "go" (a minute at most) and fails, so the batch holds the
+ * library exactly as long as the test wants.
+ */
+function makeHeldTools(folder) {
+  mkdirSync(folder, { recursive: true });
+  const script = `#!/bin/sh
+if [ "$1" = "-version" ]; then echo "ffmpeg version stand-in"; exit 0; fi
+touch '${folder}/running'
+tries=0
+while [ ! -e '${folder}/go' ] && [ $tries -lt 600 ]; do sleep 0.1; tries=$((tries + 1)); done
+exit 1
+`;
+  for (const tool of ['ffprobe', 'ffmpeg']) writeFileSync(join(folder, tool), script, { mode: 0o755 });
+}
+
+before(async () => {
+  const dataHome = freshDataHome();
+  media = join(dataHome, 'media');
+  tools = join(dataHome, 'tools');
+  makeHeldTools(tools);
+  const seeded = makeH264Clip(join(media, 'seeded.mp4'), 2);
+  seedLibrary(dataHome, { videos: [{ id: 'seeded', title: 'seeded', duration: 2, path: seeded }] });
+  app = await startApp({ dataHome });
+  await reloadWith(app, { rkp_ffmpegPath: join(tools, 'ffmpeg'), rkp_useQuadThumbnail: 'false' });
+  await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
+});
+after(async () => {
+  await app?.close();
+});
+
+test('opening an item while a batch holds the library keeps the window drawing; the answer follows the batch', async () => {
+  const clips = ['one.mp4', 'two.mp4'].map((name) => makeH264Clip(join(media, name), 1));
+  await app.queueDialogAnswers([clips]);
+  await clickHeaderButton(app, 'ファイルを参照して登録');
+  for (let waited = 0; !existsSync(join(tools, 'running')); waited += 50) {
+    assert.ok(waited < 60_000, 'the batch did not start');
+    await sleep(50);
+  }
+
+  await watchFrames(app);
+  const opened = await pageNow(app);
+  // Whatever happens in the window, the batch ends this long after the item is opened.
+  const letGo = sleep(holdMs).then(() => writeFileSync(join(tools, 'go'), ''));
+  await openItem(app, 'seeded');
+  await letGo;
+  await waitForRunsToEnd(app);
+
+  const gap = await longestFrameGap(app, opened, opened + holdMs - 500);
+  // Held on the window's thread, the gap would last until the batch ends.
+  assert.ok(gap < 1_000, `the window drew no frame for ${gap} ms while the batch held the library`);
+  const answered = await app.inPage(() => window.reelkeepTest.answeredAt('get_video_position'));
+  assert.ok(answered !== undefined, 'the item asked for its position');
+  assert.ok(answered - opened >= holdMs, `the position was answered ${Math.round(answered - opened)} ms after opening, before the batch ended`);
+});
