@@ -1,12 +1,15 @@
-// The Videos view on a 100,000-item library:
+// The Videos view on a 100,000-item library, each figure beside its goal:
 //   - time from launching the app to its first cards;
-//   - after a reload: the time from the library answer's arrival to the first cards, and the longest
-//     stretch the page's main thread was busy after that answer (no input is handled meanwhile);
+//   - after a reload in the same process: the time from the reload to the first cards, from the library
+//     answer's arrival to the first cards, and the longest stretch the page's main thread was busy
+//     while the library loaded (no input is handled meanwhile);
+//   - the web process's memory after the load and a scroll through the whole grid;
 //   - frame times while the grid scrolls with every file present and with every file missing
 //     (measured alternately, so both see the same machine load), and while the list scrolls;
 //   - the most item elements in the document while the grid scrolls.
 import { execFileSync } from 'node:child_process';
-import { renameSync } from 'node:fs';
+import { readFileSync, readdirSync, renameSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from '../tests/e2e/harness.mjs';
@@ -22,6 +25,50 @@ const thumbnail = join(dataHome, 'thumb.png');
 execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc=s=320x180', '-frames:v', '1', '-y', thumbnail]);
 seedManyItems(dataHome, count, { folder: media, thumbnail });
 makeManyFiles(count, media);
+
+const goals = { launch: 2000, reload: 1500, block: 100, memoryMb: 500 };
+const withGoal = (value, goal, unit = 'ms') => `${value} ${unit} (goal: under ${goal} ${unit})`;
+
+/** The processes descended from `root`, by their parent links in /proc. */
+function descendants(root) {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = new Set([root]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [pid, parent] of parents) {
+      if (!found.has(pid) && found.has(parent)) {
+        found.add(pid);
+        grew = true;
+      }
+    }
+  }
+  found.delete(root);
+  return [...found];
+}
+
+/** Resident memory of the app's web process in MB (the largest, should there be more than one). */
+function webProcessMemoryMb(app) {
+  let most = 0;
+  for (const pid of descendants(app.driverProcess.process.pid)) {
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
+      const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (rss) most = Math.max(most, Number(rss[1]) / 1024);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return Math.round(most);
+}
 
 const cardsShown = () => document.querySelectorAll('[data-grid-item]').length > 0;
 
@@ -44,13 +91,15 @@ const waitForCards = (app, shown = cardsShown) => pollPage(app, shown);
 
 /**
  * Reloads the page and watches its main thread from before the library answer arrives: a timer that
- * should fire every 5 ms records each longer gap. Gives the answer-to-cards time and the longest
- * stretch of the main thread's work after the answer.
+ * should fire every 5 ms records each longer gap. Gives the reload-to-cards and answer-to-cards times
+ * and the longest stretch of the main thread's work from the watch's start until the cards settled.
  */
 async function measureLoad(app) {
-  await app.inPage(() => {
+  // Wall-clock stamps from the page's own clock, so that both pages of the reload share it.
+  const reloadAt = await app.inPage(() => {
     window.reelkeepBeforeReload = true;
     setTimeout(() => location.reload(), 0);
+    return performance.timeOrigin + performance.now();
   });
   let watch = null;
   while (!watch) {
@@ -75,14 +124,22 @@ async function measureLoad(app) {
   if (watch.answered !== null) throw new Error('the library answer arrived before the watch began; run again');
   const cardsAt = await pollPage(app, () => (document.querySelector('[data-grid-item]') ? performance.now() : null));
   await sleep(3000);
-  return app.inPage((cardsAt) => {
-    const answered = window.reelkeepTest.answeredAt('get_videos');
-    let longest = 0;
-    for (const gap of window.benchGaps) {
-      if (gap.end > answered) longest = Math.max(longest, gap.end - Math.max(gap.start, answered));
-    }
-    return { answerToCards: Math.round(cardsAt - answered), longestBlock: Math.round(longest) };
-  }, cardsAt);
+  return app.inPage(
+    (cardsAt, reloadAt) => {
+      const answered = window.reelkeepTest.answeredAt('get_videos');
+      let longest = 0;
+      for (const gap of window.benchGaps) longest = Math.max(longest, gap.end - gap.start);
+      return {
+        reloadToCards: Math.round(performance.timeOrigin + cardsAt - reloadAt),
+        reloadToSent: Math.round(performance.timeOrigin + window.reelkeepTest.sentAt?.('get_videos') - reloadAt),
+        sentToAnswer: Math.round(answered - window.reelkeepTest.sentAt?.('get_videos')),
+        answerToCards: Math.round(cardsAt - answered),
+        longestBlock: Math.round(longest),
+      };
+    },
+    cardsAt,
+    reloadAt,
+  );
 }
 
 /** Scrolls the Videos view a fixed step per frame from a third of the way down; frame times in ms. */
@@ -126,25 +183,8 @@ const average = (runs) => ({
   p90: runs.reduce((sum, run) => sum + run.p90, 0) / runs.length,
 });
 
-const launched = Date.now();
-const app = await startApp({ dataHome });
-try {
-  await waitForCards(app);
-  const launchToCards = Date.now() - launched;
-  const most = await app.inPage(async () => {
-    const scroller = document.querySelector('[data-testid="videos-scroll"]');
-    let most = 0;
-    for (let step = 0; step <= 10; step++) {
-      scroller.scrollTop = (step / 10) * scroller.scrollHeight;
-      await new Promise((done) => setTimeout(done, 50));
-      most = Math.max(most, document.querySelectorAll('[id^="video-container-"]').length);
-    }
-    return most;
-  });
-
-  const loads = [];
-  for (let round = 0; round < rounds; round++) loads.push(await measureLoad(app));
-
+/** Frame times while the grid and the list scroll, and the most item elements seen. */
+async function scrollFigures(app, most) {
   const present = [];
   const missing = [];
   for (let round = 0; round < rounds; round++) {
@@ -160,17 +200,45 @@ try {
 
   const presentFrames = average(present);
   const missingFrames = average(missing);
-  console.log(`grid, ${count} items:`);
-  console.log(`  launch to first cards: ${launchToCards} ms`);
-  for (const [at, load] of loads.entries()) {
-    console.log(`  reload ${at + 1}: first cards ${load.answerToCards} ms after the library answer; ` +
-      `longest main-thread block after the answer ${load.longestBlock} ms`);
-  }
   console.log(`  grid scrolling, files present: ${format(presentFrames)}`);
   console.log(`  grid scrolling, files missing: ${format(missingFrames)} ` +
     `(${(missingFrames.mean / presentFrames.mean).toFixed(2)}x the mean with files present)`);
   console.log(`  list scrolling, files present: ${format(average(list))}`);
   console.log(`  most item elements while scrolling: ${most}`);
+}
+
+const loadAtStart = loadavg()[0];
+const launched = Date.now();
+const app = await startApp({ dataHome });
+try {
+  await waitForCards(app);
+  const launchToCards = Date.now() - launched;
+  const most = await app.inPage(async () => {
+    const scroller = document.querySelector('[data-testid="videos-scroll"]');
+    let most = 0;
+    for (let step = 0; step <= 10; step++) {
+      scroller.scrollTop = (step / 10) * scroller.scrollHeight;
+      await new Promise((done) => setTimeout(done, 50));
+      most = Math.max(most, document.querySelectorAll('[id^="video-container-"]').length);
+    }
+    return most;
+  });
+  const memoryMb = webProcessMemoryMb(app);
+
+  const loads = [];
+  for (let round = 0; round < rounds; round++) loads.push(await measureLoad(app));
+  console.log(`grid, ${count} items (load average ${loadAtStart.toFixed(1)} at the start, ` +
+    `${loadavg()[0].toFixed(1)} after the loads):`);
+  console.log(`  launch to first cards: ${withGoal(launchToCards, goals.launch)}`);
+  for (const [at, load] of loads.entries()) {
+    console.log(`  reload ${at + 1}: reload to first cards ${withGoal(load.reloadToCards, goals.reload)}; ` +
+      `longest main-thread block while loading ${withGoal(load.longestBlock, goals.block)}; ` +
+      `stages: reload to the library call ${load.reloadToSent} ms, call to answer ${load.sentToAnswer} ms, ` +
+      `answer to first cards ${load.answerToCards} ms`);
+  }
+  console.log(`  web process memory after the load and a scroll through the grid: ${withGoal(memoryMb, goals.memoryMb, 'MB')}`);
+  // GRID_BENCH_LOAD_ONLY=1: the load figures alone, for quick comparisons.
+  if (process.env.GRID_BENCH_LOAD_ONLY !== '1') await scrollFigures(app, most);
 } finally {
   await app.close();
 }

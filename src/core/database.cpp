@@ -234,6 +234,15 @@ DbResult<void> Database::execute_batch(const char* sql) {
     return std::unexpected(last_error(rc));
 }
 
+DbResult<WriteStamp> Database::write_stamp() const {
+    auto stmt = prepare("PRAGMA data_version");
+    if (!stmt) return std::unexpected(stmt.error());
+    auto row = stmt->step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return std::unexpected(DbError{std::string(kNoRowsMessage)});
+    return WriteStamp{sqlite3_total_changes64(db_), stmt->int64(0).value_or(0)};
+}
+
 DbResult<void> Database::copy_into(Database& target, int pages_per_step, std::chrono::milliseconds pause) const {
     struct Backup {
         sqlite3_backup* raw;

@@ -133,6 +133,15 @@ enum class OpenMode {
     library,    // read-write, created if missing, URI names; the library connection
 };
 
+// Where the library's writes stand, as the engine counts them: rows changed
+// through this connection and commits made by any other. Two equal stamps
+// mean nothing was written in between.
+struct WriteStamp {
+    std::int64_t own_changes = 0;
+    std::int64_t other_commits = 0;
+    bool operator==(const WriteStamp&) const = default;
+};
+
 class Database {
 public:
     Database() = default;
@@ -193,6 +202,8 @@ public:
 
     // Runs one or more statements without parameters.
     DbResult<void> execute_batch(const char* sql);
+
+    DbResult<WriteStamp> write_stamp() const;
 
     // Runs `body` (a function giving DbResult<void>) inside a Transaction:
     // committed when it succeeds, rolled back when it or the commit fails.

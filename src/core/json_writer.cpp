@@ -1,5 +1,6 @@
 #include "core/json_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -93,15 +94,18 @@ std::string format_json_double(double number) {
     return text;
 }
 
-std::string ascii_only_json(std::string_view json) {
+std::string ascii_only_json(std::string json) {
     static constexpr char hex[] = "0123456789abcdef";
+    const auto wide = std::ranges::find_if(json, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (wide == json.end()) return json;
     std::string out;
     out.reserve(json.size() + json.size() / 8);
+    out.append(json.begin(), wide);
     auto escape = [&](unsigned unit) {
         out += "\\u";
         for (int shift = 12; shift >= 0; shift -= 4) out.push_back(hex[(unit >> shift) & 0xF]);
     };
-    for (std::size_t i = 0; i < json.size();) {
+    for (std::size_t i = static_cast<std::size_t>(wide - json.begin()); i < json.size();) {
         const auto lead = static_cast<unsigned char>(json[i]);
         if (lead < 0x80) {
             out.push_back(static_cast<char>(lead));

@@ -70,8 +70,9 @@ struct JsonText {
 std::string format_json_double(double number);
 
 // The same JSON text with every non-ASCII character written as a \u escape
-// (a pair of them beyond U+FFFF); `json` must be valid UTF-8.
-std::string ascii_only_json(std::string_view json);
+// (a pair of them beyond U+FFFF); `json` must be valid UTF-8. Text that is
+// all ASCII already is handed back as it is, without a copy.
+std::string ascii_only_json(std::string json);
 
 // Appends `text` as a JSON string literal: quote, backslash and the bytes
 // below 0x20 escaped (\b \t \n \f \r or \u00xx), everything else as it is.

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,14 @@ private:
     T value_;
 };
 
+// The library listing last built (library/video_listing), kept for as long
+// as its stamp says nothing was written since.
+struct CachedListing {
+    WriteStamp stamp;
+    std::string json;
+    std::size_t count = 0;
+};
+
 // The one state record of a run, shared by every command that needs it.
 // `db` and `startup_warnings` have separate locks that are never held together.
 struct ProgramState {
@@ -55,6 +64,8 @@ struct ProgramState {
 
     const std::filesystem::path data_folder;
     Guarded<Database> db;
+    // Reached only while holding `db`.
+    std::optional<CachedListing> listing;
     Guarded<std::vector<std::string>> startup_warnings;
 };
 

@@ -115,16 +115,23 @@ DbResult<void> TagLinks::read(Database& db) {
     return {};
 }
 
-DbResult<JsonText> get_videos(ProgramState& state) {
-    auto db = state.db.lock();
+namespace {
+
+struct BuiltListing {
+    std::string json;
+    std::size_t count;
+};
+
+// The whole library as JSON, read with two statements.
+DbResult<BuiltListing> build_listing(Database& db) {
     // The links come first so that each record is written once, whole, as
     // it is read; a failure of either statement discards everything.
-    const auto count = db->query_row("SELECT COUNT(*) FROM videos", [](const Statement& row) { return row.int64(0); });
+    const auto count = db.query_row("SELECT COUNT(*) FROM videos", [](const Statement& row) { return row.int64(0); });
     const auto videos = static_cast<std::size_t>(std::max<std::int64_t>(count.value_or(0), 0));
     TagLinks links(videos);
-    if (auto tagged = links.read(*db); !tagged) {
+    if (auto tagged = links.read(db); !tagged) {
         // The listing's own failure is the one to answer when both fail.
-        if (auto listed = db->for_each_row(kListVideos, [](const Statement& row) -> DbResult<void> {
+        if (auto listed = db.for_each_row(kListVideos, [](const Statement& row) -> DbResult<void> {
                 auto video = read_video(row);
                 if (!video) return std::unexpected(video.error());
                 return {};
@@ -139,7 +146,7 @@ DbResult<JsonText> get_videos(ProgramState& state) {
     out.begin_array();
     std::size_t listed_count = 0;
     Video video;  // one record, refilled row by row
-    auto listed = db->for_each_row(kListVideos, [&](const Statement& row) -> DbResult<void> {
+    auto listed = db.for_each_row(kListVideos, [&](const Statement& row) -> DbResult<void> {
         if (auto read = read_video_into(row, video); !read) return read;
         const auto carried = links.tags_of(video.id);
         out.prefault(kReservedPerVideo);
@@ -151,9 +158,35 @@ DbResult<JsonText> get_videos(ProgramState& state) {
     });
     if (!listed) return std::unexpected(listed.error());
     out.end_array();
+    return BuiltListing{std::move(out).str(), listed_count};
+}
 
-    std::cout << "Backend: Found " << listed_count << " videos in database" << std::endl;
-    return JsonText{std::move(out).str()};
+// The kept listing when nothing was written since it was built, else a new
+// one, kept in its place. Called with the library lock held.
+DbResult<const CachedListing*> current_listing(Database& db, std::optional<CachedListing>& kept) {
+    const auto stamp = db.write_stamp();
+    if (stamp && kept && kept->stamp == *stamp) return &*kept;
+    kept.reset();  // never answered again, and its memory is free for the new one
+    auto built = build_listing(db);
+    if (!built) return std::unexpected(built.error());
+    // Without a stamp, one that no later stamp equals: the listing is answered once.
+    kept = CachedListing{stamp.value_or(WriteStamp{-1, -1}), std::move(built->json), built->count};
+    return &*kept;
+}
+
+}  // namespace
+
+DbResult<JsonText> get_videos(ProgramState& state) {
+    auto db = state.db.lock();
+    auto listing = current_listing(*db, state.listing);
+    if (!listing) return std::unexpected(listing.error());
+    std::cout << "Backend: Found " << (*listing)->count << " videos in database" << std::endl;
+    return JsonText{(*listing)->json};
+}
+
+void prepare_video_listing(ProgramState& state) {
+    auto db = state.db.lock();
+    (void)current_listing(*db, state.listing);
 }
 
 }  // namespace rk

@@ -17,8 +17,13 @@
 namespace rk {
 
 // The whole library as a JSON array of `Video`, newest first, written as it
-// is read: 100,000 records are never held as records at once.
+// is read: 100,000 records are never held as records at once. The text is
+// kept and answered again until the library is written.
 DbResult<JsonText> get_videos(ProgramState& state);
+
+// Builds the listing ahead of the page's first call, so that the call finds
+// it ready; does nothing when the kept one is still current.
+void prepare_video_listing(ProgramState& state);
 
 // Every tag link of the library: each tag once, and per record the tags it
 // carries in the order the engine gives. Flat, for 300,000 links: record ids

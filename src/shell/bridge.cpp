@@ -18,7 +18,7 @@ struct PendingReply {
     JSCContext* context;
 };
 
-void answer_page(const PendingReply& pending, const CommandReply& answer) {
+void answer_page(const PendingReply& pending, CommandReply answer) {
     if (!answer.ok) {
         webkit_script_message_reply_return_error_message(pending.reply, answer.body.c_str());
         return;
@@ -28,7 +28,7 @@ void answer_page(const PendingReply& pending, const CommandReply& answer) {
     // ten times slower for a 100,000-item library.
     // All ASCII: the page's engine then holds it as one byte per character,
     // where a single wider character would make the whole answer two.
-    JSCValue* value = jsc_value_new_string(pending.context, ascii_only_json(answer.body).c_str());
+    JSCValue* value = jsc_value_new_string(pending.context, ascii_only_json(std::move(answer.body)).c_str());
     webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
 }
@@ -44,7 +44,7 @@ ReplyFn reply_channel(JSCValue* message, WebKitScriptMessageReply* reply) {
         });
     });
     return [pending](CommandReply answer) {
-        on_main_thread([pending, answer = std::move(answer)] { answer_page(*pending, answer); });
+        on_main_thread([pending, answer = std::move(answer)]() mutable { answer_page(*pending, std::move(answer)); });
     };
 }
 

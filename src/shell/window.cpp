@@ -9,6 +9,7 @@
 
 #include "core/app_identity.hpp"
 #include "core/startup.hpp"
+#include "library/video_listing.hpp"
 #include "shell/automation.hpp"
 #include "shell/bridge.hpp"
 #include "shell/host.hpp"
@@ -196,6 +197,8 @@ void activate(GtkApplication* app, gpointer data) {
     if (!state) return fail_start(G_APPLICATION(app), main, state.error());
     main.state = std::move(*state);
     main.bridge->set_state(main.state.get());
+    // The page's first long wait is the library listing: build it while the page loads.
+    main.host->run_task([state = main.state.get()] { prepare_video_listing(*state); });
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
+#include "core/schema.hpp"
 #include "library/video_listing.hpp"
 #include "library_test_support.hpp"
 
@@ -84,6 +86,47 @@ TEST_F(VideoListing, ARecordWithTextThatIsNotUtf8ListsWithTheOthersAndShowsAsMis
     EXPECT_EQ(videos[1]["tags"][0]["name"], "\uFFFD");
     // The page cannot name that file, so it is missing to the page.
     EXPECT_EQ(invoke_ok("check_missing_paths")["missing_video_ids"], Json::array({"bad"}));
+}
+
+// The listing is kept between calls; every kind of write, through the app's
+// own connection or any other, makes the next call read the library again.
+TEST_F(VideoListing, KeptListingIsReadAgainAfterEveryWrite) {
+    add_video("a", "/m/a.mp4", "", "2024-01-01T00:00:00+00:00");
+    add_tag("t", "c");
+    prepare_video_listing(*state);
+    const std::string first = invoke("get_videos");
+    {
+        auto db = state->db.lock();
+        ASSERT_TRUE(state->listing.has_value());
+        EXPECT_EQ(state->listing->json, first.substr(3));
+    }
+    EXPECT_EQ(invoke("get_videos"), first);
+
+    Database other = *Database::open(state->data_folder / kDatabaseFileName, OpenMode::library);
+    struct Write {
+        const char* what;
+        std::function<void()> write;
+        std::function<void(const Json&)> check;
+    };
+    const Write writes[] = {
+        {"a command", [&] { invoke_ok("update_video_rating", R"({"videoId":"a","rating":2})"); },
+         [](const Json& v) { EXPECT_EQ(v[0]["rating"], 2); }},
+        {"a tag link", [&] { link_tag("a", "t"); }, [](const Json& v) { EXPECT_EQ(v[0]["tags"].size(), 1u); }},
+        {"a tag's own row", [&] { sql("UPDATE tags SET name = 'renamed'"); },
+         [](const Json& v) { EXPECT_EQ(v[0]["tags"][0]["name"], "renamed"); }},
+        {"another connection",
+         [&] { ASSERT_TRUE(other.run("UPDATE videos SET title = 'from elsewhere'").has_value()); },
+         [](const Json& v) { EXPECT_EQ(v[0]["title"], "from elsewhere"); }},
+        {"a new record", [&] { add_video("b", "/m/b.mp4", "", "2025-01-01T00:00:00+00:00"); },
+         [](const Json& v) { EXPECT_EQ(v.size(), 2u); }},
+        {"a deletion", [&] { invoke_ok("delete_videos", R"({"videoIds":["a","b"]})"); },
+         [](const Json& v) { EXPECT_EQ(v, Json::array()); }},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.what);
+        write.write();
+        write.check(invoke_ok("get_videos"));
+    }
 }
 
 // The link table on its own: enough records to grow its table several

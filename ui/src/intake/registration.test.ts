@@ -337,6 +337,29 @@ describe('several files at once, in the order of the paths', () => {
   });
 });
 
+describe('testing playback beside other files', () => {
+  it('tests a file found unplayable beside others again on its own', async () => {
+    const paths = ['/m/a.mp4', '/m/b.mp4', '/m/c.mp4', '/m/w.wmv'];
+    const run = harness({ playable: new Set(paths.slice(0, 3)) });
+    // A busy machine: a playable file tested while others are tested runs out of time.
+    let running = 0;
+    const probe = run.env.probePlayable;
+    run.env.probePlayable = async (path) => {
+      running += 1;
+      await new Promise((resolve) => setTimeout(resolve, 5));
+      const crowded = running > 1;
+      running -= 1;
+      return !crowded && probe(path);
+    };
+    await registerFiles(run.env, paths, []);
+
+    expect(run.sent.filter((entry) => entry[0] === 'add_video_files').map((entry) => entry[1])).toEqual([
+      ['/m/a.mp4', '/m/b.mp4', '/m/c.mp4'],
+      ['/m/w.wmv'],
+    ]);
+  });
+});
+
 describe('measuring beside other files', () => {
   it('measures a file that failed beside others again on its own, and the rest one at a time', async () => {
     vi.stubGlobal('navigator', { hardwareConcurrency: 8 });

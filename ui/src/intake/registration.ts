@@ -209,25 +209,39 @@ async function checkPlayability(
 ): Promise<(ExternalOnlyCandidate & { playable: boolean })[]> {
   const limit = pLimit(mediaElementsAtOnce);
   let started = 0;
-  return Promise.all(
+  const besideOthers = await Promise.all(
     paths.map((path) =>
-      limit(async () => {
-        const name = displayName(path);
+      limit(() => {
         started += 1;
-        env.setScanProgress({ current: started, total: paths.length, file: `再生可否を確認中: ${name}`, stage: 'scanning' });
-        if (await env.probePlayable(path)) return { path, name, codec: '', playable: true };
-        let codec = '';
-        if (ffmpegPath !== undefined) {
-          try {
-            codec = await env.commands.probeFileCodec(path, ffmpegPath);
-          } catch (error) {
-            console.warn('probe_file_codec failed for', path, error);
-          }
-        }
-        return { path, name, codec, playable: false };
+        env.setScanProgress({
+          current: started,
+          total: paths.length,
+          file: `再生可否を確認中: ${displayName(path)}`,
+          stage: 'scanning',
+        });
+        return env.probePlayable(path);
       }),
     ),
   );
+  const checks: (ExternalOnlyCandidate & { playable: boolean })[] = [];
+  for (const [at, path] of paths.entries()) {
+    const name = displayName(path);
+    // A file that ran out of time beside others on a busy machine is tested again on its own.
+    if (besideOthers[at] || (await env.probePlayable(path))) {
+      checks.push({ path, name, codec: '', playable: true });
+      continue;
+    }
+    let codec = '';
+    if (ffmpegPath !== undefined) {
+      try {
+        codec = await env.commands.probeFileCodec(path, ffmpegPath);
+      } catch (error) {
+        console.warn('probe_file_codec failed for', path, error);
+      }
+    }
+    checks.push({ path, name, codec, playable: false });
+  }
+  return checks;
 }
 
 async function diskSpaceAllows(env: RegistrationEnv, fileCount: number): Promise<boolean> {

@@ -3,8 +3,8 @@
 
 import { mediaUrl } from '../lib/media-url';
 import { waitForPicture } from '../lib/video-picture';
-import { newCanvas } from '../lib/webp';
-import { canvasToWebpBase64, drawBlurredCover, type Context2D } from './canvas-images';
+import { newCanvas, type Canvas } from '../lib/webp';
+import { canvasToWebpBase64, coverAndContain, drawBlurredCover, type Cell, type Context2D } from './canvas-images';
 import { mediaKindForPath } from './media-kinds';
 
 export interface BrowserMetadata {
@@ -19,6 +19,12 @@ export interface BrowserMetadata {
 const playableLimitMs = 10_000;
 const extractionLimitMs = 30_000;
 const seekLimitMs = 3_000;
+/** How long a drawing waits, after a seek, for the element to present a frame it can copy. */
+export const presentedFrameLimitMs = 3_000;
+/** Pause between two tries at copying the frame. */
+const copyRetryMs = 100;
+/** A frame that stays undrawable this long after its seek is sought again. */
+const reseekAfterMs = 1_000;
 /** Seeking this far makes an element whose header gave no length find where the stream ends. */
 const farPastTheEnd = 10_000_000_000;
 
@@ -171,6 +177,69 @@ export function seekTo(media: HTMLMediaElement, time: number, limitMs = seekLimi
   });
 }
 
+/** Resolves once the element has presented a new frame, or after `limitMs` (at once where the web view cannot tell). */
+function framePresented(video: HTMLVideoElement, limitMs: number): Promise<void> {
+  if (typeof video.requestVideoFrameCallback !== 'function' || limitMs <= 0) return Promise.resolve();
+  return new Promise<void>((resolve) => {
+    const timer = setTimeout(() => {
+      video.cancelVideoFrameCallback(handle);
+      resolve();
+    }, limitMs);
+    const handle = video.requestVideoFrameCallback(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  });
+}
+
+/** The element's frame scaled into a canvas of its own; false when the copy holds no picture. */
+function copyFrame(video: HTMLVideoElement, width: number, height: number): { copy: Canvas; holdsPicture: boolean } {
+  const copy = newCanvas(width, height);
+  const context = copy.getContext('2d') as Context2D | null;
+  if (!context) throw new Error('Canvas context failed');
+  context.drawImage(video, 0, 0, width, height);
+  // A frame is opaque throughout; a copy made before the web view can draw it stays transparent.
+  const middle = context.getImageData(Math.floor(width / 2), Math.floor(height / 2), 1, 1).data;
+  return { copy, holdsPicture: (middle[3] ?? 0) > 0 };
+}
+
+/**
+ * Draws the frame the element has just sought to into the cell (`drawBlurredCover`). "seeked" can come
+ * before this web view has a decoded picture to draw, most of all on a busy machine, and a drawing
+ * made then leaves the cell empty or with only one of its two copies. So the frame is copied once the
+ * element has presented it, again until the copy holds a picture (seeking to the same time anew when
+ * it has stayed undrawable for a second, which makes the element decode it again), for at most
+ * `limitMs`; both copies in the cell come from that one copy.
+ */
+export async function drawPresentedFrame(
+  context: Context2D,
+  video: HTMLVideoElement,
+  cell: Cell,
+  blur: number,
+  limitMs = presentedFrameLimitMs,
+): Promise<void> {
+  const { videoWidth, videoHeight } = video;
+  if (videoWidth === 0 || videoHeight === 0) return;
+  const deadline = performance.now() + limitMs;
+  await framePresented(video, limitMs);
+  // The covering size is the largest either copy in the cell is drawn at.
+  const { cover } = coverAndContain(videoWidth, videoHeight, cell);
+  const width = Math.max(1, Math.ceil(cover.width));
+  const height = Math.max(1, Math.ceil(cover.height));
+  let frame = copyFrame(video, width, height);
+  let sought = performance.now();
+  while (!frame.holdsPicture && performance.now() < deadline) {
+    if (performance.now() - sought >= reseekAfterMs) {
+      await seekTo(video, video.currentTime, Math.max(1, deadline - performance.now())).catch(() => {});
+      sought = performance.now();
+    } else {
+      await new Promise((resolve) => setTimeout(resolve, copyRetryMs));
+    }
+    frame = copyFrame(video, width, height);
+  }
+  drawBlurredCover(context, frame.copy, width, height, cell, blur);
+}
+
 function extractVideoMetadata(path: string, quad: boolean): Promise<BrowserMetadata> {
   const video = document.createElement('video');
   video.preload = 'auto';
@@ -192,7 +261,7 @@ function extractVideoMetadata(path: string, quad: boolean): Promise<BrowserMetad
     for (const [at, time] of times.entries()) {
       await seekTo(video, time);
       const cell = { x: (at % 2) * cellWidth, y: Math.floor(at / 2) * cellHeight, width: cellWidth, height: cellHeight };
-      drawBlurredCover(context, video, video.videoWidth, video.videoHeight, cell, times.length === 4 ? 12 : 18);
+      await drawPresentedFrame(context, video, cell, times.length === 4 ? 12 : 18);
     }
     const base64Thumb = await canvasToWebpBase64(canvas, 0.7, 'Canvas produced empty WebP output');
     return { duration, resolution, base64Thumb };

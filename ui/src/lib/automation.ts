@@ -13,6 +13,8 @@ interface AutomationGlobals {
     /** Names of the commands the page has sent since it loaded (or since the last clear), in order. */
     sentCommands: () => string[];
     clearSentCommands: () => void;
+    /** When (performance.now()) the page last sent `command`. */
+    sentAt: (command: string) => number | undefined;
     /** When (performance.now()) the last answer to `command` arrived, before the page read it. */
     answeredAt: (command: string) => number | undefined;
     /** Commands the page declares but does not send yet: the core has no row for them. */
@@ -25,11 +27,16 @@ export function installAutomationHooks(): void {
   const globals = globalThis as AutomationGlobals;
   if (globals.__reelkeepAutomation !== true) return;
   const sent: string[] = [];
+  const sentTimes = new Map<string, number>();
   const answered = new Map<string, number>();
   let sentByTest = false;
   observeCommands((command, stage) => {
-    if (stage === 'answered') answered.set(command, performance.now());
-    else if (!sentByTest) sent.push(command);
+    if (stage === 'answered') {
+      answered.set(command, performance.now());
+    } else {
+      sentTimes.set(command, performance.now());
+      if (!sentByTest) sent.push(command);
+    }
   });
   // Commands the tests send themselves are not the page's: they stay out of the record.
   const testInvoke = <T,>(command: string, args?: object): Promise<T> => {
@@ -49,6 +56,7 @@ export function installAutomationHooks(): void {
     clearSentCommands: () => {
       sent.length = 0;
     },
+    sentAt: (command) => sentTimes.get(command),
     answeredAt: (command) => answered.get(command),
     commandsNotYetBuilt: () => [...commandsNotYetBuilt],
   };

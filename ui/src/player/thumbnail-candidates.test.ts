@@ -4,9 +4,11 @@ import { quadCandidateInPage, quadLayout, quadRoad } from './thumbnail-candidate
 
 const drawn: { time: number; cell: unknown }[] = [];
 
-vi.mock('../intake/canvas-images', () => ({
-  drawBlurredCover: (_context: unknown, element: { currentTime: number }, _w: number, _h: number, cell: unknown) =>
-    drawn.push({ time: element.currentTime, cell }),
+vi.mock('../intake/web-media', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../intake/web-media')>()),
+  drawPresentedFrame: async (_context: unknown, element: { currentTime: number }, cell: unknown) => {
+    drawn.push({ time: element.currentTime, cell });
+  },
 }));
 vi.mock('../lib/webp', () => ({
   newCanvas: () => ({ getContext: () => ({ fillRect: () => {} }) }),

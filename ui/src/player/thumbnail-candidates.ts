@@ -2,7 +2,7 @@
 // frames at 20, 40, 60 and 80 % of the length taken from the playing element itself.
 
 import { drawBlurredCover, type Context2D } from '../intake/canvas-images';
-import { seekTo } from '../intake/web-media';
+import { drawPresentedFrame, seekTo } from '../intake/web-media';
 import type { ThumbnailPreset } from '../lib/settings';
 import { encodeWebp, newCanvas, webpDataUrl } from '../lib/webp';
 
@@ -73,7 +73,7 @@ export async function quadCandidateInPage(
     const { canvas, context } = blackCanvas(preset);
     for (const { time: at, cell } of quadLayout(duration, preset)) {
       await seekTo(element, at, seekLimitMs);
-      drawBlurredCover(context, element, element.videoWidth, element.videoHeight, cell, 12);
+      await drawPresentedFrame(context, element, cell, 12);
     }
     return webpDataUrl(await encodeWebp(canvas, preset.canvasQuality));
   } finally {
