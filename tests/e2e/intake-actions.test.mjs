@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
 import { isWebpBytes, makeH264Clip } from './media-fixtures.mjs';
-import { clickText, waitUntil, waitWithin } from './page-helpers.mjs';
+import { answerAtBridge, clickText, waitUntil, waitWithin } from './page-helpers.mjs';
 import { acknowledge, libraryByTitle, waitForRunsToEnd } from './registration-helpers.mjs';
 
 let app;
@@ -109,21 +109,15 @@ test('an item whose file was moved is relinked from its card; without a usable f
   const moved = join(newFolder, '..', 'c moved.mp4');
   renameSync(join(newFolder, 'c.mp4'), moved);
   // The file dialog's answer is given at the bridge; the relink itself goes to the core as sent.
-  await app.inPage((path) => {
-    window.relinkArgs = [];
-    const handler = window.webkit.messageHandlers.reelkeep;
-    const send = handler.postMessage.bind(handler);
-    handler.postMessage = (message) => {
-      if (message.cmd === 'dialog_open') return Promise.resolve(JSON.stringify(path));
-      if (message.cmd === 'relink_video') window.relinkArgs.push(JSON.parse(JSON.stringify(message.args)));
-      return send(message);
-    };
-  }, moved);
+  await answerAtBridge(app, { dialog_open: moved }, ['relink_video']);
   await acknowledge(app, 'import-results-notice'); // of the import before
   await clickText(app, 'Videos', 'aside button');
   const { c } = await libraryByTitle(app);
   await app.driver.findElement({ css: `#video-container-${c.id} [data-video-drop]` }).click();
-  const sent = await waitWithin(30_000, app, 'the relink', () => window.relinkArgs.length > 0 && window.relinkArgs);
+  const sent = await waitWithin(30_000, app, 'the relink', () => {
+    const sent = window.bridgeArgs.relink_video;
+    return sent.length > 0 && sent;
+  });
   assert.deepEqual(sent, [{ videoId: c.id, newPath: moved, ffmpegPath: null }]);
   await waitUntil(app, 'the item at its new place', (path) =>
     window.reelkeepTest.invoke('get_videos', {}).then((videos) => videos.some((v) => v.videoUrl === path)), moved);

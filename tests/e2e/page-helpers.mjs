@@ -78,3 +78,26 @@ export async function acceptAlert(app, ms = 30_000) {
   await alert.accept();
   return text;
 }
+
+/**
+ * From now on the page's commands named in `answers` get those JSON values at the bridge instead of
+ * reaching the core, and the arguments of the commands named in `recorded` are kept in
+ * window.bridgeArgs (name → list). The handler is held from window: WebKit lets an unreferenced
+ * message handler's script object go on a collection, and a fresh one has the real postMessage again.
+ */
+export async function answerAtBridge(app, answers, recorded = []) {
+  await app.inPage(
+    (answered, kept) => {
+      const handler = window.webkit.messageHandlers.reelkeep;
+      window.heldBridgeHandler = handler;
+      window.bridgeArgs = Object.fromEntries(kept.map((name) => [name, []]));
+      const send = handler.postMessage.bind(handler);
+      handler.postMessage = (message) => {
+        if (kept.includes(message.cmd)) window.bridgeArgs[message.cmd].push(JSON.parse(JSON.stringify(message.args)));
+        return message.cmd in answered ? Promise.resolve(JSON.stringify(answered[message.cmd])) : send(message);
+      };
+    },
+    answers,
+    recorded,
+  );
+}

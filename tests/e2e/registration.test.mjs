@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { isWebpBytes, makeH264Clip, makeWmv2Clip } from './media-fixtures.mjs';
-import { reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
+import { answerAtBridge, reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
 import { sql } from './page-shell-helpers.mjs';
 import {
   acknowledge,
@@ -91,12 +91,7 @@ test('files of a refused external-player batch are listed as failed with the rea
 
 test('a full data volume warns before registering, and "中止" registers nothing', async () => {
   // The bridge answers the free-space question with 0 bytes, as on a full disk.
-  await app.inPage(() => {
-    const handler = window.webkit.messageHandlers.reelkeep;
-    const send = handler.postMessage.bind(handler);
-    handler.postMessage = (message) =>
-      message.cmd === 'get_app_data_free_space' ? Promise.resolve('0') : send(message);
-  });
+  await answerAtBridge(app, { get_app_data_free_space: 0 });
   const before = (await app.invoke('get_videos')).length;
   await app.queueDialogAnswers([[join(media, 'again.mp4')]]);
   await app.inPage(() => window.reelkeepTest.clearSentCommands());
