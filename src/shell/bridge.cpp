@@ -79,9 +79,18 @@ void Bridge::handle(const std::string& message_json, ReplyFn reply) {
         reply({false, "A message to the shell must be an object {cmd, args}"});
         return;
     }
+    // The page may ask for the library listing in its compact columns ("form": "columns").
+    AnswerForm form = AnswerForm::records;
+    if (message.contains("form")) {
+        if (message["form"] != "columns") {
+            reply({false, "A message's form must be \"columns\" when it is given"});
+            return;
+        }
+        form = AnswerForm::columns;
+    }
     const std::string name = message["cmd"];
     Json args = message.contains("args") ? message["args"] : Json::object();
-    command_dispatcher(CommandRequest{name, std::move(args)}, std::move(reply), state_, host_);
+    command_dispatcher(CommandRequest{name, std::move(args), form}, std::move(reply), state_, host_);
 }
 
 }  // namespace rk::shell
