@@ -364,16 +364,25 @@ TEST_F(Registration, ScanDirectoryRunsSideBySideYetKeepsWalkOrder) {
         file(std::string("walk/") + name);
         tools.answer(std::string(name) + ".ffmpeg.sh", fmt::format("sleep 0.{}", 'f' - name[0]));
     }
+    testing::internal::CaptureStdout();
     scan((media() / "walk").string());
+    const std::string lines = testing::internal::GetCapturedStdout();
     const auto events = progress();
     ASSERT_EQ(events.size(), 10u);
-    std::string walked;
+    std::string walked, expected_lines;
     for (std::size_t i = 0; i < events.size(); i += 2) {
         const std::string title = events[i].substr(events[i].find(' ') + 1, 1);
         EXPECT_EQ(events[i], fmt::format("{}/5 {} adding", i / 2 + 1, title));
         EXPECT_EQ(events[i + 1], fmt::format("{}/5 {} thumbnail", i / 2 + 1, title));
         walked += (walked.empty() ? "" : ",") + title;
+        // Each file's lines together, the generator's among them.
+        expected_lines += fmt::format(
+            "Processing video: {0}\nGenerating thumbnail for: {0}\n"
+            "Thumbnail generation: use_quad = false, size = 480x272, q = 70\n"
+            "Thumbnail generated successfully at \"{1}\"\n",
+            title, column("SELECT thumbnail_url FROM videos WHERE title = ?", title));
     }
+    EXPECT_EQ(lines, expected_lines);
     EXPECT_EQ(column("SELECT title FROM videos ORDER BY rowid"), walked);
 }
 
