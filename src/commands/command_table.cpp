@@ -26,6 +26,7 @@
 #include "scanner/folder_commands.hpp"
 #include "scanner/probe_commands.hpp"
 #include "scanner/registration.hpp"
+#include "scanner/thumbnail_regeneration.hpp"
 #include "scanner/tools.hpp"
 
 namespace rk {
@@ -117,6 +118,8 @@ const CommandRow kCommands[] = {
     command<&probe_file_codec, FilePath<"path">, OptFilePath<"ffmpegPath">>("probe_file_codec"),
     command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
             OptText<"thumbnailQuality">, State>("regenerate_thumbnail"),
+    command<&regenerate_thumbnails, TextList<"videoIds">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
+            OptText<"thumbnailQuality">, State, Host>("regenerate_thumbnails", CommandMode::task),
 
     // Playback and external player
     command<&open_with_external_player, FilePath<"playerExe">, FilePath<"videoPath">>("open_with_external_player"),

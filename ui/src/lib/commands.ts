@@ -21,6 +21,7 @@ import type {
   Playlist,
   PlaylistCounts,
   RefreshedMetadata,
+  RegenerationOutcome,
   ScanDirectoryResult,
   ScanProgress,
   Tag,
@@ -280,6 +281,15 @@ export const regenerateThumbnail = command<
   ],
   Path
 >('regenerate_thumbnail', ['videoId', 'useQuadThumbnail', 'ffmpegPath', 'thumbnailQuality']);
+export const regenerateThumbnails = command<
+  [
+    videoIds: Id[],
+    useQuadThumbnail: boolean,
+    ffmpegPath: Optional<Path>,
+    thumbnailQuality: Optional<string>,
+  ],
+  RegenerationOutcome[]
+>('regenerate_thumbnails', ['videoIds', 'useQuadThumbnail', 'ffmpegPath', 'thumbnailQuality']);
 export const saveFrameAsThumbnail = command<
   [videoId: Id, base64Data: string, isCustom?: boolean],
   Path
@@ -355,6 +365,7 @@ export const commandsNotYetBuilt: ReadonlySet<string> = notYetBuilt;
 
 // Events the core and the shell send to the page
 export const onScanProgress = event<ScanProgress>('scan-progress', ['current', 'total', 'file', 'stage']);
+export const onThumbnailRegenerated = event<RegenerationOutcome>('thumbnail-regenerated', ['videoId', 'path', 'error']);
 export const onDropEnter = event<DroppedFiles>('drop-enter', ['paths', 'position']);
 export const onDropOver = event<DragOver>('drop-over', ['position']);
 export const onDropLeave = event<Record<never, never>>('drop-leave', []);
