@@ -9,6 +9,9 @@
 #   batch:    add_video_files of 32 clips of 6 s at 640x360 with four-frame
 #             thumbnails (four runs per clip), against the same runs started
 #             one after another by the same code; goal at most 0.3x on 8 cores.
+#   regenerate: the same 32 clips' four-frame thumbnails made again by one
+#             regenerate_thumbnails batch, against regenerate_thumbnail sent
+#             for one record after another (as a bulk regeneration did).
 #   count:    count_unregistered_per_folder over 1,000 folders holding
 #             100,000 files, against 100,000 records; goal under 1 s.
 set -euo pipefail
@@ -87,6 +90,12 @@ for _ in $(seq "${INTAKE_BENCH_BATCH_RUNS:-3}"); do
 done
 sequential=$(median "${one_by_one[@]}"); batched=$(median "${together[@]}")
 printf 'add_video_files, %s clips 640x360 6 s, four-frame thumbnails: batch %.2f s, its runs one after another %.2f s; ratio %s (goal <= 0.3 on 8 cores; %s cores, load %s before, %s after)\n' \
+  "$batch_clips" "$batched" "$sequential" "$(ratio "$batched" "$sequential")" "$(nproc)" "$load_before" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+read -r batched sequential < <("$build_dir/intake_bench" regenerate /usr/bin/ffmpeg "${batch[@]}")
+printf 'bulk regeneration, %s clips, four-frame thumbnails: regenerate_thumbnails %.2f s, regenerate_thumbnail one record after another %.2f s; ratio %s (%s cores, load %s before, %s after)\n' \
   "$batch_clips" "$batched" "$sequential" "$(ratio "$batched" "$sequential")" "$(nproc)" "$load_before" \
   "$(cut -d' ' -f1-3 /proc/loadavg)"
 

@@ -5,6 +5,12 @@
 //   intake_bench register FFMPEG CLIP...  add_video_files of the clips into a
 //                                         fresh library (single thumbnails)
 //   probe-quad, register-quad             the same with four-frame thumbnails
+//   intake_bench regenerate FFMPEG CLIP...
+//                                         the clips registered, then their
+//                                         four-frame thumbnails made again by
+//                                         regenerate_thumbnail one record after
+//                                         another and by one
+//                                         regenerate_thumbnails batch
 //   intake_bench count                    count_unregistered_per_folder over
 //                                         1,000 folders of 100 files each,
 //                                         against a library of 100,000 records
@@ -92,6 +98,45 @@ int register_clips(const std::string& ffmpeg, std::vector<std::string> clips, bo
     return 0;
 }
 
+double seconds_of(auto&& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int regenerate(const std::string& ffmpeg, const std::vector<std::string>& clips) {
+    TempFolder data;
+    auto state = open_library(data.path());
+    const auto registered = invoke(*state, "add_video_files",
+                                   {{"paths", clips}, {"useQuadThumbnail", false}, {"hevcSupported", true},
+                                    {"ffmpegPath", ffmpeg}});
+    const std::vector<std::string> ids = registered.ok ? rk::Json::parse(registered.body)[0] : rk::Json::array();
+    if (ids.size() != clips.size()) {
+        std::cerr << "registration failed: " << registered.body << '\n';
+        return 1;
+    }
+    bool failed = false;
+    const double one_by_one = seconds_of([&] {
+        for (const auto& id : ids) {
+            failed |= !invoke(*state, "regenerate_thumbnail",
+                              {{"videoId", id}, {"useQuadThumbnail", true}, {"ffmpegPath", ffmpeg}})
+                           .ok;
+        }
+    });
+    const double batch = seconds_of([&] {
+        const auto answer = invoke(*state, "regenerate_thumbnails",
+                                   {{"videoIds", ids}, {"useQuadThumbnail", true}, {"ffmpegPath", ffmpeg}});
+        failed |= !answer.ok || answer.body.find("\"error\":\"") != std::string::npos;
+    });
+    if (failed) {
+        std::cerr << "a regeneration failed\n";
+        return 1;
+    }
+    std::cout.clear();
+    std::cout << fmt::format("{:.2f} {:.2f}\n", batch, one_by_one);
+    return 0;
+}
+
 int count() {
     constexpr int kFolders = 1'000, kFilesPerFolder = 100;
     TempFolder work;
@@ -142,11 +187,12 @@ int main(int argc, char** argv) {
     if (mode == "count") return count();
     const bool quad = mode.ends_with("-quad");
     if (quad) mode.resize(mode.size() - 5);
-    if (argc >= 3 && (mode == "probe" || mode == "register")) {
+    if (argc >= 3 && (mode == "probe" || mode == "register" || mode == "regenerate")) {
         std::cout.setstate(std::ios::failbit);  // the generator's line per clip
         const std::vector<std::string> clips(argv + 3, argv + argc);
+        if (mode == "regenerate") return regenerate(argv[2], clips);
         return mode == "probe" ? probe(argv[2], clips, quad) : register_clips(argv[2], clips, quad);
     }
-    std::cerr << "usage: intake_bench probe[-quad]|register[-quad] FFMPEG CLIP... | intake_bench count\n";
+    std::cerr << "usage: intake_bench probe[-quad]|register[-quad]|regenerate FFMPEG CLIP... | intake_bench count\n";
     return 2;
 }

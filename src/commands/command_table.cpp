@@ -27,6 +27,7 @@
 #include "scanner/folder_commands.hpp"
 #include "scanner/probe_commands.hpp"
 #include "scanner/registration.hpp"
+#include "scanner/thumbnail_regeneration.hpp"
 #include "scanner/tools.hpp"
 
 namespace rk {
@@ -49,7 +50,7 @@ const CommandRow kCommands[] = {
         "dialog_save"),
 
     // Videos
-    command<&get_videos, State>("get_videos"),
+    command<&get_videos, Form, State>("get_videos"),
     command<&check_duplicates, Text<"videoId">, State>("check_duplicates"),
     command<&update_video_rating, Text<"videoId">, Int32<"rating">, State>("update_video_rating"),
     command<&update_video_position, Text<"videoId">, Double<"position">, State>("update_video_position"),
@@ -121,6 +122,8 @@ const CommandRow kCommands[] = {
     off_window(command<&probe_file_codec, FilePath<"path">, OptFilePath<"ffmpegPath">>("probe_file_codec")),
     off_window(command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
                        OptText<"thumbnailQuality">, State>("regenerate_thumbnail")),
+    command<&regenerate_thumbnails, TextList<"videoIds">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
+            OptText<"thumbnailQuality">, State, Host>("regenerate_thumbnails", CommandMode::task),
 
     // Playback and external player
     command<&open_with_external_player, FilePath<"playerExe">, FilePath<"videoPath">>("open_with_external_player"),

@@ -10,7 +10,7 @@ constexpr EventRow row() {
 }
 
 constexpr EventRow kEvents[] = {
-    row<ScanProgressEvent>(), row<DropEnterEvent>(), row<DropOverEvent>(), row<DropLeaveEvent>(), row<DropEvent>(),
+    row<ScanProgressEvent>(), row<ThumbnailRegeneratedEvent>(), row<DropEnterEvent>(), row<DropOverEvent>(), row<DropLeaveEvent>(), row<DropEvent>(),
 };
 
 }  // namespace

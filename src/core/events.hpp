@@ -41,6 +41,10 @@ void write_json(JsonWriter& out, const DropPosition& position);
 // Registration: current counts from 1; file is the name without extension;
 // stage "scanning", "adding" or "thumbnail".
 using ScanProgressEvent = Event<"scan-progress", "current", "total", "file", "stage">;
+// A bulk thumbnail regeneration settled one record, in the order asked: the
+// thumbnail's path text, or the message its one-record command would reject
+// with (the other key null).
+using ThumbnailRegeneratedEvent = Event<"thumbnail-regenerated", "videoId", "path", "error">;
 // Files dragged from outside the app: entering (once their paths are known),
 // moving over, leaving, and dropped.
 using DropEnterEvent = Event<"drop-enter", "paths", "position">;

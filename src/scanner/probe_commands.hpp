@@ -1,7 +1,7 @@
 #pragma once
-// The intake commands that run ffprobe / ffmpeg on one file: regenerating a
-// record's thumbnail, refreshing its duration and resolution, and naming a
-// file's codec. (validate_ffmpeg_path lives with the tools.)
+// The intake commands that run ffprobe on one file: refreshing a record's
+// duration and resolution, and naming a file's codec. (validate_ffmpeg_path
+// lives with the tools, regenerate_thumbnail with thumbnail regeneration.)
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -11,14 +11,6 @@
 #include "core/program_state.hpp"
 
 namespace rk {
-
-// Makes the record's thumbnail again (replacing a custom one), storing the
-// durations and resolutions the probes find on the way; answers the
-// thumbnail's path text.
-std::expected<std::string, std::string> regenerate_thumbnail(const std::string& video_id, bool use_quad,
-                                                             const std::optional<std::string>& ffmpeg_path,
-                                                             const std::optional<std::string>& thumbnail_quality,
-                                                             ProgramState& state);
 
 // Probes a record's file again and stores a duration or resolution that
 // changed; answers [duration, resolution].

@@ -11,6 +11,10 @@
 
 namespace rk {
 
+// The refusal of a command on a record that needs the ffmpeg path to do
+// anything at all.
+inline constexpr std::string_view kFfmpegPathRequired = "ffmpeg_path required";
+
 using ToolPath = std::optional<std::string>;
 
 // The lower-cased codec name of the first video stream; none on any failure.

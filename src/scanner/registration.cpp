@@ -148,9 +148,8 @@ Gathered gather(const std::string& path, bool is_video, const ToolPlan& plan) {
     facts.record = measure_new_record(path, is_video, plan.ffmpeg_path, plan.data_folder);
     struct stat info{};
     if (is_video && !(plan.keep_thumbnail && ::stat(facts.record.thumbnail.c_str(), &info) == 0))
-        facts.thumbnail = generate_thumbnail_with_mode(path, facts.record.thumbnail.string(),
-                                                       facts.duration.value_or(0), plan.use_quad, plan.ffmpeg_path,
-                                                       plan.settings);
+        facts.thumbnail = make_thumbnail_with_mode(path, facts.record.thumbnail.string(), facts.duration.value_or(0),
+                                                   plan.use_quad, plan.ffmpeg_path, plan.settings);
     facts.created_at = created_at_of(path);
     return facts;
 }
@@ -204,6 +203,7 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
     const std::optional<bool>& needs_external_player, ProgramState& state, AppHost& host) {
     if (auto folder = ensure_thumbnails_folder(state.data_folder); !folder) return std::unexpected(folder.error());
     const bool external = needs_external_player.value_or(false);
+    const auto settings = thumbnail_settings_for_quality(thumbnail_quality);
     std::vector<std::string> added, duplicates, unsupported, hevc, failed_thumbnails;
     const Progress progress{host, paths.size()};
 
@@ -217,7 +217,7 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
     FilesAhead ahead(paths.size(), {.ffmpeg_path = ffmpeg_path,
                                     .data_folder = state.data_folder,
                                     .use_quad = use_quad,
-                                    .settings = thumbnail_settings_for_quality(thumbnail_quality),
+                                    .settings = settings,
                                     .probe_codec = !hevc_supported && !external});
     // Files that will be registered on their turn start now; a path given
     // twice starts once (its second turn finds the first one's row).
@@ -251,6 +251,7 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
         if (facts.hevc) hevc.push_back(title);
         if (is_video) {
             progress.emit(current, title, kThumbnail);
+            if (facts.thumbnail) say_thumbnail_generation(use_quad, settings);
             if (facts.thumbnail && !*facts.thumbnail) {
                 std::cerr << fmt::format("Thumbnail error for {}: {}\n", title, facts.thumbnail->error());
                 failed_thumbnails.push_back(title);
@@ -326,7 +327,8 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
         if (is_video) {
             progress.emit(current, title, kThumbnail);
             if (facts.thumbnail) {
-                std::cout << fmt::format("Generating thumbnail for: {}\n", title);
+                std::cout << fmt::format("Generating thumbnail for: {}\n", title) << std::flush;
+                say_thumbnail_generation(use_quad, settings);
                 if (*facts.thumbnail)
                     std::cout << fmt::format("Thumbnail generated successfully at {}\n",
                                              json_quote(record.thumbnail_url));

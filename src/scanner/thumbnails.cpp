@@ -222,13 +222,24 @@ std::vector<std::string> quad_seek_times(const std::vector<double>& keyframes, s
 
 }  // namespace thumbnail_args
 
+void say_thumbnail_generation(bool use_quad, const ThumbnailSettings& settings) {
+    std::cout << fmt::format("Thumbnail generation: use_quad = {}, size = {}x{}, q = {}\n", use_quad,
+                             settings.width, settings.height, settings.quality)
+              << std::flush;
+}
+
 std::expected<void, std::string> generate_thumbnail_with_mode(const std::string& input, const std::string& output,
                                                               std::int64_t duration, bool use_quad,
                                                               const std::optional<std::string>& ffmpeg_path,
                                                               const ThumbnailSettings& settings) {
-    std::cout << fmt::format("Thumbnail generation: use_quad = {}, size = {}x{}, q = {}\n", use_quad,
-                             settings.width, settings.height, settings.quality)
-              << std::flush;
+    say_thumbnail_generation(use_quad, settings);
+    return make_thumbnail_with_mode(input, output, duration, use_quad, ffmpeg_path, settings);
+}
+
+std::expected<void, std::string> make_thumbnail_with_mode(const std::string& input, const std::string& output,
+                                                          std::int64_t duration, bool use_quad,
+                                                          const std::optional<std::string>& ffmpeg_path,
+                                                          const ThumbnailSettings& settings) {
     if (!ffmpeg_path) return {};
     // The thumbnail is the app's own file: a data folder given as a relative
     // path (".") is taken from the working folder rather than refused.

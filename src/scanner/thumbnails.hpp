@@ -52,6 +52,14 @@ std::expected<void, std::string> generate_thumbnail_with_mode(const std::string&
                                                               const std::optional<std::string>& ffmpeg_path,
                                                               const ThumbnailSettings& settings);
 
+// The two halves of the above, for batches that make thumbnails side by side
+// yet print each file's line on its turn: the line, and the silent making.
+void say_thumbnail_generation(bool use_quad, const ThumbnailSettings& settings);
+std::expected<void, std::string> make_thumbnail_with_mode(const std::string& input, const std::string& output,
+                                                          std::int64_t duration, bool use_quad,
+                                                          const std::optional<std::string>& ffmpeg_path,
+                                                          const ThumbnailSettings& settings);
+
 // The ffmpeg argument lists, for the generator and its tests; `output` is
 // the file ffmpeg writes.
 namespace thumbnail_args {

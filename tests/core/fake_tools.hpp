@@ -9,6 +9,9 @@
 // writes the bytes of answers/ffmpeg.image (kTinyWebp unless the test put
 // others there) to its last argument when it exits with 0, unless
 // answers/ffmpeg.no-image exists.
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +20,19 @@
 #include "test_support.hpp"
 
 namespace rk::test {
+
+// An answer script (<kind>.sh) that takes `seconds`; each such run also
+// notes how many of them were going at once (see peak_of_slow_runs).
+inline std::string slow_run(double seconds) {
+    return fmt::format(R"(running=${{0%/*}}/../running
+mkdir -p "$running"
+: > "$running/$$"
+ls "$running" | wc -l >> "$running/../peaks"
+sleep {}
+rm -f "$running/$$"
+)",
+                       seconds);
+}
 
 // A whole WebP image of 1x1 pixel.
 inline const std::string kTinyWebp("RIFF\x1a\0\0\0WEBPVP8L\x0d\0\0\0\x2f\0\0\0\x10\x07\x10\x11\x11\x88\x88\xfe\x07\0", 34);
@@ -38,6 +54,14 @@ public:
 
     void answer(const std::string& name, const std::string& content) {
         std::ofstream(dir_.path() / "answers" / name, std::ios::binary) << content;
+    }
+
+    // The most slow_run answers that were going at once.
+    int peak_of_slow_runs() const {
+        std::ifstream peaks(dir_.path() / "peaks");
+        int peak = 0;
+        for (int running = 0; peaks >> running;) peak = std::max(peak, running);
+        return peak;
     }
 
     // Each run of `tool`, as its argument list.

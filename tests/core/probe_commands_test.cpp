@@ -1,8 +1,12 @@
-// regenerate_thumbnail, refresh_video_metadata, probe_file_codec and
-// validate_ffmpeg_path through the dispatcher, against the stand-in tools.
+// regenerate_thumbnail and its batch, refresh_video_metadata,
+// probe_file_codec and validate_ffmpeg_path through the dispatcher, against
+// the stand-in tools.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "fake_tools.hpp"
+#include "core/bounded_pool.hpp"
 #include "library_test_support.hpp"
 
 namespace rk {
@@ -93,6 +97,106 @@ TEST_F(ProbeCommands, RegenerateRefusals) {
     EXPECT_FALSE(fs::exists(thumbnails()));
     EXPECT_TRUE(tools.runs("ffprobe").empty());
     EXPECT_TRUE(tools.runs("ffmpeg").empty());
+}
+
+// A bulk regeneration is the one-record command for each id in turn: the
+// same answers, rows, files and lines, whatever order its runs end in.
+TEST_F(ProbeCommands, ABatchSettlesEachRecordAsItsOwnCommandWould) {
+    const auto add_records = [&] {
+        sql("DELETE FROM videos");
+        add_record("a", "/media/a.mp4", 0, "NULL", "video", 1);
+        add_record("b", "/media/b.mp4", 120, "'640x480'");
+        add_record("song", "/media/song.mp3", 30, "''", "audio");
+        add_record("c", "/media/c.mp4", 9, "''");
+        add_record("d", "/media/d.mp4", 3, "''");
+        add_record("../escape", "/media/e.mp4", 10, "''");
+    };
+    add_records();
+    tools.answer("a.mp4.duration.out", "95.2\n");
+    tools.answer("b.mp4.duration.code", "1");
+    tools.answer("duration.out", "31\n");
+    tools.answer("resolution.out", "1920x1080\n");
+    tools.answer("keyframes.out", "10,K\n30,K\n50,K\n70,K\n");
+    tools.answer("song.mp3.ffmpeg.code", "1");
+    tools.answer("song.mp3.ffmpeg.err", "no video stream\n");
+    tools.answer("c.mp4.ffmpeg.code", "1");
+    const std::vector<std::string> ids{"a", "none", "song", "b", "a", "../escape", "c", "d"};
+
+    testing::internal::CaptureStdout();
+    std::vector<std::string> answers;
+    for (const auto& id : ids) {
+        const auto single = Json{{"videoId", id}, {"useQuadThumbnail", true}, {"ffmpegPath", tools.ffmpeg_path()}};
+        answers.push_back(invoke("regenerate_thumbnail", single.dump()));
+    }
+    const std::string lines = testing::internal::GetCapturedStdout();
+    const std::string rows = column("SELECT id || '|' || duration || '|' || resolution || '|' || thumbnail_url || '|' || "
+                                   "custom_thumbnail FROM videos ORDER BY id");
+    const std::string files = names_in(thumbnails());
+    ASSERT_NE(files, "");
+
+    add_records();
+    fs::remove_all(thumbnails());
+    // Runs that end in the reverse order of their start.
+    for (const char* name : {"a", "b", "c", "d"})
+        tools.answer(std::string(name) + ".mp4.ffmpeg.sh", test::slow_run(0.1 * ('e' - name[0])));
+    testing::internal::CaptureStdout();
+    const Json batch = {{"videoIds", ids}, {"useQuadThumbnail", true}, {"ffmpegPath", tools.ffmpeg_path()}};
+    const Json outcomes = invoke_ok("regenerate_thumbnails", batch.dump());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), lines);
+    ASSERT_EQ(outcomes.size(), ids.size());
+    ASSERT_EQ(host.events.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const Json& outcome = outcomes[i];
+        EXPECT_EQ(outcome["videoId"], ids[i]);
+        EXPECT_EQ(outcome["error"].is_null() ? "OK " + outcome["path"].dump() : "ERR " + outcome["error"].get<std::string>(),
+                  answers[i]);
+        // Each record is told to the page as it is settled, in the same form.
+        EXPECT_EQ(host.events[i].first, "thumbnail-regenerated");
+        EXPECT_EQ(Json::parse(host.events[i].second), outcome);
+    }
+    EXPECT_EQ(column("SELECT id || '|' || duration || '|' || resolution || '|' || thumbnail_url || '|' || "
+                     "custom_thumbnail FROM videos ORDER BY id"),
+              rows);
+    EXPECT_EQ(names_in(thumbnails()), files);
+    const int peak = tools.peak_of_slow_runs();
+    EXPECT_LE(peak, static_cast<int>(tool_run_slots()));
+    if (tool_run_slots() > 1) {
+        EXPECT_GE(peak, 2);
+    }
+}
+
+TEST_F(ProbeCommands, AHungToolHoldsOneSlotOfABatch) {
+    if (tool_run_slots() < 2) GTEST_SKIP() << "one core: one slot";
+    std::vector<std::string> ids;
+    for (const char* id : {"stuck", "b", "c", "d"}) {
+        add_record(id, fmt::format("/media/{}.mp4", id), 10, "''");
+        ids.push_back(id);
+    }
+    // The first record's ffmpeg waits until every other record's ffmpeg has
+    // run, giving up (and failing) after 10 s.
+    tools.answer("stuck.mp4.ffmpeg.sh", R"sh(log=${0%/*}/../ffmpeg.log
+for _ in $(seq 100); do
+  [ "$(tr -cd '\036' < "$log" | wc -c)" -ge 4 ] && exit 0
+  sleep 0.1
+done
+echo 1 > "${0%/*}/stuck.mp4.ffmpeg.code"
+)sh");
+    const Json batch = {{"videoIds", ids}, {"useQuadThumbnail", false}, {"ffmpegPath", tools.ffmpeg_path()}};
+    const Json outcomes = invoke_ok("regenerate_thumbnails", batch.dump());
+    for (const auto& outcome : outcomes) EXPECT_TRUE(outcome["error"].is_null()) << outcome.dump();
+}
+
+TEST_F(ProbeCommands, BatchRefusals) {
+    add_record("v", "/media/v.mp4", 10, "''");
+    EXPECT_EQ(invoke("regenerate_thumbnails", R"({"useQuadThumbnail":false})"),
+              "ERR invalid args `videoIds` for command `regenerate_thumbnails`: command regenerate_thumbnails missing "
+              "required key videoIds");
+    EXPECT_EQ(invoke("regenerate_thumbnails", R"({"videoIds":[],"useQuadThumbnail":false})"), "OK []");
+    EXPECT_EQ(invoke("regenerate_thumbnails", R"({"videoIds":["v","v"],"useQuadThumbnail":false})"),
+              R"(OK [{"videoId":"v","path":null,"error":"ffmpeg_path required"},)"
+              R"({"videoId":"v","path":null,"error":"ffmpeg_path required"}])");
+    EXPECT_TRUE(tools.runs("ffprobe").empty());
+    EXPECT_EQ(row("v"), "10||/old.webp|0");
 }
 
 TEST_F(ProbeCommands, RefreshStoresOnlyWhatChanged) {

@@ -277,27 +277,16 @@ TEST_F(Registration, ScanDirectoryOfOneFileOrNothing) {
 
 // Runs that end in the reverse order of their start: a batch that ran its
 // files side by side and took them as they finished would reorder events,
-// lists and rows. Each run also notes how many runs were going at once.
-std::string slow_run(double seconds) {
-    return fmt::format(R"(running=${{0%/*}}/../running
-mkdir -p "$running"
-: > "$running/$$"
-ls "$running" | wc -l >> "$running/../peaks"
-sleep {}
-rm -f "$running/$$"
-)",
-                       seconds);
-}
-
+// lists and rows.
 TEST_F(Registration, FilesRunSideBySideYetKeepTheirOrder) {
     const auto old = file("old.mp4");
     add_video("old", old);
     Paths paths;
     for (const char* name : {"a.mp4", "b.mkv", "c.mp4", "d.mov", "e.mp4", "f.mp4"}) {
         paths.push_back(file(name));
-        tools.answer(std::string(name) + ".ffmpeg.sh", slow_run(0.1 * static_cast<double>(7 - paths.size())));
+        tools.answer(std::string(name) + ".ffmpeg.sh", test::slow_run(0.1 * static_cast<double>(7 - paths.size())));
     }
-    tools.answer("song.mp3.duration.sh", slow_run(0.4));
+    tools.answer("song.mp3.duration.sh", test::slow_run(0.4));
     tools.answer("c.mp4.codec.out", "hevc\n");
     tools.answer("d.mov.ffmpeg.code", "1");
     // A song, a duplicate within the batch, a registered file, a missing file
@@ -328,9 +317,7 @@ TEST_F(Registration, FilesRunSideBySideYetKeepTheirOrder) {
     // Each new file was worked on once, several at a time but never more
     // than the machine has cores.
     EXPECT_EQ(tools.runs("ffmpeg").size(), 6u);
-    std::ifstream peaks_log(fs::path(tools.ffmpeg_path()).parent_path() / "peaks");
-    int peak = 0;
-    for (int running = 0; peaks_log >> running;) peak = std::max(peak, running);
+    const int peak = tools.peak_of_slow_runs();
     EXPECT_LE(peak, static_cast<int>(tool_run_slots()));
     if (tool_run_slots() > 1) {
         EXPECT_GE(peak, 2);
@@ -377,16 +364,25 @@ TEST_F(Registration, ScanDirectoryRunsSideBySideYetKeepsWalkOrder) {
         file(std::string("walk/") + name);
         tools.answer(std::string(name) + ".ffmpeg.sh", fmt::format("sleep 0.{}", 'f' - name[0]));
     }
+    testing::internal::CaptureStdout();
     scan((media() / "walk").string());
+    const std::string lines = testing::internal::GetCapturedStdout();
     const auto events = progress();
     ASSERT_EQ(events.size(), 10u);
-    std::string walked;
+    std::string walked, expected_lines;
     for (std::size_t i = 0; i < events.size(); i += 2) {
         const std::string title = events[i].substr(events[i].find(' ') + 1, 1);
         EXPECT_EQ(events[i], fmt::format("{}/5 {} adding", i / 2 + 1, title));
         EXPECT_EQ(events[i + 1], fmt::format("{}/5 {} thumbnail", i / 2 + 1, title));
         walked += (walked.empty() ? "" : ",") + title;
+        // Each file's lines together, the generator's among them.
+        expected_lines += fmt::format(
+            "Processing video: {0}\nGenerating thumbnail for: {0}\n"
+            "Thumbnail generation: use_quad = false, size = 480x272, q = 70\n"
+            "Thumbnail generated successfully at \"{1}\"\n",
+            title, column("SELECT thumbnail_url FROM videos WHERE title = ?", title));
     }
+    EXPECT_EQ(lines, expected_lines);
     EXPECT_EQ(column("SELECT title FROM videos ORDER BY rowid"), walked);
 }
 

@@ -1,12 +1,13 @@
 // The library views' intake actions in the real window: an image pasted from the clipboard as an item's
-// thumbnail, and a moved folder relinked, then counted and its new file imported from its badge.
+// thumbnail, a moved folder relinked, then counted and its new file imported from its badge, and the
+// thumbnails of a selection made again with ffmpeg.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, renameSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
 import { isWebpBytes, makeH264Clip } from './media-fixtures.mjs';
-import { answerAtBridge, clickText, waitUntil, waitWithin } from './page-helpers.mjs';
+import { answerAtBridge, clickText, reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
 import { acknowledge, libraryByTitle, waitForRunsToEnd } from './registration-helpers.mjs';
 
 let app;
@@ -121,4 +122,30 @@ test('an item whose file was moved is relinked from its card; without a usable f
   assert.deepEqual(sent, [{ videoId: c.id, newPath: moved, ffmpegPath: null }]);
   await waitUntil(app, 'the item at its new place', (path) =>
     window.reelkeepTest.invoke('get_videos', {}).then((videos) => videos.some((v) => v.videoUrl === path)), moved);
+});
+
+test('with ffmpeg, the thumbnails of a selection are made again by one batch, the custom one included', async () => {
+  await reloadWith(app, { rkp_ffmpegPath: '/usr/bin/ffmpeg' });
+  await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
+  await waitUntil(app, 'three cards', () => document.querySelectorAll('[id^="video-container-"]').length === 3);
+  const before = await libraryByTitle(app);
+  assert.equal(before.a.customThumbnail, true);
+  const pasted = readFileSync(before.a.thumbnailUrl);
+  await app.inPage(() => window.reelkeepTest.clearSentCommands());
+
+  await clickText(app, 'Batch thumbnail');
+  await clickText(app, '全選択');
+  await clickText(app, '選択したファイルのサムネイルを再生成');
+  await clickText(app, '単一フレーム');
+  await waitWithin(60_000, app, 'every item done', () =>
+    [...document.querySelectorAll('button[title="サムネイル生成"]')].some((button) => button.textContent === '3/3'));
+
+  const after = await libraryByTitle(app);
+  for (const title of ['a', 'b', 'c']) {
+    assert.equal(after[title].customThumbnail, false, title);
+    assert.ok(isWebpBytes(readFileSync(after[title].thumbnailUrl)), title);
+  }
+  assert.notDeepEqual(readFileSync(after.a.thumbnailUrl), pasted);
+  const sent = await app.inPage(() => window.reelkeepTest.sentCommands());
+  assert.deepEqual(sent.filter((name) => name.startsWith('regenerate_thumbnail')), ['regenerate_thumbnails']);
 });

@@ -1,17 +1,52 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Video } from '../lib/records';
+import type { RegenerationOutcome, Video } from '../lib/records';
 import { video } from '../shell/library-fixture.test-util';
 import { clearVideoCustomThumbnail, regenerateThumbnails, type ThumbnailEnv, type ThumbnailSettings } from './thumbnail-actions';
 
-/** A recording stand-in for the core and the web view; `fails` names the ways that fail. */
-function harness(fails: { ffmpeg?: boolean; quad?: Set<string>; frame?: Set<string>; placeholder?: boolean } = {}) {
+interface Fails {
+  /** Every ffmpeg run fails, or the ids whose run fails. */
+  ffmpeg?: boolean | Set<string>;
+  /** The batch is refused as a whole with this message. */
+  batch?: string;
+  quad?: Set<string>;
+  frame?: Set<string>;
+  placeholder?: boolean;
+}
+
+/**
+ * A recording stand-in for the core and the web view; `fails` names the ways that fail. A batch tells
+ * each item settled, in order, then waits for `answerBatch` before it answers.
+ */
+function harness(fails: Fails = {}, answerBatch?: Promise<void>) {
   const sent: unknown[][] = [];
+  const listeners = new Set<(outcome: RegenerationOutcome) => void>();
+  const ffmpegFails = (id: string) => fails.ffmpeg === true || (fails.ffmpeg instanceof Set && fails.ffmpeg.has(id));
   const env: ThumbnailEnv = {
     commands: {
       regenerateThumbnail: async (...args) => {
         sent.push(['regenerate_thumbnail', ...args]);
-        if (fails.ffmpeg) throw 'ffmpeg failed';
+        if (ffmpegFails(args[0])) throw 'ffmpeg failed';
         return '/t/x.webp';
+      },
+      regenerateThumbnails: async (...args) => {
+        sent.push(['regenerate_thumbnails', ...args]);
+        if (fails.batch !== undefined) throw fails.batch;
+        const outcomes = args[0].map((videoId) =>
+          ffmpegFails(videoId) ? { videoId, path: null, error: 'ffmpeg failed' } : { videoId, path: `/t/${videoId}.webp`, error: null },
+        );
+        for (const outcome of outcomes) {
+          await Promise.resolve();
+          for (const listener of listeners) listener(outcome);
+        }
+        if (answerBatch) {
+          await answerBatch;
+          sent.push(['answered']);
+        }
+        return outcomes;
+      },
+      onThumbnailRegenerated: (listener) => {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
       },
       saveFrameAsThumbnail: async (...args) => {
         sent.push(['save_frame_as_thumbnail', ...args]);
@@ -39,6 +74,7 @@ const withFfmpeg: ThumbnailSettings = { ffmpegPath: '/usr/bin/ffmpeg', thumbnail
 
 beforeEach(() => {
   settings = noFfmpeg;
+  vi.restoreAllMocks();
   vi.spyOn(console, 'error').mockImplementation(() => {});
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
@@ -49,7 +85,7 @@ const external = video({ id: 'x', videoUrl: '/m/x.wmv', needsExternalPlayer: tru
 const song = video({ id: 's', videoUrl: '/m/s.mp3', mediaType: 'audio' });
 const customSong = video({ id: 'c', videoUrl: '/m/c.mp3', mediaType: 'audio', customThumbnail: true });
 
-async function run(items: Video[], quad: boolean, given: ThumbnailSettings, fails?: Parameters<typeof harness>[0]) {
+async function run(items: Video[], quad: boolean, given: ThumbnailSettings, fails?: Fails) {
   const { env, sent } = harness(fails);
   const progress: number[] = [];
   const fallbackTitles = await regenerateThumbnails(env, items, quad, given, (done) => progress.push(done));
@@ -57,16 +93,44 @@ async function run(items: Video[], quad: boolean, given: ThumbnailSettings, fail
 }
 
 describe('bulk regeneration', () => {
-  it('with ffmpeg asks the core for each item, falling back to the web view and then the placeholder', async () => {
-    const { sent, progress, fallbackTitles } = await run([a, external], true, withFfmpeg, { ffmpeg: true, quad: new Set(['/m/a.mp4']) });
+  it('with ffmpeg asks the core once for the videos, falling back per item to the web view and then the placeholder', async () => {
+    const { sent, progress, fallbackTitles } = await run([a, song, external], true, withFfmpeg, { ffmpeg: true, quad: new Set(['/m/a.mp4']) });
     expect(sent).toEqual([
-      ['regenerate_thumbnail', 'a', true, '/usr/bin/ffmpeg', 'high'],
+      ['regenerate_thumbnails', ['a', 'x'], true, '/usr/bin/ffmpeg', 'high'],
       ['save_frame_as_thumbnail', 'a', 'frame:/m/a.mp4', undefined],
-      ['regenerate_thumbnail', 'x', true, '/usr/bin/ffmpeg', 'high'],
       ['save_frame_as_thumbnail', 'x', 'placeholder', undefined],
     ]);
-    expect(progress).toEqual([1, 2]);
+    expect(progress).toEqual([1, 2, 3]);
     expect(fallbackTitles).toEqual(['a']);
+  });
+
+  it('settles each item in order as the core tells it, before the batch answers', async () => {
+    let answer = () => {};
+    const { env, sent } = harness({ ffmpeg: new Set(['b']) }, new Promise<void>((resolve) => (answer = resolve)));
+    const progress: number[] = [];
+    const done = regenerateThumbnails(env, [a, b, external], false, withFfmpeg, (count) => progress.push(count));
+    await vi.waitFor(() => expect(progress).toEqual([1, 2, 3]));
+    expect(sent).toEqual([
+      ['regenerate_thumbnails', ['a', 'b', 'x'], false, '/usr/bin/ffmpeg', 'high'],
+      ['save_frame_as_thumbnail', 'b', 'frame:/m/b.mp4', undefined],
+    ]);
+    answer();
+    await done;
+    expect(sent.at(-1)).toEqual(['answered']);
+    expect(vi.mocked(console.error).mock.calls).toEqual([['Failed to bulk regenerate for b:', 'ffmpeg failed']]);
+  });
+
+  it('a batch refused as a whole sends every item its own way, and a second run waits for the first batch', async () => {
+    const { env, sent } = harness({ batch: 'Command regenerate_thumbnails not found' });
+    const first = regenerateThumbnails(env, [a], false, withFfmpeg, () => {});
+    const second = regenerateThumbnails(env, [b], false, withFfmpeg, () => {});
+    await Promise.all([first, second]);
+    expect(sent).toEqual([
+      ['regenerate_thumbnails', ['a'], false, '/usr/bin/ffmpeg', 'high'],
+      ['save_frame_as_thumbnail', 'a', 'frame:/m/a.mp4', undefined],
+      ['regenerate_thumbnails', ['b'], false, '/usr/bin/ffmpeg', 'high'],
+      ['save_frame_as_thumbnail', 'b', 'frame:/m/b.mp4', undefined],
+    ]);
   });
 
   it('without ffmpeg draws four frames, one frame when they fail, and lists each fallback once', async () => {
@@ -95,7 +159,7 @@ describe('bulk regeneration', () => {
 });
 
 describe('clearing an item custom thumbnail', () => {
-  async function clear(item: Video, fails?: Parameters<typeof harness>[0]) {
+  async function clear(item: Video, fails?: Fails) {
     const { env, sent } = harness(fails);
     const alerts: string[] = [];
     const after: string[] = [];

@@ -1,6 +1,7 @@
 // Making items' thumbnails again: for a selection of items (bulk regeneration) and for one item whose
 // custom thumbnail is cleared. Each item tries ffmpeg when it is usable, then a frame drawn in the web
-// view, then the placeholder; one item's failure never stops the others.
+// view, then the placeholder; one item's failure never stops the others. A selection's ffmpeg runs go
+// to the core as one batch, which runs them side by side and settles them in order.
 
 import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
@@ -17,7 +18,10 @@ export interface ThumbnailSettings {
 }
 
 export interface ThumbnailEnv {
-  commands: Pick<typeof commands, 'regenerateThumbnail' | 'saveFrameAsThumbnail' | 'clearCustomThumbnail'>;
+  commands: Pick<
+    typeof commands,
+    'regenerateThumbnail' | 'regenerateThumbnails' | 'onThumbnailRegenerated' | 'saveFrameAsThumbnail' | 'clearCustomThumbnail'
+  >;
   extractBrowserMetadata(path: string, quad: boolean): Promise<BrowserMetadata>;
   makePlaceholderThumbnail(codec: string): Promise<string>;
   readSettings(): ThumbnailSettings;
@@ -66,7 +70,17 @@ async function webViewWay(env: ThumbnailEnv, item: Video, quad: boolean, fallbac
   await frameWay(env, item, false);
 }
 
-async function regenerateOne(env: ThumbnailEnv, item: Video, quad: boolean, settings: ThumbnailSettings, fallbackTitles: string[]) {
+/**
+ * The ffmpeg first try of each item when it is usable, else the web view's (or the placeholder for an
+ * item only the external player plays); then the other ways.
+ */
+async function regenerateOne(
+  env: ThumbnailEnv,
+  item: Video,
+  quad: boolean,
+  ffmpegRun: Promise<void> | undefined,
+  fallbackTitles: string[],
+) {
   // Audio items play in the app and have no automatic picture: they only lose a custom one.
   if (item.mediaType === 'audio') {
     if (item.customThumbnail) await env.commands.clearCustomThumbnail(item.id).catch((error) => console.error(`Failed to clear thumbnail of ${item.title}:`, error));
@@ -74,11 +88,7 @@ async function regenerateOne(env: ThumbnailEnv, item: Video, quad: boolean, sett
   }
   const withoutFfmpeg = () => (item.needsExternalPlayer ? placeholderWay(env, item) : webViewWay(env, item, quad, fallbackTitles));
   try {
-    if (settings.ffmpegPath !== undefined) {
-      await env.commands.regenerateThumbnail(item.id, quad, settings.ffmpegPath, settings.thumbnailQuality);
-    } else {
-      await withoutFfmpeg();
-    }
+    await (ffmpegRun ?? withoutFfmpeg());
   } catch (error) {
     console.error(`Failed to bulk regenerate for ${item.title}:`, error);
     try {
@@ -90,8 +100,52 @@ async function regenerateOne(env: ThumbnailEnv, item: Video, quad: boolean, sett
   }
 }
 
+/** One batch in the core at a time: its events are told from another batch's only by their order. */
+let coreBatches: Promise<void> = Promise.resolve();
+
 /**
- * New thumbnails for `items`, one after another; `onProgress` hears how many are done. Resolves with
+ * The ffmpeg regeneration of each of `items`, sent to the core as one batch. Each item's promise settles
+ * as `regenerate_thumbnail` of that item would answer: when the core tells it settled (it settles them
+ * in the order sent), at the latest with the batch's answer; a batch refused as a whole fails every item.
+ */
+function regenerateInCore(env: ThumbnailEnv, items: readonly Video[], quad: boolean, settings: ThumbnailSettings): Promise<void>[] {
+  const runs = items.map(() => {
+    const run = {} as { promise: Promise<void>; resolve(): void; reject(error: unknown): void };
+    run.promise = new Promise<void>((resolve, reject) => Object.assign(run, { resolve, reject }));
+    // Awaited in turn by the bulk loop; an item's failure is not left unhandled before its turn.
+    run.promise.catch(() => undefined);
+    return run;
+  });
+  let next = 0;
+  /** Settles the next item: null is success, anything else its error. */
+  const settleNext = (error: unknown) => {
+    const run = runs[next++];
+    if (error === null) run?.resolve();
+    else run?.reject(error);
+  };
+  const send = async () => {
+    const stop = env.commands.onThumbnailRegenerated((outcome) => {
+      if (outcome.videoId === items[next]?.id) settleNext(outcome.error);
+    });
+    try {
+      const ids = items.map((item) => item.id);
+      const outcomes = await env.commands.regenerateThumbnails(ids, quad, settings.ffmpegPath, settings.thumbnailQuality);
+      while (next < runs.length) {
+        const outcome = outcomes[next];
+        settleNext(outcome ? outcome.error : 'No answer for this item');
+      }
+    } catch (error) {
+      while (next < runs.length) settleNext(error);
+    } finally {
+      stop();
+    }
+  };
+  coreBatches = coreBatches.then(send);
+  return runs.map((run) => run.promise);
+}
+
+/**
+ * New thumbnails for `items`, each settled in turn; `onProgress` hears how many are done. Resolves with
  * the titles whose four-frame picture fell back to one frame.
  */
 export async function regenerateThumbnails(
@@ -102,8 +156,12 @@ export async function regenerateThumbnails(
   onProgress: (done: number) => void,
 ): Promise<string[]> {
   const fallbackTitles: string[] = [];
+  const videos = items.filter((item) => item.mediaType !== 'audio');
+  const ffmpegRuns = settings.ffmpegPath === undefined ? [] : regenerateInCore(env, videos, quad, settings);
+  let video = 0;
   for (const [at, item] of items.entries()) {
-    await regenerateOne(env, item, quad, settings, fallbackTitles);
+    const ffmpegRun = item.mediaType === 'audio' ? undefined : ffmpegRuns[video++];
+    await regenerateOne(env, item, quad, ffmpegRun, fallbackTitles);
     onProgress(at + 1);
   }
   return fallbackTitles;

@@ -71,6 +71,13 @@ export interface DroppedPaths {
 /** Duration in whole seconds and resolution text. */
 export type RefreshedMetadata = [number, string];
 
+/** One record of a bulk thumbnail regeneration: its thumbnail's path, or the error its own regeneration gave. */
+export interface RegenerationOutcome {
+  videoId: string;
+  path: string | null;
+  error: string | null;
+}
+
 export interface ScanProgress {
   /** Counts from 1. */
   current: number;

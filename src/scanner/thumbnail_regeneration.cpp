@@ -1,0 +1,185 @@
+#include "scanner/thumbnail_regeneration.hpp"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <unordered_set>
+
+#include "core/bounded_pool.hpp"
+#include "core/events.hpp"
+#include "core/paths.hpp"
+#include "library/statements.hpp"
+#include "scanner/media_kinds.hpp"
+#include "scanner/probes.hpp"
+#include "scanner/thumbnails.hpp"
+
+namespace rk {
+
+namespace {
+
+
+void say(std::string_view line) { std::cout << line << '\n' << std::flush; }
+
+void say_start(const std::string& video_id, bool use_quad) {
+    say(fmt::format("Regenerating thumbnail for video_id: {}, use_quad (forced): {}", video_id, use_quad));
+}
+
+// A record whose thumbnail can be made: its media file as stored, and the
+// thumbnail file it gets.
+struct Target {
+    std::string video_id;
+    std::string path;
+    std::int64_t duration = 0;
+    std::string media_type;
+    std::filesystem::path thumbnail;
+};
+
+// Read under the library lock; refused as the one-record command refuses.
+std::expected<Target, std::string> read_target(Database& db, const std::string& video_id,
+                                               const std::filesystem::path& data_folder) {
+    auto stored = db.query_row(
+        "SELECT video_url, duration, media_type FROM videos WHERE id = ?1",
+        [&](const Statement& row) -> DbResult<Target> {
+            auto path = row.text(0);
+            if (!path) return std::unexpected(path.error());
+            auto duration = row.int64(1);
+            if (!duration) return std::unexpected(duration.error());
+            auto media_type = row.text(2);
+            if (!media_type) return std::unexpected(media_type.error());
+            return Target{video_id, std::move(*path), *duration, std::move(*media_type), {}};
+        },
+        video_id);
+    if (!stored) return std::unexpected(stored.error());
+    if (auto plain = check_video_id_for_file_name(video_id); !plain) return std::unexpected(plain.error());
+    if (auto folder = ensure_thumbnails_folder(data_folder); !folder) return std::unexpected(folder.error());
+    stored->thumbnail = thumbnail_file(data_folder, video_id);
+    return std::move(*stored);
+}
+
+// What the tool runs of one record found; they touch no library row, so
+// several records' runs may go at once.
+struct Findings {
+    std::optional<std::int64_t> duration;    // a probed one above 0
+    std::optional<std::string> resolution;   // a probed non-empty one
+    std::expected<void, std::string> made;
+};
+
+Findings run_tools(const Target& target, bool use_quad, const std::optional<std::string>& ffmpeg_path,
+                   const ThumbnailSettings& settings) {
+    Findings found;
+    if (auto probed = get_duration(target.path, ffmpeg_path); probed && *probed > 0) found.duration = *probed;
+    if (target.media_type != kAudioKind) {
+        if (auto probed = get_resolution(target.path, ffmpeg_path); probed && !probed->empty())
+            found.resolution = std::move(*probed);
+    }
+    found.made = make_thumbnail_with_mode(target.path, target.thumbnail.string(),
+                                          found.duration.value_or(target.duration), use_quad, ffmpeg_path, settings);
+    return found;
+}
+
+// Stores what the runs found and prints the record's lines; a probed value
+// is kept even when the thumbnail failed.
+std::expected<std::string, std::string> settle(Database& db, const Target& target, const Findings& found,
+                                               bool use_quad, const ThumbnailSettings& settings) {
+    if (found.duration)
+        (void)db.execute("UPDATE videos SET duration = ?1 WHERE id = ?2", *found.duration, target.video_id);
+    if (found.resolution)
+        (void)db.execute("UPDATE videos SET resolution = ?1 WHERE id = ?2", *found.resolution, target.video_id);
+    say(fmt::format("Calling scanner::generate_thumbnail_with_mode with use_quad: {}...", use_quad));
+    say_thumbnail_generation(use_quad, settings);
+    if (!found.made) return std::unexpected(found.made.error());
+    say("Thumbnail generated successfully.");
+
+    std::string text = path_text(target.thumbnail);
+    auto updated = db.execute("UPDATE videos SET thumbnail_url = ?1, custom_thumbnail = 0 WHERE id = ?2", text,
+                              target.video_id);
+    if (!updated) return std::unexpected(updated.error());
+    return text;
+}
+
+std::optional<std::string> path_of(const RegenerationOutcome& outcome) {
+    return outcome.path ? std::optional(*outcome.path) : std::nullopt;
+}
+
+std::optional<std::string> error_of(const RegenerationOutcome& outcome) {
+    return outcome.path ? std::nullopt : std::optional(outcome.path.error());
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> regenerate_thumbnail(const std::string& video_id, bool use_quad,
+                                                             const std::optional<std::string>& ffmpeg_path,
+                                                             const std::optional<std::string>& thumbnail_quality,
+                                                             ProgramState& state) {
+    // Without ffmpeg nothing could be made; answering success would tell the
+    // page a thumbnail exists.
+    if (!ffmpeg_path) return std::unexpected(std::string(kFfmpegPathRequired));
+    say_start(video_id, use_quad);
+    auto db = state.db.lock();
+    auto target = read_target(*db, video_id, state.data_folder);
+    if (!target) return std::unexpected(target.error());
+    const auto settings = thumbnail_settings_for_quality(thumbnail_quality);
+    return settle(*db, *target, run_tools(*target, use_quad, ffmpeg_path, settings), use_quad, settings);
+}
+
+// The answer's items and the event's payloads are one form.
+void write_json(JsonWriter& out, const RegenerationOutcome& outcome) {
+    out.begin_object();
+    out.key("videoId").value(outcome.video_id);
+    out.key("path");
+    write_value(out, path_of(outcome));
+    out.key("error");
+    write_value(out, error_of(outcome));
+    out.end_object();
+}
+
+std::vector<RegenerationOutcome> regenerate_thumbnails(const std::vector<std::string>& video_ids, bool use_quad,
+                                                       const std::optional<std::string>& ffmpeg_path,
+                                                       const std::optional<std::string>& thumbnail_quality,
+                                                       ProgramState& state, AppHost& host) {
+    std::vector<RegenerationOutcome> outcomes;
+    auto answer = [&](const std::string& video_id, std::expected<std::string, std::string> path) {
+        const auto& outcome = outcomes.emplace_back(video_id, std::move(path));
+        ThumbnailRegeneratedEvent::emit(host, outcome.video_id, path_of(outcome), error_of(outcome));
+    };
+    if (!ffmpeg_path) {
+        for (const auto& video_id : video_ids) answer(video_id, std::unexpected(std::string(kFfmpegPathRequired)));
+        return outcomes;
+    }
+    const auto settings = thumbnail_settings_for_quality(thumbnail_quality);
+
+    // Held for the whole batch, tool runs included, as one record's command
+    // holds it for its own.
+    auto db = state.db.lock();
+    std::vector<std::optional<std::expected<Target, std::string>>> targets(video_ids.size());
+    std::vector<std::future<Findings>> ahead(video_ids.size());
+    BoundedPool pool(tool_run_slots());
+    // An id given twice is made twice, the second time on its own turn:
+    // two runs must not write one thumbnail at once.
+    std::unordered_set<std::string_view> started;
+    for (std::size_t i = 0; i < video_ids.size(); ++i) {
+        if (!started.insert(video_ids[i]).second) continue;
+        targets[i] = read_target(*db, video_ids[i], state.data_folder);
+        if (*targets[i])
+            ahead[i] = pool.submit(
+                [target = **targets[i], use_quad, &ffmpeg_path, settings] {
+                    return run_tools(target, use_quad, ffmpeg_path, settings);
+                });
+    }
+
+    for (std::size_t i = 0; i < video_ids.size(); ++i) {
+        say_start(video_ids[i], use_quad);
+        auto target = targets[i] ? std::move(*targets[i]) : read_target(*db, video_ids[i], state.data_folder);
+        if (!target) {
+            answer(video_ids[i], std::unexpected(target.error()));
+            continue;
+        }
+        const Findings found = ahead[i].valid() ? ahead[i].get() : run_tools(*target, use_quad, ffmpeg_path, settings);
+        answer(video_ids[i], settle(*db, *target, found, use_quad, settings));
+    }
+    return outcomes;
+}
+
+}  // namespace rk
