@@ -17,6 +17,7 @@
 #include "core/app_host.hpp"
 #include "core/key.hpp"
 #include "core/program_state.hpp"
+#include "core/records.hpp"
 
 namespace rk {
 
@@ -30,6 +31,7 @@ struct Call {
     ProgramState* state;
     AppHost& host;
     const ReplyFn& reply;
+    AnswerForm form = AnswerForm::records;
 };
 
 template <class T>
@@ -128,6 +130,13 @@ struct Automation {
     using type = std::reference_wrapper<AutomationHooks>;
     static constexpr std::string_view key{};
     static ArgResult<type> read(const Call& call);
+};
+
+// Context parameter: the form the page asked the answer in.
+struct Form {
+    using type = AnswerForm;
+    static constexpr std::string_view key{};
+    static ArgResult<type> read(const Call& call) { return call.form; }
 };
 
 // Context parameter: the reply channel itself, for a command that answers

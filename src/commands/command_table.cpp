@@ -49,7 +49,7 @@ const CommandRow kCommands[] = {
         "dialog_save"),
 
     // Videos
-    command<&get_videos, State>("get_videos"),
+    command<&get_videos, Form, State>("get_videos"),
     command<&check_duplicates, Text<"videoId">, State>("check_duplicates"),
     command<&update_video_rating, Text<"videoId">, Int32<"rating">, State>("update_video_rating"),
     command<&update_video_position, Text<"videoId">, Double<"position">, State>("update_video_position"),

@@ -46,10 +46,11 @@ struct MainRequest {
     ReplyFn reply;
     ProgramState* state = nullptr;
     AppHost* host = nullptr;
+    AnswerForm form = AnswerForm::records;
 };
 
 void serve(const MainRequest& request) {
-    request.row->handler(Call{request.args, request.row->name, request.state, *request.host, request.reply});
+    request.row->handler(Call{request.args, request.row->name, request.state, *request.host, request.reply, request.form});
 }
 
 // Serves the request here and now unless it would wait for the library lock;
@@ -126,10 +127,10 @@ void command_dispatcher(CommandRequest request, ReplyFn reply, ProgramState* sta
     const CommandRow* row = find_command(request.name, host.automation() != nullptr);
     if (row == nullptr) return reply({false, "Command " + request.name + " not found"});
     if (row->mode == CommandMode::main)
-        return main_queue().push({row, std::move(request.args), std::move(reply), state, &host});
+        return main_queue().push({row, std::move(request.args), std::move(reply), state, &host, request.form});
     // The request moves into the task whole; nothing keeps a handle on it.
-    host.run_task([row, args = std::move(request.args), reply = std::move(reply), state, &host] {
-        row->handler(Call{args, row->name, state, host, reply});
+    host.run_task([row, args = std::move(request.args), reply = std::move(reply), state, &host, form = request.form] {
+        row->handler(Call{args, row->name, state, host, reply, form});
     });
 }
 

@@ -58,6 +58,7 @@ std::string command_listing();
 struct CommandRequest {
     std::string name;
     Json args;
+    AnswerForm form = AnswerForm::records;
 };
 
 // Serves one request and answers it through `reply` exactly once: at once,

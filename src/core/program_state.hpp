@@ -49,10 +49,12 @@ private:
 };
 
 // The library listing last built (library/video_listing), kept for as long
-// as its stamp says nothing was written since.
+// as its stamp says nothing was written since: each form the page asked for,
+// empty until asked (a built one is never empty).
 struct CachedListing {
     WriteStamp stamp;
-    std::string json;
+    std::string records;
+    std::string columns;
     std::size_t count = 0;
 };
 

@@ -12,6 +12,10 @@
 
 namespace rk {
 
+// How the page asked for an answer: as JSON records, or, for the library
+// listing, in the compact columns the page decodes into the same records.
+enum class AnswerForm { records, columns };
+
 struct Tag {
     std::string id;
     std::string name;

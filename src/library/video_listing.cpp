@@ -1,6 +1,7 @@
 #include "library/video_listing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <iostream>
 
@@ -117,12 +118,115 @@ DbResult<void> TagLinks::read(Database& db) {
 
 namespace {
 
+// The listing as JSON records: each record's object whole, its tags' objects
+// written once and repeated.
+class RecordsListing {
+public:
+    RecordsListing(std::size_t videos, const TagLinks& links) : links_(links) {
+        out_.reserve(videos * kReservedPerVideo + links.json_bytes());
+        out_.begin_array();
+    }
+    void add(const Video& video, std::span<const std::uint32_t> carried) {
+        out_.prefault(kReservedPerVideo);
+        write_json(out_, video, [&](JsonWriter& tags) {
+            for (const std::uint32_t tag : carried) tags.raw(links_.tag_json(tag));
+        });
+    }
+    std::string finish() && { return std::move(out_.end_array()).str(); }
+
+private:
+    const TagLinks& links_;
+    JsonWriter out_;
+};
+
+// The listing in columns, for the page to decode into the same records: one
+// JSON array holding the count, a table of shared texts, the tags carried,
+// then one array per field, in record order. Texts few records differ in
+// (folders, resolutions, media types, artists, albums) are positions in the
+// shared table, -1 for null; a path is its folder (up to its last "/") and
+// the rest; flags are 0 or 1; each record's tags are a count and that many
+// positions in the tag table. A field's values are written exactly as its
+// records' JSON writes them, so they read back the same.
+class ColumnsListing {
+public:
+    ColumnsListing(std::size_t, const TagLinks& links) : links_(links) {
+        for (JsonWriter& column : columns_) column.begin_array();
+    }
+
+    void add(const Video& video, std::span<const std::uint32_t> carried) {
+        ++count_;
+        column(Field::id).value(video.id);
+        column(Field::title).value(video.title);
+        column(Field::duration).value(video.duration);
+        add_path(Field::thumbnail_folder, video.thumbnail_url);
+        add_path(Field::video_folder, video.video_url);
+        column(Field::tag_count).value(static_cast<std::uint64_t>(carried.size()));
+        for (const std::uint32_t tag : carried) column(Field::tag_positions).value(tag_position(tag));
+        column(Field::rating).value(video.rating);
+        column(Field::created_at).value(video.created_at);
+        column(Field::resolution).value(shared_or_null(video.resolution));
+        column(Field::file_size).value(video.file_size);
+        column(Field::media_type).value(shared(video.media_type));
+        column(Field::artist).value(shared_or_null(video.artist));
+        column(Field::album).value(shared_or_null(video.album));
+        column(Field::last_position).value(video.last_position);
+        column(Field::needs_external_player).value(std::int64_t{video.needs_external_player});
+        column(Field::custom_thumbnail).value(std::int64_t{video.custom_thumbnail});
+    }
+
+    std::string finish() && {
+        JsonWriter out;
+        out.begin_array().value(static_cast<std::uint64_t>(count_)).raw(texts_.end_array().str());
+        out.raw(tags_.end_array().str());
+        for (JsonWriter& column : columns_) out.raw(column.end_array().str());
+        return std::move(out.end_array()).str();
+    }
+
+private:
+    // Column order as the page reads them; each path takes two: its folder, then the rest.
+    enum class Field {
+        id, title, duration, thumbnail_folder, thumbnail_name, video_folder, video_name, tag_count,
+        tag_positions, rating, created_at, resolution, file_size, media_type, artist, album, last_position,
+        needs_external_player, custom_thumbnail, count_
+    };
+
+    JsonWriter& column(Field field) { return columns_[static_cast<std::size_t>(field)]; }
+
+    void add_path(Field folder_field, std::string_view path) {
+        const std::size_t cut = path.rfind('/') + 1;  // 0 when there is no "/"
+        column(folder_field).value(shared(path.substr(0, cut)));
+        column(static_cast<Field>(static_cast<int>(folder_field) + 1)).value(path.substr(cut));
+    }
+
+    std::int64_t shared(std::string_view text) {
+        auto [entry, added] = text_positions_.try_emplace(std::string(text), text_positions_.size());
+        if (added) texts_.value(text);
+        return static_cast<std::int64_t>(entry->second);
+    }
+    std::int64_t shared_or_null(const std::optional<std::string>& text) { return text ? shared(*text) : -1; }
+
+    std::uint32_t tag_position(std::uint32_t tag) {
+        auto [entry, added] = tag_positions_.try_emplace(tag, static_cast<std::uint32_t>(tag_positions_.size()));
+        if (added) tags_.raw(links_.tag_json(tag));
+        return entry->second;
+    }
+
+    const TagLinks& links_;
+    std::size_t count_ = 0;
+    std::unordered_map<std::string, std::size_t> text_positions_;
+    std::unordered_map<std::uint32_t, std::uint32_t> tag_positions_;
+    JsonWriter texts_ = std::move(JsonWriter().begin_array());
+    JsonWriter tags_ = std::move(JsonWriter().begin_array());
+    std::array<JsonWriter, static_cast<std::size_t>(Field::count_)> columns_;
+};
+
 struct BuiltListing {
-    std::string json;
+    std::string text;
     std::size_t count;
 };
 
-// The whole library as JSON, read with two statements.
+// The whole library in `Form`, read with two statements.
+template <class Form>
 DbResult<BuiltListing> build_listing(Database& db) {
     // The links come first so that each record is written once, whole, as
     // it is read; a failure of either statement discards everything.
@@ -141,52 +245,51 @@ DbResult<BuiltListing> build_listing(Database& db) {
         return std::unexpected(tagged.error());
     }
 
-    JsonWriter out;
-    out.reserve(videos * kReservedPerVideo + links.json_bytes());
-    out.begin_array();
+    Form out(videos, links);
     std::size_t listed_count = 0;
     Video video;  // one record, refilled row by row
     auto listed = db.for_each_row(kListVideos, [&](const Statement& row) -> DbResult<void> {
         if (auto read = read_video_into(row, video); !read) return read;
-        const auto carried = links.tags_of(video.id);
-        out.prefault(kReservedPerVideo);
-        write_json(out, video, [&](JsonWriter& tags) {
-            for (const std::uint32_t tag : carried) tags.raw(links.tag_json(tag));
-        });
+        out.add(video, links.tags_of(video.id));
         ++listed_count;
         return {};
     });
     if (!listed) return std::unexpected(listed.error());
-    out.end_array();
-    return BuiltListing{std::move(out).str(), listed_count};
+    return BuiltListing{std::move(out).finish(), listed_count};
 }
 
-// The kept listing when nothing was written since it was built, else a new
-// one, kept in its place. Called with the library lock held.
-DbResult<const CachedListing*> current_listing(Database& db, std::optional<CachedListing>& kept) {
+// The kept listing in `form` when nothing was written since it was built,
+// else a new one, kept in its place. Called with the library lock held.
+DbResult<const std::string*> current_listing(Database& db, std::optional<CachedListing>& kept, AnswerForm form) {
     const auto stamp = db.write_stamp();
-    if (stamp && kept && kept->stamp == *stamp) return &*kept;
-    kept.reset();  // never answered again, and its memory is free for the new one
-    auto built = build_listing(db);
+    if (!stamp || !kept || kept->stamp != *stamp) kept.reset();  // never answered again; its memory is free
+    const bool columns = form == AnswerForm::columns;
+    if (kept) {
+        const std::string& text = columns ? kept->columns : kept->records;
+        if (!text.empty()) return &text;
+    }
+    auto built = columns ? build_listing<ColumnsListing>(db) : build_listing<RecordsListing>(db);
     if (!built) return std::unexpected(built.error());
     // Without a stamp, one that no later stamp equals: the listing is answered once.
-    kept = CachedListing{stamp.value_or(WriteStamp{-1, -1}), std::move(built->json), built->count};
-    return &*kept;
+    if (!kept) kept = CachedListing{stamp.value_or(WriteStamp{-1, -1}), {}, {}, built->count};
+    std::string& text = columns ? kept->columns : kept->records;
+    text = std::move(built->text);
+    return &text;
 }
 
 }  // namespace
 
-DbResult<JsonText> get_videos(ProgramState& state) {
+DbResult<JsonText> get_videos(AnswerForm form, ProgramState& state) {
     auto db = state.db.lock();
-    auto listing = current_listing(*db, state.listing);
+    auto listing = current_listing(*db, state.listing, form);
     if (!listing) return std::unexpected(listing.error());
-    std::cout << "Backend: Found " << (*listing)->count << " videos in database" << std::endl;
-    return JsonText{(*listing)->json};
+    std::cout << "Backend: Found " << state.listing->count << " videos in database" << std::endl;
+    return JsonText{**listing};
 }
 
 void prepare_video_listing(ProgramState& state) {
     auto db = state.db.lock();
-    (void)current_listing(*db, state.listing);
+    (void)current_listing(*db, state.listing, AnswerForm::columns);
 }
 
 }  // namespace rk

@@ -13,16 +13,18 @@
 #include "core/database.hpp"
 #include "core/json_writer.hpp"
 #include "core/program_state.hpp"
+#include "core/records.hpp"
 
 namespace rk {
 
 // The whole library as a JSON array of `Video`, newest first, written as it
-// is read: 100,000 records are never held as records at once. The text is
+// is read: 100,000 records are never held as records at once. In the columns
+// form the same records in the page's compact columns. Each form's text is
 // kept and answered again until the library is written.
-DbResult<JsonText> get_videos(ProgramState& state);
+DbResult<JsonText> get_videos(AnswerForm form, ProgramState& state);
 
-// Builds the listing ahead of the page's first call, so that the call finds
-// it ready; does nothing when the kept one is still current.
+// Builds the listing in the page's form ahead of its first call, so that the
+// call finds it ready; does nothing when the kept one is still current.
 void prepare_video_listing(ProgramState& state);
 
 // Every tag link of the library: each tag once, and per record the tags it

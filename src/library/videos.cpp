@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "core/paths.hpp"
@@ -317,14 +320,48 @@ DbResult<std::uint32_t> delete_videos(const std::vector<std::string>& video_ids,
     return deleted;
 }
 
+namespace {
+
+struct Group {
+    std::string folder;
+    std::vector<std::pair<std::string, std::string>> records;  // id, path
+};
+
+// Which folder exists and, in one that does, which of its files.
+struct GroupFound {
+    bool folder = false;
+    std::vector<bool> files;
+};
+
+// Tests the groups' folders and files on a few threads: a library of
+// 100,000 files is a third of a second of lookups on one, and the window
+// and the page's next command wait for them.
+std::vector<GroupFound> files_found(const std::vector<Group>& groups) {
+    std::vector<GroupFound> found(groups.size());
+    std::atomic<std::size_t> next{0};
+    auto test_groups = [&] {
+        for (std::size_t at; (at = next.fetch_add(1)) < groups.size();) {
+            found[at].folder = platform::path_exists(groups[at].folder);
+            if (!found[at].folder) continue;
+            found[at].files.reserve(groups[at].records.size());
+            for (const auto& record : groups[at].records) found[at].files.push_back(platform::path_exists(record.second));
+        }
+    };
+    constexpr std::size_t kThreads = 4;
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < std::min(kThreads, groups.size()); ++i) helpers.emplace_back(test_groups);
+        test_groups();
+    }
+    return found;
+}
+
+}  // namespace
+
 DbResult<MissingPaths> check_missing_paths(ProgramState& state) {
     auto db = state.db.lock();
 
     // Records grouped by folder, folders in order of first appearance.
-    struct Group {
-        std::string folder;
-        std::vector<std::pair<std::string, std::string>> records;  // id, path
-    };
     std::vector<Group> groups;
     {
         auto stmt = db->prepare("SELECT id, video_url FROM videos");
@@ -347,15 +384,14 @@ DbResult<MissingPaths> check_missing_paths(ProgramState& state) {
         }
     }
 
+    const auto found = files_found(groups);
     MissingPaths missing;
-    for (auto& group : groups) {
-        if (!platform::path_exists(group.folder)) {
-            missing.missing_folder_paths.push_back(std::move(group.folder));
-            for (auto& record : group.records) missing.missing_video_ids.push_back(std::move(record.first));
-            continue;
-        }
-        for (auto& record : group.records)
-            if (!platform::path_exists(record.second)) missing.missing_video_ids.push_back(std::move(record.first));
+    for (std::size_t at = 0; at < groups.size(); ++at) {
+        Group& group = groups[at];
+        if (!found[at].folder) missing.missing_folder_paths.push_back(std::move(group.folder));
+        for (std::size_t record = 0; record < group.records.size(); ++record)
+            if (!found[at].folder || !found[at].files[record])
+                missing.missing_video_ids.push_back(std::move(group.records[record].first));
     }
     return missing;
 }

@@ -27,8 +27,15 @@ void answer_page(const PendingReply& pending, CommandReply answer) {
     // built object makes it copy the value node by node between processes, about
     // ten times slower for a 100,000-item library.
     // All ASCII: the page's engine then holds it as one byte per character,
-    // where a single wider character would make the whole answer two.
-    JSCValue* value = jsc_value_new_string(pending.context, ascii_only_json(std::move(answer.body)).c_str());
+    // where a single wider character would make the whole answer two. Made
+    // from bytes, whose ASCII text the engine takes in one copy; from a C
+    // string it is first widened to two bytes a character, ten times slower
+    // for a large answer.
+    auto* text = new std::string(ascii_only_json(std::move(answer.body)));
+    GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
+                                               [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
+    JSCValue* value = jsc_value_new_string_from_bytes(pending.context, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
 }
@@ -79,9 +86,18 @@ void Bridge::handle(const std::string& message_json, ReplyFn reply) {
         reply({false, "A message to the shell must be an object {cmd, args}"});
         return;
     }
+    // The page may ask for the library listing in its compact columns ("form": "columns").
+    AnswerForm form = AnswerForm::records;
+    if (message.contains("form")) {
+        if (message["form"] != "columns") {
+            reply({false, "A message's form must be \"columns\" when it is given"});
+            return;
+        }
+        form = AnswerForm::columns;
+    }
     const std::string name = message["cmd"];
     Json args = message.contains("args") ? message["args"] : Json::object();
-    command_dispatcher(CommandRequest{name, std::move(args)}, std::move(reply), state_, host_);
+    command_dispatcher(CommandRequest{name, std::move(args), form}, std::move(reply), state_, host_);
 }
 
 }  // namespace rk::shell

@@ -98,7 +98,7 @@ TEST_F(VideoListing, KeptListingIsReadAgainAfterEveryWrite) {
     {
         auto db = state->db.lock();
         ASSERT_TRUE(state->listing.has_value());
-        EXPECT_EQ(state->listing->json, first.substr(3));
+        EXPECT_EQ(state->listing->records, first.substr(3));
     }
     EXPECT_EQ(invoke("get_videos"), first);
 
@@ -122,10 +122,23 @@ TEST_F(VideoListing, KeptListingIsReadAgainAfterEveryWrite) {
         {"a deletion", [&] { invoke_ok("delete_videos", R"({"videoIds":["a","b"]})"); },
          [](const Json& v) { EXPECT_EQ(v, Json::array()); }},
     };
+    // The page's compact columns are kept beside the records and dropped with them.
+    const auto columns = [&] { return get_videos(AnswerForm::columns, *state).value().text; };
+    const auto built_afresh = [&] {
+        {
+            auto db = state->db.lock();
+            state->listing.reset();
+        }
+        return columns();
+    };
     for (const auto& write : writes) {
         SCOPED_TRACE(write.what);
+        const std::string before = columns();
         write.write();
         write.check(invoke_ok("get_videos"));
+        const std::string kept = columns();
+        EXPECT_NE(kept, before);
+        EXPECT_EQ(kept, built_afresh());
     }
 }
 

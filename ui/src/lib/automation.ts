@@ -1,5 +1,6 @@
 import { invoke, listen, observeCommands } from './bridge';
-import { commandsNotYetBuilt } from './commands';
+import { commandsNotYetBuilt, getVideos } from './commands';
+import type { Video } from './records';
 import { mediaUrl } from './media-url';
 import { encodeWebp } from './webp';
 
@@ -19,6 +20,8 @@ interface AutomationGlobals {
     answeredAt: (command: string) => number | undefined;
     /** Commands the page declares but does not send yet: the core has no row for them. */
     commandsNotYetBuilt: () => string[];
+    /** The library as the page loads it: `get_videos` in the compact columns, decoded. */
+    loadLibrary: () => Promise<Video[]>;
   };
 }
 
@@ -39,14 +42,15 @@ export function installAutomationHooks(): void {
     }
   });
   // Commands the tests send themselves are not the page's: they stay out of the record.
-  const testInvoke = <T,>(command: string, args?: object): Promise<T> => {
+  const sendAsTest = <T,>(send: () => Promise<T>): Promise<T> => {
     sentByTest = true;
     try {
-      return invoke<T>(command, args);
+      return send();
     } finally {
       sentByTest = false;
     }
   };
+  const testInvoke = <T,>(command: string, args?: object): Promise<T> => sendAsTest(() => invoke<T>(command, args));
   globals.reelkeepTest = {
     invoke: testInvoke,
     listen,
@@ -59,5 +63,6 @@ export function installAutomationHooks(): void {
     sentAt: (command) => sentTimes.get(command),
     answeredAt: (command) => answered.get(command),
     commandsNotYetBuilt: () => [...commandsNotYetBuilt],
+    loadLibrary: () => sendAsTest(getVideos),
   };
 }

@@ -3,9 +3,18 @@
 
 type EventHandler = (payload: unknown) => void;
 
+/** "columns": the library listing in the compact columns that lib/video-columns.ts decodes. */
+export type AnswerForm = 'columns';
+
+interface ShellMessage {
+  cmd: string;
+  args: object;
+  form?: AnswerForm;
+}
+
 interface ShellMessageHandler {
   /** Resolves with the answer as JSON text. */
-  postMessage(message: { cmd: string; args: object }): Promise<string>;
+  postMessage(message: ShellMessage): Promise<string>;
 }
 
 interface BridgeGlobals {
@@ -27,13 +36,14 @@ export function observeCommands(observer: CommandObserver | undefined): void {
 }
 
 /**
- * Resolves with the command's JSON answer, read by `decode`; rejects with the core's message as a
- * plain string.
+ * Resolves with the command's JSON answer, read by `decode`, in `form` when given; rejects with the
+ * core's message as a plain string.
  */
 export async function invoke<T>(
   command: string,
   args: object = {},
   decode: (json: string) => T | Promise<T> = JSON.parse,
+  form?: AnswerForm,
 ): Promise<T> {
   const handler = globals.webkit?.messageHandlers?.reelkeep;
   if (!handler) {
@@ -42,7 +52,7 @@ export async function invoke<T>(
   commandObserver?.(command, 'sent');
   let answer: string;
   try {
-    answer = await handler.postMessage({ cmd: command, args });
+    answer = await handler.postMessage(form ? { cmd: command, args, form } : { cmd: command, args });
   } catch (error) {
     throw messageOf(error);
   } finally {

@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as commands from './commands';
 import { commandSignatures, commandsNotYetBuilt, eventSignatures } from './commands';
+import { video } from '../shell/library-fixture.test-util';
 import { installFakeShell, removeFakeShell } from './fake-shell.test-util';
 
 /** The core's command table and events as `rk-invoke --list` prints them (the core's tests keep it current). */
@@ -92,8 +93,7 @@ describe('wrappers', () => {
 
 describe('the library answer', () => {
   it('is read in slices, with other tasks running in between', async () => {
-    // Few records with long texts: megabytes to read, yet quick to build.
-    const library = Array.from({ length: 400 }, (_, at) => ({ id: `v${at}`, title: `Item, "${at}" [x]`.repeat(400), tags: [] }));
+    const library = Array.from({ length: 10_000 }, (_, at) => video({ id: `v${at}`, title: `Item, "${at}" [x]` }));
     installFakeShell(async () => library);
     // A clock that runs fast, so that every piece of the answer overruns its slice on any machine.
     let now = 0;

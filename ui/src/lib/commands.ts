@@ -3,8 +3,7 @@
 // argument key itself. command-names.json is the core's table as `rk-invoke --list` prints it; the
 // tests hold this declaration equal to it, apart from the commands marked not yet built below.
 
-import { invoke, listen } from './bridge';
-import { parseJsonArraySteps } from './json-array';
+import { type AnswerForm, invoke, listen } from './bridge';
 import type {
   AddVideoFilesResult,
   BookmarkRow,
@@ -30,6 +29,7 @@ import type {
   Video,
 } from './records';
 import { runInSlices } from './slices';
+import { decodeVideoColumnsSteps } from './video-columns';
 
 /**
  * Commands the page declares whose core rows have not landed yet. Their wrappers reject
@@ -60,12 +60,14 @@ interface CommandOptions<Result> {
   automation?: boolean;
   /** Reads the answer's JSON text; JSON.parse when absent. */
   decode?: (json: string) => Promise<Result>;
+  /** The form the answer is asked in; the JSON records when absent. */
+  form?: AnswerForm;
 }
 
 function command<Args extends unknown[], Result>(
   name: string,
   keys: KeysOf<Args>,
-  { automation = false, decode }: CommandOptions<Result> = {},
+  { automation = false, decode, form }: CommandOptions<Result> = {},
 ): (...values: Args) => Promise<Result> {
   const keyList = [...keys] as string[];
   signatures.push(automation ? { name, keys: keyList, automation } : { name, keys: keyList });
@@ -73,7 +75,7 @@ function command<Args extends unknown[], Result>(
     // Rejects like the bridge does, with a plain string.
     return () => Promise.reject(`Command ${name} not available yet`);
   }
-  return (...values) => invoke<Result>(name, argumentObject(keyList, values), decode);
+  return (...values) => invoke<Result>(name, argumentObject(keyList, values), decode, form);
 }
 
 /** Undefined values are left out: the core reads an absent optional argument as none. */
@@ -124,9 +126,11 @@ export const dialogSave = command<
 >('dialog_save', ['title', 'filters', 'defaultPath']);
 
 // Videos
-// The whole library: parsed a slice at a time, so a large one does not hold the page.
+// The whole library, in the compact columns and decoded a slice at a time, so a large one neither
+// takes long to cross nor holds the page.
 export const getVideos = command<[], Video[]>('get_videos', [], {
-  decode: (json) => runInSlices(parseJsonArraySteps<Video>(json)),
+  decode: (json) => runInSlices(decodeVideoColumnsSteps(json)),
+  form: 'columns',
 });
 export const checkDuplicates = command<[videoId: Id], DuplicateCandidate[]>('check_duplicates', [
   'videoId',
