@@ -1,5 +1,6 @@
 // The command table: one row per command the page can send, with its
-// argument keys and kinds in reading order, its context and its mode.
+// argument keys and kinds in reading order, its context and its mode; a
+// main-mode row whose work outlasts a frame is wrapped in off_window().
 //
 // A new command: its row here, then `build/rk-invoke --list >
 // ui/src/lib/command-names.json`, and the page's declaration in
@@ -58,7 +59,7 @@ const CommandRow kCommands[] = {
         "update_video_metadata"),
     command<&rename_video, Text<"videoId">, Text<"newName">, State>("rename_video"),
     command<&delete_videos, TextList<"videoIds">, State>("delete_videos"),
-    command<&check_missing_paths, State>("check_missing_paths"),
+    off_window(command<&check_missing_paths, State>("check_missing_paths")),
     command<&get_folder_thumbnails, State>("get_folder_thumbnails"),
 
     // Tags and categories
@@ -88,7 +89,8 @@ const CommandRow kCommands[] = {
     command<&clear_custom_thumbnail, Text<"videoId">, State>("clear_custom_thumbnail"),
 
     // Relinking
-    command<&relink_video, Text<"videoId">, FilePath<"newPath">, OptFilePath<"ffmpegPath">, State>("relink_video"),
+    off_window(command<&relink_video, Text<"videoId">, FilePath<"newPath">, OptFilePath<"ffmpegPath">, State>(
+        "relink_video")),
     command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
 
     // Playlists
@@ -110,14 +112,16 @@ const CommandRow kCommands[] = {
             OptText<"thumbnailQuality">, Flag<"hevcSupported">, OptFlag<"needsExternalPlayer">, State, Host>(
         "add_video_files", CommandMode::task),
     command<&validate_ffmpeg_path, FilePath<"path">>("validate_ffmpeg_path", CommandMode::task),
-    command<&get_unprocessed_files, FilePath<"path">, State>("get_unprocessed_files"),
-    command<&expand_dropped_paths, FilePathList<"paths">>("expand_dropped_paths"),
-    command<&list_folder_media_files, FilePath<"folderPath">>("list_folder_media_files"),
-    command<&count_unregistered_per_folder, FilePathList<"folderPaths">, State>("count_unregistered_per_folder"),
-    command<&refresh_video_metadata, Text<"videoId">, OptFilePath<"ffmpegPath">, State>("refresh_video_metadata"),
-    command<&probe_file_codec, FilePath<"path">, OptFilePath<"ffmpegPath">>("probe_file_codec"),
-    command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
-            OptText<"thumbnailQuality">, State>("regenerate_thumbnail"),
+    off_window(command<&get_unprocessed_files, FilePath<"path">, State>("get_unprocessed_files")),
+    off_window(command<&expand_dropped_paths, FilePathList<"paths">>("expand_dropped_paths")),
+    off_window(command<&list_folder_media_files, FilePath<"folderPath">>("list_folder_media_files")),
+    off_window(command<&count_unregistered_per_folder, FilePathList<"folderPaths">, State>(
+        "count_unregistered_per_folder")),
+    off_window(command<&refresh_video_metadata, Text<"videoId">, OptFilePath<"ffmpegPath">, State>(
+        "refresh_video_metadata")),
+    off_window(command<&probe_file_codec, FilePath<"path">, OptFilePath<"ffmpegPath">>("probe_file_codec")),
+    off_window(command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
+                       OptText<"thumbnailQuality">, State>("regenerate_thumbnail")),
     command<&regenerate_thumbnails, TextList<"videoIds">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
             OptText<"thumbnailQuality">, State, Host>("regenerate_thumbnails", CommandMode::task),
 
@@ -126,13 +130,14 @@ const CommandRow kCommands[] = {
     command<&validate_external_player_path, FilePath<"path">>("validate_external_player_path"),
 
     // Library exchange
-    command<&export_library, FilePath<"outputPath">, Flag<"includeThumbnails">,
-            Optional<"bookmarks", std::vector<BookmarkRow>, read_bookmark_rows>, State>("export_library"),
-    command<&preview_library_import, FilePath<"inputPath">>("preview_library_import"),
-    command<&import_library, FilePath<"inputPath">, Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>,
-            State>("import_library"),
-    command<&export_tags_csv, FilePath<"filePath">, State>("export_tags_csv"),
-    command<&import_tags_csv, FilePath<"filePath">, State>("import_tags_csv"),
+    off_window(command<&export_library, FilePath<"outputPath">, Flag<"includeThumbnails">,
+                       Optional<"bookmarks", std::vector<BookmarkRow>, read_bookmark_rows>, State>("export_library")),
+    off_window(command<&preview_library_import, FilePath<"inputPath">>("preview_library_import")),
+    off_window(command<&import_library, FilePath<"inputPath">,
+                       Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>, State>(
+        "import_library")),
+    off_window(command<&export_tags_csv, FilePath<"filePath">, State>("export_tags_csv")),
+    off_window(command<&import_tags_csv, FilePath<"filePath">, State>("import_tags_csv")),
 
     // About
     command<&get_licenses_text>("get_licenses_text"),

@@ -53,9 +53,10 @@ void serve(const MainRequest& request) {
     request.row->handler(Call{request.args, request.row->name, request.state, *request.host, request.reply, request.form});
 }
 
-// Serves the request here and now unless it would wait for the library lock;
-// false when it has not run.
+// Serves the request here and now unless it would wait for the library lock
+// or is work for a worker; false when it has not run.
 bool serve_without_waiting(const MainRequest& request) {
+    if (request.row->off_window) return false;
     if (!request.row->library || request.state == nullptr) {
         serve(request);
         return true;
@@ -66,10 +67,18 @@ bool serve_without_waiting(const MainRequest& request) {
     return true;
 }
 
+// Serves the request on a worker, holding the library around it when the row
+// needs it, as on the main thread.
+void serve_waiting_for_library(const MainRequest& request) {
+    if (!request.row->library || request.state == nullptr) return serve(request);
+    const auto library = request.state->db.lock();
+    serve(request);
+}
+
 // The main-mode requests in their order of arrival, served one at a time. A
-// request that would wait for the library goes to a worker; the ones behind
-// it wait here until the worker has answered it, and serving then goes on
-// from the main thread.
+// request that would wait for the library, or whose row is off the window,
+// goes to a worker; the ones behind it wait here until the worker has
+// answered it, and serving then goes on from the main thread.
 class MainQueue {
 public:
     void push(MainRequest request) {
@@ -103,10 +112,7 @@ private:
     void hand_to_worker(MainRequest request) {
         AppHost& host = *request.host;
         host.run_task([this, request = std::move(request)] {
-            {
-                const auto library = request.state->db.lock();
-                serve(request);
-            }
+            serve_waiting_for_library(request);
             request.host->run_on_main_thread([this] { serve_waiting(); });
         });
     }

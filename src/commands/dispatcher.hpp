@@ -10,7 +10,9 @@
 // the lock around it. When a task (a registration batch) holds the lock, that
 // command goes to a worker that waits for the lock and answers from there,
 // and every later main-mode command waits its turn until it is answered, so
-// the window keeps drawing while the answers still follow the lock. Rows that
+// the window keeps drawing while the answers still follow the lock. A row
+// marked `off_window` (its work outlasts a frame: child processes, folder
+// walks, archives) always takes that road to a worker, in its turn. Rows that
 // touch the window (dialogs, the test hooks) take no library and so always
 // run on the main thread. A row of mode task moves the whole request into a
 // task of the host's worker pool and returns; several tasks may run at once,
@@ -44,7 +46,16 @@ struct CommandRow {
     std::vector<std::string_view> (*keys)();  // the JSON argument keys, in order
     bool automation;                          // served only in a window driven by WebDriver
     bool library;                             // may take the library lock
+    bool off_window = false;                  // main mode, but never served on the window's thread
 };
+
+// A main-mode row whose work outlasts a frame (it runs ffprobe or ffmpeg,
+// walks folders or reads and writes archives): it keeps its turn among the
+// main-mode commands but is served on a worker, so the window keeps drawing.
+constexpr CommandRow off_window(CommandRow row) {
+    row.off_window = true;
+    return row;
+}
 
 // The fixed table of every command the page can send.
 std::span<const CommandRow> command_table();

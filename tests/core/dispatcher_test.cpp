@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "fake_tools.hpp"
 #include "test_support.hpp"
 
 namespace rk {
@@ -248,6 +249,40 @@ TEST_F(Dispatcher, MainModeCommandsNeverWaitForTheLibraryOnTheMainThread) {
     window.run_main_work_until([&] { return answered() == 3; });
     EXPECT_EQ(answers, (std::vector<std::string>{"position 4.5", "exists true", "saved null"}));
     EXPECT_EQ(invoke("get_video_position", R"({"videoId":"v"})"), "OK 9.0");
+}
+
+// A command whose work outlasts a frame (here the probes of an item opened
+// without a resolution) runs on a worker even while the library is free, and
+// the main-mode commands behind it keep their order.
+TEST_F(Dispatcher, ProbesRunOffTheMainThread) {
+    seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, last_position) "
+         "VALUES ('v', 'v', 0, '', '/m/v.mp4', '', 4.5)");
+    test::FakeTools tools;
+    // The probe waits for the test's "go", for five seconds at most.
+    tools.answer("duration.sh", R"(n=0; while [ ! -e "${0%/*}/go" ] && [ $n -lt 250 ]; do sleep 0.02; n=$((n+1)); done)");
+    tools.answer("duration.out", "12\n");
+    ThreadedHost window;
+    std::vector<std::string> answers;
+    std::mutex answers_mutex;
+    auto record = [&](std::string label) {
+        return [&, label](CommandReply reply) {
+            const std::lock_guard guard(answers_mutex);
+            answers.push_back(label + (reply.ok ? " " : " ERR ") + reply.body);
+        };
+    };
+    auto answered = [&] {
+        const std::lock_guard guard(answers_mutex);
+        return answers.size();
+    };
+
+    command_dispatcher({"refresh_video_metadata", {{"videoId", "v"}, {"ffmpegPath", tools.ffmpeg_path()}}},
+                       record("refreshed"), state.get(), window);
+    command_dispatcher({"get_video_position", {{"videoId", "v"}}}, record("position"), state.get(), window);
+    EXPECT_EQ(answered(), 0U) << "the probe ran on the main thread";
+    tools.answer("go", "");
+
+    window.run_main_work_until([&] { return answered() == 2; });
+    EXPECT_EQ(answers, (std::vector<std::string>{R"(refreshed [12,""])", "position 4.5"}));
 }
 
 TEST(CommandTable, NamesAreUnique) {

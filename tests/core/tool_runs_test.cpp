@@ -63,9 +63,13 @@ protected:
 };
 
 // rk-invoke under an address-space limit far below what the tools print:
-// holding their output whole would fail an allocation and abort.
+// holding their output whole would fail an allocation and abort. Thread
+// stacks are kept small: each thread of the core reserves its whole stack
+// (8 MiB by default) in that space, and the probes run on a worker beside
+// the process runner's threads, one per processor.
 TEST_F(ToolRuns, EndlessOutputIsDrainedWithinBoundedMemory) {
     constexpr long kAddressSpace = 128L << 20;
+    constexpr long kThreadStack = 1L << 20;
     const auto id = register_clip();
     ASSERT_FALSE(id.empty());
     tool("ffprobe", "printf 'h264\\n'; head -c 200000000 /dev/zero | tr '\\0' ' '");
@@ -82,7 +86,8 @@ TEST_F(ToolRuns, EndlessOutputIsDrainedWithinBoundedMemory) {
     };
     for (const auto& c : cases) {
         auto args = invoke(c.command, c.args);
-        args.insert(args.begin(), {fmt::format("--as={}", kAddressSpace), "--", RK_INVOKE_PATH});
+        args.insert(args.begin(), {fmt::format("--as={}", kAddressSpace), fmt::format("--stack={}", kThreadStack),
+                                   "--", RK_INVOKE_PATH});
         auto run = platform::run_process("prlimit", args, 120s);
         ASSERT_TRUE(run.has_value()) << run.error();
         EXPECT_TRUE(run->exit_code == 0 || run->exit_code == 1) << c.command << " ended with " << run->exit_code;
