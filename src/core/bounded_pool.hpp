@@ -2,7 +2,9 @@
 // A bounded set of threads for work that waits on child processes (ffprobe,
 // ffmpeg), so that a batch keeps every core busy without starting more
 // children than the machine has cores. GLib's thread pool does the
-// scheduling; this adds futures and a clean end.
+// scheduling; this adds futures, a share of the processors for the children
+// of each running job, and a clean end.
+#include <cstddef>
 #include <functional>
 #include <future>
 #include <memory>
@@ -17,7 +19,12 @@ unsigned tool_run_slots();
 
 class BoundedPool {
 public:
-    explicit BoundedPool(unsigned threads);
+    // `jobs`: how many jobs the owner will submit. While several run side by
+    // side, the children each starts keep to a share of the processors of
+    // its own: a tool sizes its threads by the processors it may use, and
+    // children that each start a thread per processor fight over the cores
+    // (measured: twice the processor time for the same work).
+    BoundedPool(unsigned threads, std::size_t jobs);
     // Work not started yet is dropped (its future reports a broken promise);
     // work already running is waited for, so nothing outlives its owner.
     ~BoundedPool();
@@ -34,8 +41,11 @@ public:
     }
 
 private:
+    class Shares;
+
     void push(std::function<void()> job);
 
+    std::unique_ptr<Shares> shares_;
     GThreadPool* pool_;
 };
 

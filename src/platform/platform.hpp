@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rk::platform {
 
@@ -71,6 +72,10 @@ constexpr std::size_t large_buffer_size(std::size_t bytes) {
     constexpr std::size_t unit = std::size_t{2} << 20;
     return bytes <= unit ? unit : (bytes + unit - 1) / unit * unit;
 }
+
+// The processors this process may run on (its affinity), in ascending order;
+// none where the system cannot tell.
+std::vector<unsigned> usable_processors();
 
 // Shows `path` selected in the file manager (org.freedesktop.FileManager1
 // ShowItems over D-Bus); when that cannot be done, opens `folder`, the one

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <glib.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -209,6 +210,16 @@ LargeBuffer allocate_large_buffer(std::size_t bytes) {
 #endif
     prefault_memory(buffer.get(), size);
     return buffer;
+}
+
+std::vector<unsigned> usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<unsigned> processors;
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return processors;
+    for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) processors.push_back(cpu);
+    return processors;
 }
 
 void show_item_in_file_manager(const std::string& path, const std::string& folder) {

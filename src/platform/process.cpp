@@ -4,6 +4,7 @@
 #include <linux/close_range.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -87,7 +88,12 @@ struct StartPlan {
     // Killed when the core ends, however it ends: a probe left running on a
     // FIFO would otherwise go on for ever.
     bool dies_with_core = true;
+    // The processors it may run on; none: those of the core.
+    std::optional<cpu_set_t> processors;
 };
+
+// What start_children_on set for the calling thread.
+thread_local std::optional<cpu_set_t> children_processors;
 
 std::vector<std::string> path_candidates(const std::string& program) {
     if (!is_bare_name(program)) return {program};
@@ -130,6 +136,7 @@ bool place_stream(int fd, int target, int flags) {
     // In a process group of its own, so that a run that must be stopped is
     // stopped whole.
     ::setpgid(0, 0);
+    if (plan.processors) ::sched_setaffinity(0, sizeof *plan.processors, &*plan.processors);
     if (plan.dies_with_core) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != core) ::_exit(127);  // the core is already gone
@@ -238,7 +245,7 @@ private:
 std::expected<pid_t, std::string> spawn(const std::string& program, const std::vector<std::string>& args, int out,
                                         int err, bool dies_with_core) {
     if (program.empty() || program.back() == '/') return std::unexpected("program path has no file name");
-    StartPlan plan{path_candidates(program), {}, out, err, dies_with_core};
+    StartPlan plan{path_candidates(program), {}, out, err, dies_with_core, children_processors};
     plan.argv.reserve(args.size() + 2);
     plan.argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : args) plan.argv.push_back(const_cast<char*>(arg.c_str()));
@@ -373,6 +380,18 @@ std::expected<void, std::string> start_detached(const std::string& program, cons
     if (!spawned) return std::unexpected(spawned.error());
     std::thread([pid = *spawned] { reap(pid); }).detach();
     return {};
+}
+
+void start_children_on(const std::vector<unsigned>& processors) {
+    if (processors.empty()) {
+        children_processors.reset();
+        return;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const unsigned cpu : processors)
+        if (cpu < CPU_SETSIZE) CPU_SET(cpu, &set);
+    children_processors = set;
 }
 
 }  // namespace rk::platform

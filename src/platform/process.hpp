@@ -50,6 +50,12 @@ std::expected<ProcessOutput, std::string> run_process(const std::string& program
                                                       const std::vector<std::string>& args,
                                                       std::optional<std::chrono::milliseconds> time_limit);
 
+// The children that the calling thread starts from now on run on
+// `processors` only (on any, for an empty list). A tool sizes its threads by
+// the processors it may use; children run side by side are each given their
+// share. Where the system cannot, they run anywhere.
+void start_children_on(const std::vector<unsigned>& processors);
+
 // Starts `program` with `args` and leaves it running (an external player):
 // the same start rules and errors, standard streams on /dev/null. It outlives
 // the core. The child is reaped by a waiting thread when it ends, so it

@@ -160,7 +160,7 @@ Gathered gather(const std::string& path, bool is_video, const ToolPlan& plan) {
 class FilesAhead {
 public:
     FilesAhead(std::size_t count, ToolPlan plan)
-        : plan_(std::move(plan)), pending_(count), pool_(std::make_unique<BoundedPool>(tool_run_slots())) {}
+        : plan_(std::move(plan)), pending_(count), pool_(std::make_unique<BoundedPool>(tool_run_slots(), count)) {}
 
     // Work that was never taken (the batch ended early, or the file turned
     // out not to be registered after all) leaves no thumbnail behind.

@@ -155,7 +155,7 @@ std::vector<RegenerationOutcome> regenerate_thumbnails(const std::vector<std::st
     auto db = state.db.lock();
     std::vector<std::optional<std::expected<Target, std::string>>> targets(video_ids.size());
     std::vector<std::future<Findings>> ahead(video_ids.size());
-    BoundedPool pool(tool_run_slots());
+    BoundedPool pool(tool_run_slots(), video_ids.size());
     // An id given twice is made twice, the second time on its own turn:
     // two runs must not write one thumbnail at once.
     std::unordered_set<std::string_view> started;
