@@ -26,8 +26,23 @@ export async function runInSlices<T>(work: Steps<T>, budgetMs = 30): Promise<T> 
       const step = work.next();
       if (step.done) return step.value;
     } while (performance.now() < until);
-    await new Promise((resume) => setTimeout(resume, 0));
+    await nextTask();
   }
+}
+
+// Between slices the work waits for a zero timeout, which lets input, drawing and timers run,
+// set from a message the page posts itself. Set straight from the previous timeout, the engine
+// would hold each one back as nested (about 10 ms in the window, a third of a slice); from a
+// message's task it fires at once.
+const channel = new MessageChannel();
+const waiting: (() => void)[] = [];
+channel.port1.onmessage = () => setTimeout(waiting.shift() as () => void, 0);
+
+function nextTask(): Promise<void> {
+  return new Promise((resume) => {
+    waiting.push(resume);
+    channel.port2.postMessage(null);
+  });
 }
 
 /** Calls `batch(from, to)` over the indices below `count`, a batch at a time, with a checkpoint after each. */

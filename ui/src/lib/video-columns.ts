@@ -68,9 +68,8 @@ export function* decodeVideoColumnsSteps(json: string): Steps<Video[]> {
   let nextTag = 0;
   yield* inBatches(count, (from, to) => {
     for (let at = from; at < to; at++) {
-      const firstTag = nextTag;
-      nextTag += tagCount[at] as number;
-      const carried = tagPositions.slice(firstTag, nextTag).map((tag) => tags[tag] as Tag);
+      const carried: Tag[] = [];
+      for (let left = tagCount[at] as number; left > 0; left--) carried.push(tags[tagPositions[nextTag++] as number] as Tag);
       // Keys in the order of the JSON records, so that both forms give the same objects.
       videos.push({
         id: id[at] as string,
