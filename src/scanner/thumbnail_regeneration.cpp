@@ -19,7 +19,6 @@ namespace rk {
 
 namespace {
 
-
 void say(std::string_view line) { std::cout << line << '\n' << std::flush; }
 
 void say_start(const std::string& video_id, bool use_quad) {
@@ -58,12 +57,17 @@ std::expected<Target, std::string> read_target(Database& db, const std::string& 
     return std::move(*stored);
 }
 
-// What the tool runs of one record found; they touch no library row, so
-// several records' runs may go at once.
+// What the tool runs of one record found; they touch no library row and
+// leave the thumbnail beside its place, so several records' runs may go at
+// once, ahead of their turns.
 struct Findings {
     std::optional<std::int64_t> duration;    // a probed one above 0
     std::optional<std::string> resolution;   // a probed non-empty one
-    std::expected<void, std::string> made;
+    std::expected<StagedThumbnail, std::string> made;
+
+    void drop() const {
+        if (made) drop_thumbnail(*made);
+    }
 };
 
 Findings run_tools(const Target& target, bool use_quad, const std::optional<std::string>& ffmpeg_path,
@@ -74,7 +78,7 @@ Findings run_tools(const Target& target, bool use_quad, const std::optional<std:
         if (auto probed = get_resolution(target.path, ffmpeg_path); probed && !probed->empty())
             found.resolution = std::move(*probed);
     }
-    found.made = make_thumbnail_with_mode(target.path, target.thumbnail.string(),
+    found.made = stage_thumbnail_with_mode(target.path, target.thumbnail.string(),
                                           found.duration.value_or(target.duration), use_quad, ffmpeg_path, settings);
     return found;
 }
@@ -90,6 +94,7 @@ std::expected<std::string, std::string> settle(Database& db, const Target& targe
     say(fmt::format("Calling scanner::generate_thumbnail_with_mode with use_quad: {}...", use_quad));
     say_thumbnail_generation(use_quad, settings);
     if (!found.made) return std::unexpected(found.made.error());
+    if (auto placed = place_thumbnail(*found.made); !placed) return std::unexpected(placed.error());
     say("Thumbnail generated successfully.");
 
     std::string text = path_text(target.thumbnail);
@@ -97,6 +102,22 @@ std::expected<std::string, std::string> settle(Database& db, const Target& targe
                               target.video_id);
     if (!updated) return std::unexpected(updated.error());
     return text;
+}
+
+bool same_media(const Target& now, const Target& read_before) {
+    return now.path == read_before.path && now.duration == read_before.duration &&
+           now.media_type == read_before.media_type;
+}
+
+// Each record read once, in one short hold of the lock. An id given twice is
+// read only the first time: its second run waits for its own turn, since two
+// runs must not write one thumbnail at once.
+void read_targets_once(const std::vector<std::string>& video_ids,
+                       std::vector<std::optional<std::expected<Target, std::string>>>& targets, ProgramState& state) {
+    auto db = state.db.lock();
+    std::unordered_set<std::string_view> read;
+    for (std::size_t i = 0; i < video_ids.size(); ++i)
+        if (read.insert(video_ids[i]).second) targets[i] = read_target(*db, video_ids[i], state.data_folder);
 }
 
 std::optional<std::string> path_of(const RegenerationOutcome& outcome) {
@@ -150,34 +171,40 @@ std::vector<RegenerationOutcome> regenerate_thumbnails(const std::vector<std::st
     }
     const auto settings = thumbnail_settings_for_quality(thumbnail_quality);
 
-    // Held for the whole batch, tool runs included, as one record's command
-    // holds it for its own.
-    auto db = state.db.lock();
+    // The tools of later records run ahead on what was read at the start,
+    // outside the library lock; each record's turn then holds the lock as its
+    // own command would, so the user's other commands go on between turns.
     std::vector<std::optional<std::expected<Target, std::string>>> targets(video_ids.size());
     std::vector<std::future<Findings>> ahead(video_ids.size());
     BoundedPool pool(tool_run_slots(), video_ids.size());
-    // An id given twice is made twice, the second time on its own turn:
-    // two runs must not write one thumbnail at once.
-    std::unordered_set<std::string_view> started;
+    read_targets_once(video_ids, targets, state);
     for (std::size_t i = 0; i < video_ids.size(); ++i) {
-        if (!started.insert(video_ids[i]).second) continue;
-        targets[i] = read_target(*db, video_ids[i], state.data_folder);
-        if (*targets[i])
-            ahead[i] = pool.submit(
-                [target = **targets[i], use_quad, &ffmpeg_path, settings] {
-                    return run_tools(target, use_quad, ffmpeg_path, settings);
-                });
+        if (targets[i] && *targets[i])
+            ahead[i] = pool.submit([target = **targets[i], use_quad, &ffmpeg_path, settings] {
+                return run_tools(target, use_quad, ffmpeg_path, settings);
+            });
     }
 
     for (std::size_t i = 0; i < video_ids.size(); ++i) {
         say_start(video_ids[i], use_quad);
-        auto target = targets[i] ? std::move(*targets[i]) : read_target(*db, video_ids[i], state.data_folder);
-        if (!target) {
-            answer(video_ids[i], std::unexpected(target.error()));
-            continue;
-        }
-        const Findings found = ahead[i].valid() ? ahead[i].get() : run_tools(*target, use_quad, ffmpeg_path, settings);
-        answer(video_ids[i], settle(*db, *target, found, use_quad, settings));
+        std::optional<Findings> found;
+        if (ahead[i].valid()) found = ahead[i].get();
+        auto settled = [&]() -> std::expected<std::string, std::string> {
+            auto db = state.db.lock();
+            auto target = read_target(*db, video_ids[i], state.data_folder);
+            if (!target) {
+                if (found) found->drop();
+                return std::unexpected(target.error());
+            }
+            // A record changed since its tools ran (relinked, say) is made
+            // again from what it is now.
+            if (!found || !same_media(*target, **targets[i])) {
+                if (found) found->drop();
+                found = run_tools(*target, use_quad, ffmpeg_path, settings);
+            }
+            return settle(*db, *target, *found, use_quad, settings);
+        }();
+        answer(video_ids[i], std::move(settled));
     }
     return outcomes;
 }

@@ -110,11 +110,10 @@ void sync_folder(const fs::path& folder) {
     ::close(fd);
 }
 
-// Runs ffmpeg with `args` whose last element is the temporary file, and
-// moves a whole image over `output`.
-std::expected<void, std::string> run_ffmpeg_into(const std::optional<std::string>& ffmpeg_path,
-                                                 const std::vector<std::string>& args, const fs::path& temporary,
-                                                 const fs::path& output) {
+// Runs ffmpeg with `args` whose last element is the temporary file, which
+// is left holding a whole image or removed.
+std::expected<void, std::string> run_ffmpeg_to(const std::optional<std::string>& ffmpeg_path,
+                                               const std::vector<std::string>& args, const fs::path& temporary) {
     auto run = run_tool(resolve_tool_path(kFfmpeg, ffmpeg_path), args, kFfmpegTimeLimit);
     std::error_code ec;
     if (!run) {
@@ -131,13 +130,6 @@ std::expected<void, std::string> run_ffmpeg_into(const std::optional<std::string
         if (!settled) return std::unexpected("Failed to save thumbnail: " + os_error_text(settled.error()));
         return std::unexpected("FFmpeg error: no image was written\n" + run->err);
     }
-    fs::rename(temporary, output, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return std::unexpected("Failed to save thumbnail: " + os_error_text(ec));
-    }
-    sync_folder(output.parent_path());
     return {};
 }
 
@@ -236,16 +228,17 @@ std::expected<void, std::string> generate_thumbnail_with_mode(const std::string&
     return make_thumbnail_with_mode(input, output, duration, use_quad, ffmpeg_path, settings);
 }
 
-std::expected<void, std::string> make_thumbnail_with_mode(const std::string& input, const std::string& output,
-                                                          std::int64_t duration, bool use_quad,
-                                                          const std::optional<std::string>& ffmpeg_path,
-                                                          const ThumbnailSettings& settings) {
-    if (!ffmpeg_path) return {};
+std::expected<StagedThumbnail, std::string> stage_thumbnail_with_mode(const std::string& input,
+                                                                     const std::string& output, std::int64_t duration,
+                                                                     bool use_quad,
+                                                                     const std::optional<std::string>& ffmpeg_path,
+                                                                     const ThumbnailSettings& settings) {
     // The thumbnail is the app's own file: a data folder given as a relative
     // path (".") is taken from the working folder rather than refused.
     std::error_code ec;
     const fs::path target = fs::absolute(output, ec);
-    if (auto checked = check_tool_paths(input, ec ? output : target.string()); !checked) return checked;
+    if (auto checked = check_tool_paths(input, ec ? output : target.string()); !checked)
+        return std::unexpected(checked.error());
     const fs::path temporary = temporary_output(target);
     const std::string temporary_text = temporary.string();
     std::vector<std::string> args;
@@ -258,7 +251,34 @@ std::expected<void, std::string> make_thumbnail_with_mode(const std::string& inp
         args = thumbnail_args::quad(thumbnail_args::quad_seek_times(keyframes, duration), input, temporary_text,
                                     settings);
     }
-    return run_ffmpeg_into(ffmpeg_path, args, temporary, target);
+    if (auto made = run_ffmpeg_to(ffmpeg_path, args, temporary); !made) return std::unexpected(made.error());
+    return StagedThumbnail{temporary, target};
+}
+
+std::expected<void, std::string> place_thumbnail(const StagedThumbnail& staged) {
+    std::error_code ec;
+    fs::rename(staged.image, staged.target, ec);
+    if (ec) {
+        drop_thumbnail(staged);
+        return std::unexpected("Failed to save thumbnail: " + os_error_text(ec));
+    }
+    sync_folder(staged.target.parent_path());
+    return {};
+}
+
+void drop_thumbnail(const StagedThumbnail& staged) {
+    std::error_code ignored;
+    fs::remove(staged.image, ignored);
+}
+
+std::expected<void, std::string> make_thumbnail_with_mode(const std::string& input, const std::string& output,
+                                                          std::int64_t duration, bool use_quad,
+                                                          const std::optional<std::string>& ffmpeg_path,
+                                                          const ThumbnailSettings& settings) {
+    if (!ffmpeg_path) return {};
+    auto staged = stage_thumbnail_with_mode(input, output, duration, use_quad, ffmpeg_path, settings);
+    if (!staged) return std::unexpected(staged.error());
+    return place_thumbnail(*staged);
 }
 
 }  // namespace rk

@@ -60,6 +60,21 @@ std::expected<void, std::string> make_thumbnail_with_mode(const std::string& inp
                                                           const std::optional<std::string>& ffmpeg_path,
                                                           const ThumbnailSettings& settings);
 
+// The making in two steps, for a batch whose tools run ahead of a record's
+// turn: the image is made beside its place (an ffmpeg path is required), and
+// put there, or dropped, on the record's turn.
+struct StagedThumbnail {
+    std::filesystem::path image;
+    std::filesystem::path target;
+};
+std::expected<StagedThumbnail, std::string> stage_thumbnail_with_mode(const std::string& input,
+                                                                     const std::string& output, std::int64_t duration,
+                                                                     bool use_quad,
+                                                                     const std::optional<std::string>& ffmpeg_path,
+                                                                     const ThumbnailSettings& settings);
+std::expected<void, std::string> place_thumbnail(const StagedThumbnail& staged);
+void drop_thumbnail(const StagedThumbnail& staged);
+
 // The ffmpeg argument lists, for the generator and its tests; `output` is
 // the file ffmpeg writes.
 namespace thumbnail_args {

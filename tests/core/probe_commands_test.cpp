@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "fake_tools.hpp"
 #include "core/bounded_pool.hpp"
 #include "library_test_support.hpp"
@@ -184,6 +187,33 @@ echo 1 > "${0%/*}/stuck.mp4.ffmpeg.code"
     const Json batch = {{"videoIds", ids}, {"useQuadThumbnail", false}, {"ffmpegPath", tools.ffmpeg_path()}};
     const Json outcomes = invoke_ok("regenerate_thumbnails", batch.dump());
     for (const auto& outcome : outcomes) EXPECT_TRUE(outcome["error"].is_null()) << outcome.dump();
+}
+
+// While a record's tools run, the library is free for the user's other
+// commands; a record relinked meanwhile is made from its new file on its turn.
+TEST_F(ProbeCommands, ABatchLeavesTheLibraryFreeWhileItsToolsRun) {
+    add_record("a", "/media/a.mp4", 10, "''");
+    add_record("b", "/media/b.mp4", 10, "''");
+    // b's first ffmpeg waits (up to 10 s, then fails) for the test's word.
+    tools.answer("b.mp4.ffmpeg.sh", R"sh(for _ in $(seq 100); do
+  [ -f "${0%/*}/go" ] && exit 0
+  sleep 0.1
+done
+echo 1 > "${0%/*}/b.mp4.ffmpeg.code"
+)sh");
+    const Json batch = {{"videoIds", {"a", "b"}}, {"useQuadThumbnail", false}, {"ffmpegPath", tools.ffmpeg_path()}};
+    Json outcomes;
+    std::thread run([&] { outcomes = invoke_ok("regenerate_thumbnails", batch.dump()); });
+    while (!fs::exists(thumbnails() / "a.webp")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sql("UPDATE videos SET video_url = '/media/b2.mp4' WHERE id = 'b'");
+    tools.answer("go", "");
+    run.join();
+
+    for (const auto& outcome : outcomes) EXPECT_TRUE(outcome["error"].is_null()) << outcome.dump();
+    const auto ffmpeg_runs = tools.runs("ffmpeg");
+    ASSERT_FALSE(ffmpeg_runs.empty());
+    EXPECT_NE(std::ranges::find(ffmpeg_runs.back(), "/media/b2.mp4"), ffmpeg_runs.back().end());
+    EXPECT_EQ(names_in(thumbnails()), "a.webp,b.webp");  // the image of the old file was dropped
 }
 
 TEST_F(ProbeCommands, BatchRefusals) {
