@@ -34,7 +34,7 @@ target_link_libraries(reelkeep_media_server PUBLIC reelkeep_core PkgConfig::SOUP
 
 add_executable(reelkeep
   src/app/app_main.cpp src/app/start_application.cpp
-  src/shell/window.cpp src/shell/host.cpp src/shell/bridge.cpp src/shell/page_files.cpp src/shell/drops.cpp
+  src/shell/window.cpp src/shell/host.cpp src/shell/bridge.cpp src/shell/page_files.cpp src/shell/drops.cpp src/shell/script_dialogs.cpp
   src/shell/dialogs.cpp src/shell/automation.cpp src/shell/load_policy.cpp
   ${PAGE_FILES_OUT}/page_files_table.cpp ${PAGE_FILES_OUT}/page_files_data.S
   ${CMAKE_BINARY_DIR}/icon_resources.c)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_host.hpp"
+#include "core/json_writer.hpp"
 
 namespace rk {
 
@@ -20,5 +21,14 @@ void automation_queue_dialog_answers(std::vector<DialogAnswer> answers, Automati
 // milliseconds later (a negative wait counts as none).
 void automation_synthesize_drop(std::vector<std::string> paths, std::int32_t x, std::int32_t y,
                                 std::optional<std::int32_t> dwell_ms, AutomationHooks& hooks);
+
+// The page's next alerts and confirmations open as the app's own dialogs and
+// are answered by pressing the buttons labelled `labels`, one each, in turn.
+void automation_press_script_dialog_buttons(std::vector<std::string> labels, AutomationHooks& hooks);
+
+// The own dialogs shown since the last call: title, message and buttons.
+std::vector<ShownScriptDialog> automation_take_shown_script_dialogs(AutomationHooks& hooks);
+
+void write_json(JsonWriter& out, const ShownScriptDialog& dialog);
 
 }  // namespace rk

@@ -147,6 +147,9 @@ const CommandRow kCommands[] = {
         "automation_queue_dialog_answers"),
     command<&automation_synthesize_drop, TextList<"paths">, Int32<"x">, Int32<"y">, OptInt32<"dwellMs">, Automation>(
         "automation_synthesize_drop"),
+    command<&automation_press_script_dialog_buttons, TextList<"labels">, Automation>(
+        "automation_press_script_dialog_buttons"),
+    command<&automation_take_shown_script_dialogs, Automation>("automation_take_shown_script_dialogs"),
 };
 
 }  // namespace

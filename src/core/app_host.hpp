@@ -34,6 +34,14 @@ using DialogAnswer = std::variant<std::monostate, std::string, std::vector<std::
 
 class AutomationHooks;
 
+// One of the app's own dialogs for the page's alert() or confirm(), as the
+// window showed it.
+struct ShownScriptDialog {
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;  // their labels, in the order shown
+};
+
 class AppHost {
 public:
     virtual ~AppHost() = default;
@@ -71,6 +79,12 @@ public:
     // drop follows once it has rested there that long; without, the drop
     // comes alone.
     virtual void synthesize_drop(std::vector<std::string> paths, int x, int y, std::optional<unsigned> dwell_ms) = 0;
+    // The page's next alerts and confirmations open as the app's own dialogs
+    // (otherwise WebDriver answers them in WebKit's), each closed by pressing
+    // the button labelled with the next of `labels` once it is on screen.
+    virtual void press_script_dialog_buttons(std::vector<std::string> labels) = 0;
+    // The own dialogs shown since the last call, in order.
+    virtual std::vector<ShownScriptDialog> take_shown_script_dialogs() = 0;
 };
 
 }  // namespace rk

@@ -48,7 +48,8 @@ void on_main_thread(std::function<void()> work) {
 }
 
 ShellHost::ShellHost(WebKitWebView* view, GtkWindow* window, bool automation)
-    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), window_(window), automation_(automation), drops_(view, *this) {}
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), window_(window), automation_(automation), drops_(view, *this),
+      script_dialogs_(view, window, automation) {}
 
 ShellHost::~ShellHost() { g_object_unref(view_); }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The running window as commands see it: events into the page, the window
-// theme, native file dialogs, the worker pool for task-mode commands and,
-// under --automation, the test hooks. Every GTK and WebKit call it makes
-// runs on the main thread.
+// theme, native file dialogs, the page's alerts and confirmations, the worker
+// pool for task-mode commands and, under --automation, the test hooks. Every
+// GTK and WebKit call it makes runs on the main thread.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -11,6 +11,7 @@
 
 #include "core/app_host.hpp"
 #include "shell/drops.hpp"
+#include "shell/script_dialogs.hpp"
 
 namespace rk::shell {
 
@@ -35,11 +36,16 @@ public:
 private:
     void queue_dialog_answers(std::vector<DialogAnswer> answers) override;
     void synthesize_drop(std::vector<std::string> paths, int x, int y, std::optional<unsigned> dwell_ms) override;
+    void press_script_dialog_buttons(std::vector<std::string> labels) override {
+        script_dialogs_.press_buttons(std::move(labels));
+    }
+    std::vector<ShownScriptDialog> take_shown_script_dialogs() override { return script_dialogs_.take_shown(); }
 
     WebKitWebView* view_;
     GtkWindow* window_;
     const bool automation_;
     DropTarget drops_;
+    ScriptDialogs script_dialogs_;
     // Answers queued by a test, taken by the next dialogs; main thread only.
     std::deque<DialogAnswer> dialog_answers_;
 };

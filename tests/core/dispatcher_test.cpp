@@ -122,8 +122,13 @@ TEST_F(Dispatcher, AutomationRowsNeedAnAutomatedHost) {
             dropped = paths.size() == 1 ? paths[0] + "@" + std::to_string(x) + "," + std::to_string(y) : "?";
             if (dwell_ms) dropped += " after " + std::to_string(*dwell_ms) + " ms";
         }
+        void press_script_dialog_buttons(std::vector<std::string> labels) override { presses = std::move(labels); }
+        std::vector<ShownScriptDialog> take_shown_script_dialogs() override {
+            return {{"Reelkeep", "a\n\"b\"", {"キャンセル", "OK"}}};
+        }
         std::vector<DialogAnswer> queued;
         std::string dropped;
+        std::vector<std::string> presses;
     } hooks;
     host.hooks = &hooks;
     EXPECT_EQ(invoke("automation_synthesize_drop", R"({"paths":["/m/a.mp4"],"x":4,"y":-2})"), "OK null");
@@ -140,6 +145,10 @@ TEST_F(Dispatcher, AutomationRowsNeedAnAutomatedHost) {
     EXPECT_EQ(invoke("automation_queue_dialog_answers", R"({"answers":[["/m/b",1]]})"),
               "ERR invalid args `answers` for command `automation_queue_dialog_answers`: invalid type: integer `1`, "
               "expected a string");
+    EXPECT_EQ(invoke("automation_press_script_dialog_buttons", R"({"labels":["OK","キャンセル"]})"), "OK null");
+    EXPECT_EQ(hooks.presses, (std::vector<std::string>{"OK", "キャンセル"}));
+    EXPECT_EQ(invoke("automation_take_shown_script_dialogs"),
+              R"(OK [{"title":"Reelkeep","message":"a\n\"b\"","buttons":["キャンセル","OK"]}])");
 }
 
 // A window's host: tasks run on threads of their own, and work for the main

@@ -1,6 +1,6 @@
 // The page shell's editing dialogs and start-up warnings in the real app.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -137,6 +137,48 @@ describe('editing through the dialogs', () => {
       // A refused deletion deletes nothing, the first record included.
       await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'after the failed deletion');
       assert.deepEqual((await app.invoke('get_videos')).map((v) => v.id).sort(), ['v1', 'v2', 'v3', 'v4', 'v5']);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe("the page's alerts and questions", () => {
+  it('open as dialogs of the app itself, and the page goes on with the button pressed', async () => {
+    const { dataHome } = seededLibrary();
+    rmSync(join(dataHome, 'media', 'beta', 'zoo.mp4'));
+    const app = await startApp({ dataHome });
+    try {
+      await startupDone(app);
+      await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'at start');
+      // Each dialog's answer as the page's call returned it.
+      await app.inPage(() => {
+        window.dialogAnswers = [];
+        for (const kind of ['alert', 'confirm']) {
+          const ask = window[kind].bind(window);
+          window[kind] = (message) => {
+            const answer = ask(message);
+            window.dialogAnswers.push(`${kind} ${answer}`);
+            return answer;
+          };
+        }
+      });
+      await app.invoke('automation_press_script_dialog_buttons', { labels: ['キャンセル', 'OK', 'OK'] });
+      // The relink after "OK" chooses a file that is not there, which the page reports in an alert.
+      await app.queueDialogAnswers([join(dataHome, 'gone.mp4')]);
+      const openZoo = () => app.driver.findElement({ css: '#video-container-v5 [data-video-drop]' }).click();
+      await openZoo();
+      await waitUntil(app, 'the question answered', () => window.dialogAnswers.length === 1);
+      await openZoo();
+      await waitUntil(app, 'the relink failure reported', () => window.dialogAnswers.length === 3);
+
+      assert.deepEqual(await app.inPage(() => window.dialogAnswers), ['confirm false', 'confirm true', 'alert undefined']);
+      const question = '「Zoo」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？';
+      assert.deepEqual(await app.invoke('automation_take_shown_script_dialogs', {}), [
+        { title: 'Reelkeep', message: question, buttons: ['キャンセル', 'OK'] },
+        { title: 'Reelkeep', message: question, buttons: ['キャンセル', 'OK'] },
+        { title: 'Reelkeep', message: '再リンク失敗: 選択したファイルが見つかりません。', buttons: ['OK'] },
+      ]);
     } finally {
       await app.close();
     }

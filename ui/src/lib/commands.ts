@@ -24,6 +24,7 @@ import type {
   RegenerationOutcome,
   ScanDirectoryResult,
   ScanProgress,
+  ShownScriptDialog,
   Tag,
   TagCsvImportResult,
   Video,
@@ -356,6 +357,16 @@ export const automationQueueDialogAnswers = command<[answers: DialogAnswer[]], n
 export const automationSynthesizeDrop = command<[paths: Path[], x: number, y: number, dwellMs?: number], null>(
   'automation_synthesize_drop',
   ['paths', 'x', 'y', 'dwellMs'],
+  { automation: true },
+);
+export const automationPressScriptDialogButtons = command<[labels: string[]], null>(
+  'automation_press_script_dialog_buttons',
+  ['labels'],
+  { automation: true },
+);
+export const automationTakeShownScriptDialogs = command<[], ShownScriptDialog[]>(
+  'automation_take_shown_script_dialogs',
+  [],
   { automation: true },
 );
 

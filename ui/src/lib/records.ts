@@ -113,6 +113,13 @@ export interface FileFilter {
 /** The chosen path, the chosen paths when several may be chosen, or null when cancelled. */
 export type DialogAnswer = string | string[] | null;
 
+/** One of the app's own dialogs for the page's alert() or confirm(), as the window showed it (tests only). */
+export interface ShownScriptDialog {
+  title: string;
+  message: string;
+  buttons: string[];
+}
+
 export interface PathMapping {
   from: string;
   to: string;
