@@ -144,7 +144,8 @@ private:
 // then one array per field, in record order. Texts few records differ in
 // (folders, resolutions, media types, artists, albums) are positions in the
 // shared table, -1 for null; a path is its folder (up to its last "/") and
-// the rest; flags are 0 or 1; each record's tags are a count and that many
+// the rest, a thumbnail's rest after the record's id a shared text; flags
+// are 0 or 1; each record's tags are a count and that many
 // positions in the tag table. A field's values are written exactly as its
 // records' JSON writes them, so they read back the same.
 class ColumnsListing {
@@ -158,7 +159,7 @@ public:
         column(Field::id).value(video.id);
         column(Field::title).value(video.title);
         column(Field::duration).value(video.duration);
-        add_path(Field::thumbnail_folder, video.thumbnail_url);
+        add_thumbnail(video.thumbnail_url, video.id);
         add_path(Field::video_folder, video.video_url);
         column(Field::tag_count).value(static_cast<std::uint64_t>(carried.size()));
         for (const std::uint32_t tag : carried) column(Field::tag_positions).value(tag_position(tag));
@@ -192,10 +193,23 @@ private:
 
     JsonWriter& column(Field field) { return columns_[static_cast<std::size_t>(field)]; }
 
-    void add_path(Field folder_field, std::string_view path) {
+    // Writes the folder; gives the rest for its own column.
+    std::string_view add_folder(Field folder_field, std::string_view path) {
         const std::size_t cut = path.rfind('/') + 1;  // 0 when there is no "/"
         column(folder_field).value(shared(path.substr(0, cut)));
-        column(static_cast<Field>(static_cast<int>(folder_field) + 1)).value(path.substr(cut));
+        return path.substr(cut);
+    }
+
+    void add_path(Field folder_field, std::string_view path) {
+        column(static_cast<Field>(static_cast<int>(folder_field) + 1)).value(add_folder(folder_field, path));
+    }
+
+    // A record's own thumbnail is named by its id: that name is the shared
+    // text that follows the id (".webp"), written as its position.
+    void add_thumbnail(std::string_view path, std::string_view id) {
+        const std::string_view name = add_folder(Field::thumbnail_folder, path);
+        if (name.starts_with(id)) column(Field::thumbnail_name).value(shared(name.substr(id.size())));
+        else column(Field::thumbnail_name).value(name);
     }
 
     std::int64_t shared(std::string_view text) {

@@ -75,6 +75,9 @@ int reap(pid_t pid) {
     return exit_code_of(status);
 }
 
+// Added to the core's own niceness for its tools.
+constexpr int kToolNiceness = 10;
+
 // What the child of one start does between vfork and exec, prepared in full
 // beforehand: the child shares the core's memory and may only make system
 // calls, so nothing is allocated or changed there.
@@ -137,6 +140,10 @@ bool place_stream(int fd, int target, int flags) {
     // stopped whole.
     ::setpgid(0, 0);
     if (plan.processors) ::sched_setaffinity(0, sizeof *plan.processors, &*plan.processors);
+    // The core's own tools give way to the window: a batch's ffmpeg runs keep
+    // every processor busy, and the threads that draw the page's frames have
+    // no more claim to one than they. The user's player keeps its priority.
+    if (plan.dies_with_core) (void)::nice(kToolNiceness);
     if (plan.dies_with_core) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != core) ::_exit(127);  // the core is already gone

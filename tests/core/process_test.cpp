@@ -1,5 +1,6 @@
 // The process runner, driven with small shell scripts.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,25 @@ TEST_F(ProcessRunner, LeavesADetachedProgramRunning) {
     ASSERT_TRUE(platform::start_detached(script("writer", "echo done > \"$1\""), {marker.string()}).has_value());
     for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(fs::exists(marker));
+}
+
+// A batch's tools leave the processors to the window's threads first; the
+// user's player runs as the core does.
+TEST_F(ProcessRunner, ToolsRunAtALowerPriorityThanTheCore) {
+    const int core = ::getpriority(PRIO_PROCESS, 0);
+    auto tool = platform::run_process("/usr/bin/nice", {}, 10s);
+    ASSERT_TRUE(tool.has_value()) << tool.error();
+    EXPECT_EQ(tool->out, std::to_string(std::min(core + 10, 19)) + "\n");
+
+    const fs::path marker = dir.path() / "niceness";
+    ASSERT_TRUE(platform::start_detached(script("player", "nice > \"$1.part\"; mv \"$1.part\" \"$1\""),
+                                         {marker.string()})
+                    .has_value());
+    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+    std::ifstream written(marker);
+    std::string player;
+    std::getline(written, player);
+    EXPECT_EQ(player, std::to_string(core));
 }
 
 }  // namespace

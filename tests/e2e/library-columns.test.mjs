@@ -21,7 +21,9 @@ it('gives the same records, in order, from the columns as from the JSON listing'
       { id: 'b', title: '', thumbnail: '', path: 'no-folder.mp4', rating: -3, tags: ['t-plain'] },
       { id: 'c', title: 'c', thumbnail: 'relative/thumb.png', path: '/', resolution: '', fileSize: 0, duration: 0 },
       { id: 'd "quoted" \\ id', title: 'd', path: '/média/d.mp3', tags: ['t-plain', 't-odd'] },
-      { id: 'e', title: 'e', path: '/m/e.mp4' },
+      // Thumbnails named by their record's id, as the app names its own.
+      { id: 'e', title: 'e', thumbnail: '/data/thumbnails/e.webp', path: '/m/e.mp4' },
+      { id: 'f', title: 'f', thumbnail: '/data/thumbnails/f', path: '/m/f.mp4' },
     ],
   });
   const changes = [
@@ -41,7 +43,7 @@ it('gives the same records, in order, from the columns as from the JSON listing'
       const columns = await window.reelkeepTest.loadLibrary();
       return { records, columns, same: JSON.stringify(records) === JSON.stringify(columns) };
     });
-    assert.equal(records.length, 5);
+    assert.equal(records.length, 6);
     assert.deepEqual(columns, records);
     assert.ok(same, 'the same keys in the same order');
   } finally {

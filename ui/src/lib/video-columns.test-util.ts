@@ -26,7 +26,10 @@ export function encodeVideoColumns(videos: readonly Video[]): string {
     column((v) => v.title),
     column((v) => v.duration),
     column((v) => folder(v.thumbnailUrl)),
-    column((v) => name(v.thumbnailUrl)),
+    column((v) => {
+      const thumbnail = name(v.thumbnailUrl);
+      return thumbnail.startsWith(v.id) ? shared(thumbnail.slice(v.id.length)) : thumbnail;
+    }),
     column((v) => folder(v.videoUrl)),
     column((v) => name(v.videoUrl)),
     column((v) => v.tags.length),

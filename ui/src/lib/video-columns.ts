@@ -5,8 +5,9 @@
 //
 // The text is one JSON array: the record count, the shared texts, the tags, then one array per field
 // in record order (see `Columns`). A shared text is a position in the texts, -1 for null; a path is
-// the shared text of its folder (up to its last "/") followed by the rest; flags are 0 or 1; each
-// record's tags are a count and that many positions in the tags.
+// the shared text of its folder (up to its last "/") followed by the rest, where a thumbnail named by
+// its record's id (its own, "<id>.webp") gives the rest after the id as a shared text; flags are 0 or
+// 1; each record's tags are a count and that many positions in the tags.
 
 import { parseJsonArraySteps } from './json-array';
 import type { Tag, Video } from './records';
@@ -20,7 +21,7 @@ type Columns = [
   title: string[],
   duration: number[],
   thumbnailFolder: number[],
-  thumbnailName: string[],
+  thumbnailName: (string | number)[],
   videoFolder: number[],
   videoName: string[],
   tagCount: number[],
@@ -64,6 +65,8 @@ export function* decodeVideoColumnsSteps(json: string): Steps<Video[]> {
     customThumbnail,
   ] = (yield* parseJsonArraySteps<unknown>(json)) as Columns;
   const shared = (at: number) => (at < 0 ? null : (texts[at] as string));
+  const nameOf = (name: string | number | undefined, at: number) =>
+    typeof name === 'number' ? (id[at] as string) + (texts[name] as string) : (name as string);
   const videos: Video[] = [];
   let nextTag = 0;
   yield* inBatches(count, (from, to) => {
@@ -75,7 +78,7 @@ export function* decodeVideoColumnsSteps(json: string): Steps<Video[]> {
         id: id[at] as string,
         title: title[at] as string,
         duration: duration[at] as number,
-        thumbnailUrl: (texts[thumbnailFolder[at] as number] as string) + (thumbnailName[at] as string),
+        thumbnailUrl: (texts[thumbnailFolder[at] as number] as string) + nameOf(thumbnailName[at], at),
         videoUrl: (texts[videoFolder[at] as number] as string) + (videoName[at] as string),
         tags: carried,
         rating: rating[at] as number,
