@@ -24,6 +24,8 @@ interface Scan {
   inString: boolean;
   /** The array's closing bracket, once found. */
   closed: number;
+  /** The array's own commas met since the last piece was cut. */
+  commas: number;
 }
 
 /** Scans up to `stop`; gives the last comma of the array met, or -1. A plain loop, compiled well. */
@@ -47,6 +49,7 @@ function scanPiece(text: string, scan: Scan, stop: number): number {
       depth--;
     } else if (code === comma && depth === 0) {
       boundary = at;
+      scan.commas++;
     }
   }
   scan.at = at;
@@ -55,8 +58,11 @@ function scanPiece(text: string, scan: Scan, stop: number): number {
   return boundary;
 }
 
-function appendParsed<T>(items: T[], piece: string): void {
-  for (const item of JSON.parse(`[${piece}]`) as T[]) items.push(item);
+// A piece of one element is parsed as it is: wrapping it in brackets would copy it whole first, and
+// in a columns answer most pieces are one long column.
+function appendParsed<T>(items: T[], piece: string, elements: number): void {
+  if (elements === 1) items.push(JSON.parse(piece) as T);
+  else for (const item of JSON.parse(`[${piece}]`) as T[]) items.push(item);
 }
 
 /**
@@ -67,7 +73,7 @@ export function* parseJsonArraySteps<T>(text: string, pieceChars = 1 << 18): Ste
   const open = text.search(/[^ \t\n\r]/);
   if (open < 0 || text.charCodeAt(open) !== openBracket) return JSON.parse(text) as T[];
   const items: T[] = [];
-  const scan: Scan = { at: open + 1, depth: 0, inString: false, closed: -1 };
+  const scan: Scan = { at: open + 1, depth: 0, inString: false, closed: -1, commas: 0 };
   let start = open + 1;
   while (scan.closed < 0) {
     if (scan.at >= text.length) return JSON.parse(text) as T[]; // unterminated: let JSON.parse say so
@@ -75,11 +81,14 @@ export function* parseJsonArraySteps<T>(text: string, pieceChars = 1 << 18): Ste
     const end = scan.closed >= 0 ? scan.closed : boundary;
     if (end < 0) continue;
     const piece = text.slice(start, end);
+    // The commas met so far lie inside the piece, save the one that ends it.
+    const elements = end === scan.closed ? scan.commas + 1 : scan.commas;
+    scan.commas = 0;
     if (isBlank(piece)) {
       // "[]" holds no element; a blank piece anywhere else is a stray comma, which JSON.parse refuses.
       if (!(scan.closed >= 0 && start === open + 1)) return JSON.parse(text) as T[];
     } else {
-      appendParsed(items, piece);
+      appendParsed(items, piece, elements);
     }
     if (scan.closed >= 0 && !isBlank(text.slice(scan.closed + 1))) return JSON.parse(text) as T[];
     start = end + 1;
