@@ -19,6 +19,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -206,6 +207,7 @@ public:
     }
 
     std::expected<pid_t, int> start(const StartPlan& plan) {
+        if (threads_ == 0) return std::unexpected(start_error_);
         Request request{&plan, {}};
         auto done = request.result.get_future();
         {
@@ -228,8 +230,17 @@ private:
         sigset_t all, previous;
         sigfillset(&all);
         ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
-            std::thread([this] { serve(); }).detach();
+        // A process short of memory or threads makes fewer; with none, every
+        // start fails at once rather than waiting for a thread that never came.
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i) {
+            try {
+                std::thread([this] { serve(); }).detach();
+            } catch (const std::system_error& failure) {
+                start_error_ = failure.code().value();
+                break;
+            }
+            ++threads_;
+        }
         ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
 
@@ -247,6 +258,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Request*> waiting_;
+    unsigned threads_ = 0;
+    int start_error_ = EAGAIN;
 };
 
 std::expected<pid_t, std::string> spawn(const std::string& program, const std::vector<std::string>& args, int out,

@@ -221,6 +221,34 @@ private:
     std::thread thread_;
 };
 
+// The answers to commands the test sent, each under its label, in the order
+// they came from whichever thread answered.
+class AnswerLog {
+public:
+    ReplyFn record(std::string label) {
+        return [this, label = std::move(label)](CommandReply reply) {
+            const std::lock_guard guard(mutex_);
+            answers_.push_back(label + (reply.ok ? " " : " ERR ") + reply.body);
+        };
+    }
+    std::size_t size() {
+        const std::lock_guard guard(mutex_);
+        return answers_.size();
+    }
+    std::vector<std::string> all() {
+        const std::lock_guard guard(mutex_);
+        return answers_;
+    }
+    void clear() {
+        const std::lock_guard guard(mutex_);
+        answers_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> answers_;
+};
+
 // While a batch holds the library, a main-mode command that needs it does not
 // wait on the main thread: it is answered once the batch ends, and the
 // main-mode commands behind it (even those needing no library) keep their
@@ -230,33 +258,22 @@ TEST_F(Dispatcher, MainModeCommandsNeverWaitForTheLibraryOnTheMainThread) {
     seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, last_position) "
          "VALUES ('v', 'v', 1, '', '/m/v.mp4', '', 4.5)");
     ThreadedHost window;
-    std::vector<std::string> answers;
-    std::mutex answers_mutex;
-    auto record = [&](std::string label) {
-        return [&, label](CommandReply reply) {
-            const std::lock_guard guard(answers_mutex);
-            answers.push_back(label + (reply.ok ? " " : " ERR ") + reply.body);
-        };
-    };
-    auto answered = [&] {
-        const std::lock_guard guard(answers_mutex);
-        return answers.size();
-    };
+    AnswerLog answers;
 
     LibraryBatch batch(*state);
-    command_dispatcher({"get_app_data_free_space", Json::object()}, record("free space"), state.get(), window);
-    ASSERT_EQ(answered(), 1U) << "a command beside the library is served at once";
+    command_dispatcher({"get_app_data_free_space", Json::object()}, answers.record("free space"), state.get(), window);
+    ASSERT_EQ(answers.size(), 1U) << "a command beside the library is served at once";
     answers.clear();
 
-    command_dispatcher({"get_video_position", {{"videoId", "v"}}}, record("position"), state.get(), window);
-    command_dispatcher({"path_exists", {{"path", "/"}}}, record("exists"), state.get(), window);
-    command_dispatcher({"update_video_position", {{"videoId", "v"}, {"position", 9.0}}}, record("saved"),
+    command_dispatcher({"get_video_position", {{"videoId", "v"}}}, answers.record("position"), state.get(), window);
+    command_dispatcher({"path_exists", {{"path", "/"}}}, answers.record("exists"), state.get(), window);
+    command_dispatcher({"update_video_position", {{"videoId", "v"}, {"position", 9.0}}}, answers.record("saved"),
                        state.get(), window);
-    EXPECT_EQ(answered(), 0U) << "nothing is answered while the batch holds the library";
+    EXPECT_EQ(answers.size(), 0U) << "nothing is answered while the batch holds the library";
     EXPECT_FALSE(batch.let_go()) << "the main thread waited for the library";
 
-    window.run_main_work_until([&] { return answered() == 3; });
-    EXPECT_EQ(answers, (std::vector<std::string>{"position 4.5", "exists true", "saved null"}));
+    window.run_main_work_until([&] { return answers.size() == 3; });
+    EXPECT_EQ(answers.all(), (std::vector<std::string>{"position 4.5", "exists true", "saved null"}));
     EXPECT_EQ(invoke("get_video_position", R"({"videoId":"v"})"), "OK 9.0");
 }
 
@@ -271,27 +288,16 @@ TEST_F(Dispatcher, ProbesRunOffTheMainThread) {
     tools.answer("duration.sh", R"(n=0; while [ ! -e "${0%/*}/go" ] && [ $n -lt 250 ]; do sleep 0.02; n=$((n+1)); done)");
     tools.answer("duration.out", "12\n");
     ThreadedHost window;
-    std::vector<std::string> answers;
-    std::mutex answers_mutex;
-    auto record = [&](std::string label) {
-        return [&, label](CommandReply reply) {
-            const std::lock_guard guard(answers_mutex);
-            answers.push_back(label + (reply.ok ? " " : " ERR ") + reply.body);
-        };
-    };
-    auto answered = [&] {
-        const std::lock_guard guard(answers_mutex);
-        return answers.size();
-    };
+    AnswerLog answers;
 
     command_dispatcher({"refresh_video_metadata", {{"videoId", "v"}, {"ffmpegPath", tools.ffmpeg_path()}}},
-                       record("refreshed"), state.get(), window);
-    command_dispatcher({"get_video_position", {{"videoId", "v"}}}, record("position"), state.get(), window);
-    EXPECT_EQ(answered(), 0U) << "the probe ran on the main thread";
+                       answers.record("refreshed"), state.get(), window);
+    command_dispatcher({"get_video_position", {{"videoId", "v"}}}, answers.record("position"), state.get(), window);
+    EXPECT_EQ(answers.size(), 0U) << "the probe ran on the main thread";
     tools.answer("go", "");
 
-    window.run_main_work_until([&] { return answered() == 2; });
-    EXPECT_EQ(answers, (std::vector<std::string>{R"(refreshed [12,""])", "position 4.5"}));
+    window.run_main_work_until([&] { return answers.size() == 2; });
+    EXPECT_EQ(answers.all(), (std::vector<std::string>{R"(refreshed [12,""])", "position 4.5"}));
 }
 
 TEST(CommandTable, NamesAreUnique) {

@@ -34,6 +34,20 @@ rm -f "$running/$$"
                        seconds);
 }
 
+// An ffmpeg answer script for `name` (an input file's name) that waits until
+// `runs` ffmpeg runs, its own among them, have been logged, failing after
+// 10 s: a run that hangs while the rest of its batch goes on.
+inline std::string waits_for_ffmpeg_runs(const std::string& name, int runs) {
+    return fmt::format(R"sh(log=${{0%/*}}/../ffmpeg.log
+for _ in $(seq 100); do
+  [ "$(tr -cd '\036' < "$log" | wc -c)" -ge {} ] && exit 0
+  sleep 0.1
+done
+echo 1 > "${{0%/*}}/{}.ffmpeg.code"
+)sh",
+                       runs, name);
+}
+
 // A whole WebP image of 1x1 pixel.
 inline const std::string kTinyWebp("RIFF\x1a\0\0\0WEBPVP8L\x0d\0\0\0\x2f\0\0\0\x10\x07\x10\x11\x11\x88\x88\xfe\x07\0", 34);
 

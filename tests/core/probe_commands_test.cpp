@@ -175,15 +175,8 @@ TEST_F(ProbeCommands, AHungToolHoldsOneSlotOfABatch) {
         add_record(id, fmt::format("/media/{}.mp4", id), 10, "''");
         ids.push_back(id);
     }
-    // The first record's ffmpeg waits until every other record's ffmpeg has
-    // run, giving up (and failing) after 10 s.
-    tools.answer("stuck.mp4.ffmpeg.sh", R"sh(log=${0%/*}/../ffmpeg.log
-for _ in $(seq 100); do
-  [ "$(tr -cd '\036' < "$log" | wc -c)" -ge 4 ] && exit 0
-  sleep 0.1
-done
-echo 1 > "${0%/*}/stuck.mp4.ffmpeg.code"
-)sh");
+    // The first record's ffmpeg waits until every other record's ffmpeg has run.
+    tools.answer("stuck.mp4.ffmpeg.sh", test::waits_for_ffmpeg_runs("stuck.mp4", 4));
     const Json batch = {{"videoIds", ids}, {"useQuadThumbnail", false}, {"ffmpegPath", tools.ffmpeg_path()}};
     const Json outcomes = invoke_ok("regenerate_thumbnails", batch.dump());
     for (const auto& outcome : outcomes) EXPECT_TRUE(outcome["error"].is_null()) << outcome.dump();

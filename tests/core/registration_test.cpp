@@ -343,15 +343,8 @@ TEST_F(Registration, AHungToolHoldsOneSlotNotTheBatch) {
     if (tool_run_slots() < 2) GTEST_SKIP() << "one core: one slot";
     Paths paths;
     for (const char* name : {"stuck.mp4", "b.mp4", "c.mp4", "d.mp4"}) paths.push_back(file(name));
-    // The first file's ffmpeg waits until every other file's ffmpeg has run,
-    // giving up (and failing) after 10 s.
-    tools.answer("stuck.mp4.ffmpeg.sh", R"sh(log=${0%/*}/../ffmpeg.log
-for _ in $(seq 100); do
-  [ "$(tr -cd '\036' < "$log" | wc -c)" -ge 4 ] && exit 0
-  sleep 0.1
-done
-echo 1 > "${0%/*}/stuck.mp4.ffmpeg.code"
-)sh");
+    // The first file's ffmpeg waits until every other file's ffmpeg has run.
+    tools.answer("stuck.mp4.ffmpeg.sh", test::waits_for_ffmpeg_runs("stuck.mp4", 4));
     const Json lists = add(paths);
     EXPECT_EQ(lists[0].size(), 4u);
     EXPECT_EQ(lists[4], Json::array());

@@ -98,6 +98,19 @@ TEST_F(ToolRuns, EndlessOutputIsDrainedWithinBoundedMemory) {
     }
 }
 
+// With too little address space for a runner thread per processor, the core
+// runs its tools on the threads it could make (it used to wait for ever).
+TEST_F(ToolRuns, ACoreShortOfThreadsStillRunsItsTools) {
+    tool("ffprobe", "printf 'h264\\n'");
+    auto args = invoke("probe_file_codec", {{"path", clip().string()}, {"ffmpegPath", ffmpeg_path()}});
+    args.insert(args.begin(), {fmt::format("--as={}", 100L << 20), fmt::format("--stack={}", 16L << 20), "--",
+                               RK_INVOKE_PATH});
+    auto run = platform::run_process("prlimit", args, 60s);
+    ASSERT_TRUE(run.has_value()) << run.error();
+    EXPECT_EQ(run->exit_code, 0) << run->out.substr(0, 300);
+    EXPECT_NE(run->out.find("OK \"h264\"\n"), std::string::npos) << run->out.substr(0, 300);
+}
+
 TEST_F(ToolRuns, ErrorTextsQuoteTheEndOfALongErrorOutput) {
     const auto id = register_clip();
     ASSERT_FALSE(id.empty());
