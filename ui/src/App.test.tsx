@@ -127,6 +127,8 @@ describe('start-up sequence', () => {
     act(() => root.render(<StrictMode><App /></StrictMode>));
     await settle(20);
     await settleUntil(libraryShown);
+    // The check after the load waits for the cards' frame.
+    await settleUntil(() => sent(post).length >= 9);
     expect(sent(post).slice(0, 7)).toEqual([
       'set_window_theme',
       'check_missing_paths',

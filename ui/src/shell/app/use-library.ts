@@ -13,6 +13,18 @@ export type Library = ReturnType<typeof useLibrary>;
 
 const noSet: ReadonlySet<string> = new Set();
 
+/** Runs `run` once the next frame is drawn, or after a second should no frame come (a hidden window). */
+function afterNextFrame(run: () => void): void {
+  let ran = false;
+  const once = () => {
+    if (ran) return;
+    ran = true;
+    run();
+  };
+  requestAnimationFrame(() => setTimeout(once, 0));
+  setTimeout(once, 1000);
+}
+
 export function useLibrary() {
   const [allVideos, setAllVideos] = useState<readonly Video[]>([]);
   const [libraryLoading, setLibraryLoading] = useState(true);
@@ -39,7 +51,8 @@ export function useLibrary() {
       // Sorted and grouped a slice at a time before it is shown, so a large library never holds the page.
       await runInSlices(prepareListsSteps(videos));
       setAllVideos(videos);
-      checkMissing();
+      // After the cards are drawn: while the core checks every path the window draws no frame.
+      afterNextFrame(checkMissing);
     } catch (error) {
       console.error('Frontend: Error fetching videos:', error);
     } finally {
