@@ -128,10 +128,11 @@ function displayEnvironment() {
         stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
       });
       env.DISPLAY = `:${await firstLine(xvfb.stdio[3], 10_000, 'Xvfb')}`;
-      // A virtual display has only Mesa's software GL: there the web view's GL video sink adds copies and
-      // nothing else, and its GL thread has crashed the web process (ending the WebDriver session) on a
-      // busy machine. Frames go to the page through memory instead.
+      // A virtual display has only Mesa's software GL: there the web view's GL video sink and GL painting
+      // add copies and nothing else, and the driver has crashed the web process's threads doing them
+      // (ending the WebDriver session) on a busy machine. Video frames and painting go through memory.
       env.WEBKIT_GST_DISABLE_GL_SINK = '1';
+      env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = '1';
     }
     if (!process.env.DBUS_SESSION_BUS_ADDRESS) {
       const bus = spawnGroup('dbus-daemon', [`--config-file=${busConfig()}`, '--nofork', '--print-address=1']);
