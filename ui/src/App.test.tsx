@@ -326,7 +326,7 @@ describe('relinking what has gone missing', () => {
       answers({ path_exists: () => false, dialog_open: () => '/moved/a.mp4', relink_video: () => null }),
     );
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('#video-container-a');
     await settle(450);
     expect(questions).toEqual(['「a」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？']);

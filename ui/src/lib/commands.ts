@@ -30,7 +30,7 @@ import type {
   Video,
 } from './records';
 import { runInSlices } from './slices';
-import { parseVideoColumnsSteps, type VideoColumns } from './video-columns';
+import { scanVideoColumnsSteps, type VideoColumns } from './video-columns';
 
 /**
  * Commands the page declares whose core rows have not landed yet. Their wrappers reject
@@ -127,10 +127,10 @@ export const dialogSave = command<
 >('dialog_save', ['title', 'filters', 'defaultPath']);
 
 // Videos
-// The whole library, in the compact columns and parsed a slice at a time, so a large one neither
-// takes long to cross nor holds the page; its records are built as they are asked for.
+// The whole library, in the compact columns, which are parsed and built into records a slice at a
+// time as they are asked for, so a large one neither takes long to cross nor holds the page.
 export const getVideoColumns = command<[], VideoColumns>('get_videos', [], {
-  decode: (json) => runInSlices(parseVideoColumnsSteps(json)),
+  decode: (json) => runInSlices(scanVideoColumnsSteps(json)),
   form: 'columns',
 });
 /** The whole library's records, built a slice at a time. */

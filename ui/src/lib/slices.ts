@@ -18,15 +18,19 @@ export function runToEnd<T>(work: Steps<T>): T {
   }
 }
 
-/** Runs `work` in slices of about `budgetMs`, letting the page handle input and draw in between. */
+/**
+ * Runs `work` in slices of about `budgetMs`, letting the page handle input and draw in between. The
+ * first slice, too, waits for a task of its own, so it never lengthens the task that asked for it
+ * (the arrival of a large answer, the drawing of a first screen).
+ */
 export async function runInSlices<T>(work: Steps<T>, budgetMs = 30): Promise<T> {
   for (;;) {
+    await nextTask();
     const until = performance.now() + budgetMs;
     do {
       const step = work.next();
       if (step.done) return step.value;
     } while (performance.now() < until);
-    await nextTask();
   }
 }
 

@@ -1,35 +1,37 @@
 import { describe, expect, it } from 'vitest';
 import { tag, video } from '../shell/library-fixture.test-util';
 import { runToEnd } from './slices';
-import { parseVideoColumnsSteps } from './video-columns';
+import { scanVideoColumnsSteps } from './video-columns';
 import { encodeVideoColumns } from './video-columns.test-util';
 
 describe('the library columns', () => {
   const live = tag('Live');
   const jazz = tag('Jazz');
   const library = [
-    video({ id: 'a', tags: [live, jazz], thumbnailUrl: '/thumbs/a.webp' }),
+    video({ id: 'a', tags: [live, jazz], thumbnailUrl: '/thumbs/a.webp', title: 'Say "hi", then [go]' }),
     video({ id: 'b', title: 'Song', mediaType: 'audio', artist: 'Band', rating: -2, duration: 200 }),
-    video({ id: 'c', tags: [jazz], thumbnailUrl: '/custom/cover.png', customThumbnail: true }),
-    video({ id: 'd', tags: [live], fileSize: 1024, lastPosition: null }),
+    video({ id: 'c', tags: [jazz, live], thumbnailUrl: '/custom/cover,1.png', customThumbnail: true }),
+    video({ id: 'd', fileSize: 1024, lastPosition: null, videoUrl: '/media/a\\b "c".mp4' }),
+    video({ id: 'e', tags: [live], resolution: '1920x1080', needsExternalPlayer: true }),
   ];
+  const columnsOf = () => runToEnd(scanVideoColumnsSteps(encodeVideoColumns(library)));
 
-  it('build each record once, in any order, as the very object every later reader gets', () => {
-    const columns = runToEnd(parseVideoColumnsSteps(encodeVideoColumns(library)));
-    // Out of order, as the first screen asks: each record still finds its own tags.
-    const early = [columns.recordAt(3), columns.recordAt(2)];
-    expect(early).toEqual([library[3], library[2]]);
+  it('build the records asked for first from their own elements, as the very objects every later reader gets', () => {
+    const columns = columnsOf();
+    // Out of order and before anything else is parsed, as the first screen asks: each record still
+    // finds its own tags and values.
+    const early = columns.recordsAt([4, 2, 0]);
+    expect(early).toEqual([library[4], library[2], library[0]]);
     const records = runToEnd(columns.recordsSteps());
     expect(records).toEqual(library);
-    expect([records[3], records[2]]).toEqual(early);
-    expect(records[3]).toBe(early[0]);
-    expect(records[2]).toBe(early[1]);
+    expect([records[4], records[2], records[0]]).toEqual(early);
+    early.forEach((record, at) => expect(records[[4, 2, 0][at] as number]).toBe(record));
   });
 
-  it('give the fields that order and filter the lists without building the record', () => {
-    const columns = runToEnd(parseVideoColumnsSteps(encodeVideoColumns(library)));
-    expect(library.map((_, at) => columns.fieldsAt(at))).toEqual(
-      library.map(({ title, mediaType, rating, duration, createdAt }) => ({ title, mediaType, rating, duration, createdAt })),
-    );
+  it('give each field that orders and filters the lists for every item', () => {
+    const columns = columnsOf();
+    for (const key of ['title', 'mediaType', 'rating', 'duration', 'createdAt'] as const) {
+      expect(runToEnd(columns.fieldSteps(key))).toEqual(library.map((item) => item[key]));
+    }
   });
 });

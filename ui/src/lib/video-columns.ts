@@ -9,7 +9,7 @@
 // its record's id (its own, "<id>.webp") gives the rest after the id as a shared text; flags are 0 or
 // 1; each record's tags are a count and that many positions in the tags.
 
-import { parseJsonArraySteps } from './json-array';
+import { arrayElementTextsSteps, flatArrayElementsAt, flatArraySteps, type ElementText } from './json-array';
 import type { Tag, Video } from './records';
 import { inBatches, type Steps } from './slices';
 
@@ -38,59 +38,129 @@ type Columns = [
   customThumbnail: number[],
 ];
 
-/** The fields of an item that order and filter the lists, read straight from the columns. */
+/** The fields of an item that order and filter the lists. */
 export type ListFields = Pick<Video, 'title' | 'mediaType' | 'rating' | 'duration' | 'createdAt'>;
+
+const column = {
+  count: 0,
+  texts: 1,
+  tags: 2,
+  title: 4,
+  duration: 5,
+  tagCount: 10,
+  tagPositions: 11,
+  rating: 12,
+  createdAt: 13,
+  mediaType: 16,
+} as const;
+const columnCount = 22;
 
 // Most items carry no tag: they share one empty list rather than hold one each.
 const noTags: Tag[] = [];
 
 /**
- * The parsed columns, from which each record is built once, when first asked for: the first screen
- * of a large library is chosen and drawn from a few columns before the other records exist, and
- * every consumer gets the very same record objects.
+ * The library in its columns, each parsed when first read. The first screen of a large library is
+ * chosen from a few columns and its records built from their own elements of the others, before the
+ * rest is parsed; every record is built once, so every reader gets the very same objects.
  */
 export class VideoColumns {
   readonly count: number;
-  readonly fieldsAt: (at: number) => ListFields;
-  private readonly build: (at: number) => Video;
+  private readonly parsed: unknown[] = [];
   private readonly records: (Video | undefined)[];
 
-  constructor(columns: Columns) {
-    this.count = columns[0];
+  constructor(
+    private readonly json: string,
+    private readonly elements: readonly ElementText[],
+  ) {
+    if (elements.length !== columnCount) throw new SyntaxError('The library columns are incomplete');
+    this.count = this.column(column.count) as number;
     this.records = new Array<Video | undefined>(this.count);
-    this.fieldsAt = fieldsReader(columns);
-    this.build = recordBuilder(columns);
   }
 
-  recordAt(at: number): Video {
-    return (this.records[at] ??= this.build(at));
+  /** One field of every item, in library order. */
+  *fieldSteps<K extends keyof ListFields>(key: K): Steps<readonly ListFields[K][]> {
+    const values = (yield* this.columnSteps(column[key])) as unknown[];
+    if (key !== 'mediaType') return values as ListFields[K][];
+    const texts = this.column(column.texts) as string[];
+    return (values as number[]).map((at) => sharedText(texts, at) as ListFields[K]);
   }
 
-  /** Every record in library order, built a batch at a time. */
+  /** The records at `positions`, built from only their own elements of the columns not yet parsed. */
+  recordsAt(positions: readonly number[]): Video[] {
+    const missing = [...new Set(positions)].filter((at) => !this.records[at]).sort((a, b) => a - b);
+    if (missing.length > 0) {
+      const build = recordBuilder(this.columnsHolding(missing));
+      for (const at of missing) this.records[at] = build(at);
+    }
+    return positions.map((at) => this.records[at] as Video);
+  }
+
+  /** Every record in library order: the columns parsed one at a time, then the records built a batch at a time. */
   *recordsSteps(): Steps<Video[]> {
+    for (let index = 0; index < columnCount; index++) yield* this.columnSteps(index);
+    const build = recordBuilder(this.parsed as Columns);
     yield* inBatches(this.count, (from, to) => {
-      for (let at = from; at < to; at++) this.recordAt(at);
+      for (let at = from; at < to; at++) this.records[at] ??= build(at);
     });
     return this.records as Video[];
   }
-}
 
-function fieldsReader(columns: Columns): (at: number) => ListFields {
-  const [, texts, , , title, duration, , , , , , , rating, createdAt, , , mediaType] = columns;
-  return (at) => ({
-    title: title[at] as string,
-    mediaType: sharedText(texts, mediaType[at] as number) as string,
-    rating: rating[at] as number,
-    duration: duration[at] as number,
-    createdAt: createdAt[at] as string,
-  });
+  /** A column parsed a piece at a time; the count, the shared texts and the tags are short, and parsed at once. */
+  private *columnSteps(index: number): Steps<unknown> {
+    if (!(index in this.parsed) && index > column.tags) {
+      this.parsed[index] = yield* flatArraySteps(this.json, this.elements[index] as ElementText);
+    }
+    return this.column(index);
+  }
+
+  private column(index: number): unknown {
+    if (!(index in this.parsed)) {
+      const { start, end } = this.elements[index] as ElementText;
+      this.parsed[index] = JSON.parse(this.json.slice(start, end));
+    }
+    return this.parsed[index];
+  }
+
+  /**
+   * The columns with, for those not parsed yet, only the elements of the records at `positions`
+   * (ascending): the shared texts, the tags and the tag counts are parsed whole.
+   */
+  private columnsHolding(positions: readonly number[]): Columns {
+    const tagCount = this.column(column.tagCount) as number[];
+    const firstTag = tagStarts(tagCount);
+    const tagOffsets = positions.flatMap((at) =>
+      Array.from({ length: tagCount[at] as number }, (_, next) => (firstTag[at] as number) + next),
+    );
+    const sparse = (index: number, wanted: readonly number[]) => {
+      const values = new Array<unknown>();
+      flatArrayElementsAt(this.json, this.elements[index] as ElementText, wanted).forEach((value, at) => {
+        values[wanted[at] as number] = value;
+      });
+      return values;
+    };
+    const parsedWhole = [column.count, column.texts, column.tags, column.tagCount] as number[];
+    return Array.from({ length: columnCount }, (_, index) => {
+      if (index in this.parsed || parsedWhole.includes(index)) return this.column(index);
+      return sparse(index, index === column.tagPositions ? tagOffsets : positions);
+    }) as Columns;
+  }
 }
 
 const sharedText = (texts: readonly string[], at: number) => (at < 0 ? null : (texts[at] as string));
 
+/** Where each record's tags start among the tag positions. */
+function tagStarts(tagCount: readonly number[]): Uint32Array {
+  const firstTag = new Uint32Array(tagCount.length);
+  for (let at = 0, next = 0; at < tagCount.length; at++) {
+    firstTag[at] = next;
+    next += tagCount[at] as number;
+  }
+  return firstTag;
+}
+
 function recordBuilder(columns: Columns): (at: number) => Video {
   const [
-    count,
+    ,
     texts,
     tags,
     id,
@@ -113,12 +183,7 @@ function recordBuilder(columns: Columns): (at: number) => Video {
     needsExternalPlayer,
     customThumbnail,
   ] = columns;
-  // Where each record's tags start among the tag positions, so any record can be built first.
-  const firstTag = new Uint32Array(count);
-  for (let at = 0, next = 0; at < count; at++) {
-    firstTag[at] = next;
-    next += tagCount[at] as number;
-  }
+  const firstTag = tagStarts(tagCount);
   const shared = (at: number) => sharedText(texts, at);
   const tagsOf = (at: number) => {
     const carried = tagCount[at] === 0 ? noTags : [];
@@ -152,7 +217,7 @@ function recordBuilder(columns: Columns): (at: number) => Video {
   });
 }
 
-/** The columns text `json`, parsed a piece at a time. */
-export function* parseVideoColumnsSteps(json: string): Steps<VideoColumns> {
-  return new VideoColumns((yield* parseJsonArraySteps<unknown>(json)) as Columns);
+/** The columns text `json`, its columns found a piece at a time; none is parsed yet. */
+export function* scanVideoColumnsSteps(json: string): Steps<VideoColumns> {
+  return new VideoColumns(json, yield* arrayElementTextsSteps(json));
 }

@@ -1,7 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { Video } from '../lib/records';
 import { runToEnd } from '../lib/slices';
-import { currentList, firstScreenFor, firstScreenSteps, prepareCurrentListSteps, type ListFilters } from './current-list';
+import {
+  currentList,
+  firstScreenFor,
+  firstScreenSteps,
+  prepareCurrentListSteps,
+  type ListFilters,
+  type UnbuiltLibrary,
+} from './current-list';
 import { noFilters, tag, video } from './library-fixture.test-util';
 
 
@@ -168,7 +175,13 @@ describe('the first screen of a library still loading', () => {
     }),
   );
   // The records stand in for the columns they are built from.
-  const unbuilt = { count: all.length, fieldsAt: (at: number) => all[at] as Video, recordAt: (at: number) => all[at] as Video };
+  const unbuilt: UnbuiltLibrary = {
+    count: all.length,
+    *fieldSteps(key) {
+      return all.map((item) => item[key]);
+    },
+    recordsAt: (positions) => positions.map((at) => all[at] as Video),
+  };
   const size = 7;
   /** The first screen for `filters`, as the root view asks for them while the library is empty. */
   const firstScreen = (filters: ListFilters) => {

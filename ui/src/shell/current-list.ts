@@ -28,8 +28,8 @@ export interface ListFilters {
   sortOrder: SortOrder;
 }
 
-export const mediaTypeOf = (video: Pick<Video, 'mediaType'>): string => video.mediaType ?? 'video';
-export const ratingOf = (video: Pick<Video, 'rating'>): number => video.rating ?? 0;
+export const mediaTypeOf = (video: Video): string => video.mediaType ?? 'video';
+export const ratingOf = (video: Video): number => video.rating ?? 0;
 
 interface LibraryKeys {
   lowerTitles?: string[];
@@ -83,11 +83,14 @@ export interface FirstScreen {
   list: Video[];
 }
 
-/** A library whose records are built on demand, and the fields that order and filter them. */
+/** One field of every item, in library order. */
+type FieldColumns = <K extends keyof ListFields>(key: K) => Steps<readonly ListFields[K][]>;
+
+/** A library whose records are not built yet: its fields, and its records built when asked for. */
 export interface UnbuiltLibrary {
   count: number;
-  fieldsAt(position: number): ListFields;
-  recordAt(position: number): Video;
+  fieldSteps: FieldColumns;
+  recordsAt(positions: readonly number[]): Video[];
 }
 
 /**
@@ -100,13 +103,17 @@ export function* firstScreenSteps(library: UnbuiltLibrary, size: number): Steps<
   const filters = lastFilters;
   // A library that fits on the first screen is shown whole as soon.
   if (!filters || !readsOnlyFields(filters) || library.count <= size) return undefined;
-  const passes = (item: ListFields) =>
-    mediaTypeOf(item) === filters.mediaType && (filters.ratingFilter === 'all' || ratingOf(item) === filters.ratingFilter);
+  const mediaTypes = yield* library.fieldSteps('mediaType');
+  const ratings = filters.ratingFilter === 'all' ? undefined : yield* library.fieldSteps('rating');
+  const passes = (position: number) =>
+    (mediaTypes[position] ?? 'video') === filters.mediaType &&
+    (ratings === undefined || (ratings[position] ?? 0) === filters.ratingFilter);
   const head =
     filters.sortKey === 'title'
-      ? yield* headByTitleSteps(library, passes, filters.sortOrder, size)
+      ? yield* headByTitleSteps(yield* library.fieldSteps('title'), passes, filters.sortOrder, size)
       : yield* headByRankSteps(library, passes, filters.sortKey, filters.sortOrder, size);
-  return { filters, list: head.map((position) => library.recordAt(position)) };
+  yield;
+  return { filters, list: library.recordsAt(head) };
 }
 
 function readsOnlyFields(filters: ListFilters): boolean {
@@ -124,58 +131,48 @@ function readsOnlyFields(filters: ListFilters): boolean {
  * comparison the title ranks follow, equal titles in source order in both directions.
  */
 function* headByTitleSteps(
-  library: UnbuiltLibrary,
-  passes: (item: ListFields) => boolean,
+  titles: readonly string[],
+  passes: (position: number) => boolean,
   order: SortOrder,
   size: number,
 ): Steps<number[]> {
   const sign = order === 'asc' ? 1 : -1;
-  // Positions and their titles, first to last; a later position goes after an equal title.
-  const positions: number[] = [];
-  const titles: string[] = [];
-  const comesAfter = (title: string, at: number) => sign * titleOrder.compare(title, titles[at] as string) >= 0;
-  yield* inBatches(library.count, (from, to) => {
+  // First to last; a later position goes after an equal title.
+  const head: number[] = [];
+  const comesAfter = (title: string, at: number) =>
+    sign * titleOrder.compare(title, titles[head[at] as number] as string) >= 0;
+  yield* inBatches(titles.length, (from, to) => {
     for (let position = from; position < to; position++) {
-      const item = library.fieldsAt(position);
-      if (!passes(item)) continue;
-      const { title } = item;
-      if (positions.length === size && comesAfter(title, size - 1)) continue;
+      if (!passes(position)) continue;
+      const title = titles[position] as string;
+      if (head.length === size && comesAfter(title, size - 1)) continue;
       let low = 0;
-      let high = positions.length;
+      let high = head.length;
       while (low < high) {
         const middle = (low + high) >>> 1;
         if (comesAfter(title, middle)) low = middle + 1;
         else high = middle;
       }
-      positions.splice(low, 0, position);
-      titles.splice(low, 0, title);
-      if (positions.length > size) {
-        positions.pop();
-        titles.pop();
-      }
+      head.splice(low, 0, position);
+      if (head.length > size) head.pop();
     }
   });
-  return positions;
+  return head;
 }
 
 /** The `size` positions that pass and come first by the ranks the whole list sorts by. */
 function* headByRankSteps(
   library: UnbuiltLibrary,
-  passes: (item: ListFields) => boolean,
+  passes: (position: number) => boolean,
   sortKey: Exclude<SortKey, 'title'>,
   order: SortOrder,
   size: number,
 ): Steps<number[]> {
-  const fields = new Array<ListFields>(library.count);
   const kept: number[] = [];
   yield* inBatches(library.count, (from, to) => {
-    for (let position = from; position < to; position++) {
-      const item = library.fieldsAt(position);
-      fields[position] = item;
-      if (passes(item)) kept.push(position);
-    }
+    for (let position = from; position < to; position++) if (passes(position)) kept.push(position);
   });
-  return sortedPositions(kept, yield* rankSteps(fields, sortKey), order).slice(0, size);
+  return sortedPositions(kept, yield* rankSteps((key) => library.fieldSteps(key), sortKey), order).slice(0, size);
 }
 
 /** The first screen's list while it is what the filters ask for, else null. */
@@ -263,30 +260,30 @@ export function hasEveryTag(tags: readonly Tag[], names: readonly string[]): boo
 function* sortRankSteps(allVideos: readonly Video[], keys: LibraryKeys, sortKey: SortKey): Steps<Float64Array> {
   let ranks = keys.ranks[sortKey];
   if (!ranks) {
-    ranks = yield* rankSteps(allVideos, sortKey);
+    ranks = yield* rankSteps(recordFieldSteps(allVideos), sortKey);
     keys.ranks[sortKey] = ranks;
   }
   return ranks;
 }
 
-function* rankSteps(allVideos: readonly ListFields[], sortKey: SortKey): Steps<Float64Array> {
+function recordFieldSteps(allVideos: readonly Video[]): FieldColumns {
+  return function* (key) {
+    return allVideos.map((video) => video[key]);
+  };
+}
+
+function* rankSteps(field: FieldColumns, sortKey: SortKey): Steps<Float64Array> {
   switch (sortKey) {
     case 'title':
       // The run-wide order also ranks titles no longer in the library; re-rank to 0..n-1.
-      return denseRanks(yield* titleOrder.rankSteps(allVideos.map((video) => video.title)));
+      return denseRanks(yield* titleOrder.rankSteps(yield* field('title')));
     case 'rating':
-      return denseRanks(numbersOf(allVideos, ratingOf));
+      return denseRanks(Float64Array.from(yield* field('rating'), (rating) => rating ?? 0));
     case 'duration':
-      return denseRanks(numbersOf(allVideos, (video) => video.duration));
+      return denseRanks(Float64Array.from(yield* field('duration')));
     case 'date':
-      return instantRanks(allVideos);
+      return instantRanks(yield* field('createdAt'));
   }
-}
-
-function numbersOf(allVideos: readonly ListFields[], read: (video: ListFields) => number): Float64Array {
-  const numbers = new Float64Array(allVideos.length);
-  for (let at = 0; at < allVideos.length; at++) numbers[at] = read(allVideos[at] as ListFields);
-  return numbers;
 }
 
 /**
@@ -294,14 +291,14 @@ function numbersOf(allVideos: readonly ListFields[], read: (video: ListFields) =
  * stamps equal to the millisecond keep their source order. Stamps that do not parse rank before
  * all others.
  */
-function instantRanks(allVideos: readonly ListFields[]): Float64Array {
-  const millis = new Float64Array(allVideos.length);
-  allVideos.forEach((video, at) => {
-    const instant = parseStamp(video.createdAt);
-    // Exact for every year below 285,000.
-    millis[at] = instant ? instant.seconds * 1000 + Math.floor(instant.nanos / 1e6) : Number.NEGATIVE_INFINITY;
-  });
-  return denseRanks(millis);
+function instantRanks(stamps: readonly string[]): Float64Array {
+  return denseRanks(
+    Float64Array.from(stamps, (stamp) => {
+      const instant = parseStamp(stamp);
+      // Exact for every year below 285,000.
+      return instant ? instant.seconds * 1000 + Math.floor(instant.nanos / 1e6) : Number.NEGATIVE_INFINITY;
+    }),
+  );
 }
 
 /** Equal values share a rank; ranks count distinct values from 0, so they stay below the item count. */

@@ -57,7 +57,8 @@ export function useLibrary() {
       if (!loaded.current) {
         const screen = await runInSlices(firstScreenSteps(columns, mostCardsOnScreen(window.innerHeight)));
         if (screen) {
-          // Drawn and shown before the rest of the work goes on.
+          // Drawn in a task of its own, and shown before the rest of the work goes on.
+          await new Promise((go) => setTimeout(go, 0));
           flushSync(() => setFirstScreen(screen));
           await new Promise<void>((shown) => afterNextFrame(shown, 100));
         }
