@@ -49,7 +49,7 @@ export function App() {
   const tags = useTags();
   const playlists = usePlaylists(mediaType);
   const filters = useFilters();
-  const lists = useLists(allVideos, mediaType, playlists, filters);
+  const lists = useLists(allVideos, library.firstScreen, mediaType, playlists, filters);
   const { currentList } = lists;
   const selection = useSelection(currentList, library.reloadLibrary);
   const drag = useDrag();
@@ -110,6 +110,7 @@ export function App() {
       {currentView === 'videos' && (
         <VideosView
           currentList={currentList}
+          firstCards={lists.firstCards}
           revealItemId={navigation.returningTo}
           allVideos={allVideos}
           mediaType={mediaType}

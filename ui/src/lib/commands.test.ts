@@ -58,7 +58,8 @@ describe('the wrappers of commands not yet built', () => {
     expect(refusals.filter(Boolean).sort()).toEqual(
       [...commandsNotYetBuilt].map((name) => `Command ${name} not available yet`).sort(),
     );
-    expect(post.mock.calls.map(([message]) => message.cmd).sort()).toEqual(
+    // The records of the library are read through its columns' wrapper: two wrappers send get_videos.
+    expect([...new Set(post.mock.calls.map(([message]) => message.cmd))].sort()).toEqual(
       everyName.filter((name) => !commandsNotYetBuilt.has(name)).sort(),
     );
   });

@@ -30,7 +30,7 @@ import type {
   Video,
 } from './records';
 import { runInSlices } from './slices';
-import { decodeVideoColumnsSteps } from './video-columns';
+import { parseVideoColumnsSteps, type VideoColumns } from './video-columns';
 
 /**
  * Commands the page declares whose core rows have not landed yet. Their wrappers reject
@@ -127,12 +127,14 @@ export const dialogSave = command<
 >('dialog_save', ['title', 'filters', 'defaultPath']);
 
 // Videos
-// The whole library, in the compact columns and decoded a slice at a time, so a large one neither
-// takes long to cross nor holds the page.
-export const getVideos = command<[], Video[]>('get_videos', [], {
-  decode: (json) => runInSlices(decodeVideoColumnsSteps(json)),
+// The whole library, in the compact columns and parsed a slice at a time, so a large one neither
+// takes long to cross nor holds the page; its records are built as they are asked for.
+export const getVideoColumns = command<[], VideoColumns>('get_videos', [], {
+  decode: (json) => runInSlices(parseVideoColumnsSteps(json)),
   form: 'columns',
 });
+/** The whole library's records, built a slice at a time. */
+export const getVideos = async (): Promise<Video[]> => runInSlices((await getVideoColumns()).recordsSteps());
 export const checkDuplicates = command<[videoId: Id], DuplicateCandidate[]>('check_duplicates', [
   'videoId',
 ]);

@@ -38,8 +38,57 @@ type Columns = [
   customThumbnail: number[],
 ];
 
-/** The records of the columns text `json`, parsed and built a batch at a time. */
-export function* decodeVideoColumnsSteps(json: string): Steps<Video[]> {
+/** The fields of an item that order and filter the lists, read straight from the columns. */
+export type ListFields = Pick<Video, 'title' | 'mediaType' | 'rating' | 'duration' | 'createdAt'>;
+
+// Most items carry no tag: they share one empty list rather than hold one each.
+const noTags: Tag[] = [];
+
+/**
+ * The parsed columns, from which each record is built once, when first asked for: the first screen
+ * of a large library is chosen and drawn from a few columns before the other records exist, and
+ * every consumer gets the very same record objects.
+ */
+export class VideoColumns {
+  readonly count: number;
+  readonly fieldsAt: (at: number) => ListFields;
+  private readonly build: (at: number) => Video;
+  private readonly records: (Video | undefined)[];
+
+  constructor(columns: Columns) {
+    this.count = columns[0];
+    this.records = new Array<Video | undefined>(this.count);
+    this.fieldsAt = fieldsReader(columns);
+    this.build = recordBuilder(columns);
+  }
+
+  recordAt(at: number): Video {
+    return (this.records[at] ??= this.build(at));
+  }
+
+  /** Every record in library order, built a batch at a time. */
+  *recordsSteps(): Steps<Video[]> {
+    yield* inBatches(this.count, (from, to) => {
+      for (let at = from; at < to; at++) this.recordAt(at);
+    });
+    return this.records as Video[];
+  }
+}
+
+function fieldsReader(columns: Columns): (at: number) => ListFields {
+  const [, texts, , , title, duration, , , , , , , rating, createdAt, , , mediaType] = columns;
+  return (at) => ({
+    title: title[at] as string,
+    mediaType: sharedText(texts, mediaType[at] as number) as string,
+    rating: rating[at] as number,
+    duration: duration[at] as number,
+    createdAt: createdAt[at] as string,
+  });
+}
+
+const sharedText = (texts: readonly string[], at: number) => (at < 0 ? null : (texts[at] as string));
+
+function recordBuilder(columns: Columns): (at: number) => Video {
   const [
     count,
     texts,
@@ -63,36 +112,47 @@ export function* decodeVideoColumnsSteps(json: string): Steps<Video[]> {
     lastPosition,
     needsExternalPlayer,
     customThumbnail,
-  ] = (yield* parseJsonArraySteps<unknown>(json)) as Columns;
-  const shared = (at: number) => (at < 0 ? null : (texts[at] as string));
-  const nameOf = (name: string | number | undefined, at: number) =>
-    typeof name === 'number' ? (id[at] as string) + (texts[name] as string) : (name as string);
-  const videos: Video[] = [];
-  let nextTag = 0;
-  yield* inBatches(count, (from, to) => {
-    for (let at = from; at < to; at++) {
-      const carried: Tag[] = [];
-      for (let left = tagCount[at] as number; left > 0; left--) carried.push(tags[tagPositions[nextTag++] as number] as Tag);
-      // Keys in the order of the JSON records, so that both forms give the same objects.
-      videos.push({
-        id: id[at] as string,
-        title: title[at] as string,
-        duration: duration[at] as number,
-        thumbnailUrl: (texts[thumbnailFolder[at] as number] as string) + nameOf(thumbnailName[at], at),
-        videoUrl: (texts[videoFolder[at] as number] as string) + (videoName[at] as string),
-        tags: carried,
-        rating: rating[at] as number,
-        createdAt: createdAt[at] as string,
-        resolution: shared(resolution[at] as number),
-        fileSize: fileSize[at] as number | null,
-        mediaType: shared(mediaType[at] as number) as string,
-        artist: shared(artist[at] as number),
-        album: shared(album[at] as number),
-        lastPosition: lastPosition[at] as number | null,
-        needsExternalPlayer: needsExternalPlayer[at] === 1,
-        customThumbnail: customThumbnail[at] === 1,
-      });
+  ] = columns;
+  // Where each record's tags start among the tag positions, so any record can be built first.
+  const firstTag = new Uint32Array(count);
+  for (let at = 0, next = 0; at < count; at++) {
+    firstTag[at] = next;
+    next += tagCount[at] as number;
+  }
+  const shared = (at: number) => sharedText(texts, at);
+  const tagsOf = (at: number) => {
+    const carried = tagCount[at] === 0 ? noTags : [];
+    for (let next = firstTag[at] as number, left = tagCount[at] as number; left > 0; left--) {
+      carried.push(tags[tagPositions[next++] as number] as Tag);
     }
+    return carried;
+  };
+  const thumbnailNameOf = (at: number) => {
+    const name = thumbnailName[at];
+    return typeof name === 'number' ? (id[at] as string) + (texts[name] as string) : (name as string);
+  };
+  // Keys in the order of the JSON records, so that both forms give the same objects.
+  return (at) => ({
+    id: id[at] as string,
+    title: title[at] as string,
+    duration: duration[at] as number,
+    thumbnailUrl: (texts[thumbnailFolder[at] as number] as string) + thumbnailNameOf(at),
+    videoUrl: (texts[videoFolder[at] as number] as string) + (videoName[at] as string),
+    tags: tagsOf(at),
+    rating: rating[at] as number,
+    createdAt: createdAt[at] as string,
+    resolution: shared(resolution[at] as number),
+    fileSize: fileSize[at] as number | null,
+    mediaType: shared(mediaType[at] as number) as string,
+    artist: shared(artist[at] as number),
+    album: shared(album[at] as number),
+    lastPosition: lastPosition[at] as number | null,
+    needsExternalPlayer: needsExternalPlayer[at] === 1,
+    customThumbnail: customThumbnail[at] === 1,
   });
-  return videos;
+}
+
+/** The columns text `json`, parsed a piece at a time. */
+export function* parseVideoColumnsSteps(json: string): Steps<VideoColumns> {
+  return new VideoColumns((yield* parseJsonArraySteps<unknown>(json)) as Columns);
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Video } from '../lib/records';
-import { currentList, prepareCurrentListSteps, type ListFilters } from './current-list';
+import { runToEnd } from '../lib/slices';
+import { currentList, firstScreenFor, firstScreenSteps, prepareCurrentListSteps, type ListFilters } from './current-list';
 import { noFilters, tag, video } from './library-fixture.test-util';
 
 
@@ -148,5 +149,67 @@ describe('a newly loaded library', () => {
     // Titles that differ only in their digits collate as plain text does.
     expect(ids(shown)).toEqual(ids([...loaded].sort((a, b) => (a.title < b.title ? 1 : -1))));
     expect(currentList(loaded, { ...filters, sortOrder: 'asc' })).toEqual([...shown].reverse());
+  });
+});
+
+describe('the first screen of a library still loading', () => {
+  // Ties of every key: repeated and collator-equal titles (NFC and NFD "é"), few ratings, durations
+  // and instants, an unreadable stamp, and both media types.
+  const titles = ['b', 'caf\u00e9', 'A', 'cafe\u0301', 'a', 'Zebra', 'b', '\u00e9t\u00e9', 'Clip 10', 'Clip 2'];
+  const stamps = ['2024-01-01T00:00:00+00:00', 'not a stamp', '2023-06-01T00:00:00.000900+00:00', '2023-06-01T00:00:00.000100+00:00'];
+  const all = Array.from({ length: 60 }, (_, at) =>
+    video({
+      id: `v${at}`,
+      title: titles[at % titles.length] as string,
+      rating: ((at * 7) % 3) - 1,
+      duration: (at * 5) % 4,
+      createdAt: stamps[(at * 3) % stamps.length] as string,
+      mediaType: at % 4 === 1 ? 'audio' : 'video',
+    }),
+  );
+  // The records stand in for the columns they are built from.
+  const unbuilt = { count: all.length, fieldsAt: (at: number) => all[at] as Video, recordAt: (at: number) => all[at] as Video };
+  const size = 7;
+  /** The first screen for `filters`, as the root view asks for them while the library is empty. */
+  const firstScreen = (filters: ListFilters) => {
+    currentList([], filters);
+    return runToEnd(firstScreenSteps(unbuilt, size));
+  };
+
+  const sortings = (['title', 'date', 'rating', 'duration'] as const).flatMap((sortKey) =>
+    (['asc', 'desc'] as const).map((sortOrder) => ({ sortKey, sortOrder })),
+  );
+  it.each(
+    sortings.flatMap((sorting) =>
+      [{}, { mediaType: 'audio' as const }, { ratingFilter: 0 }, { mediaType: 'audio' as const, ratingFilter: 1 }].map(
+        (filter) => [`${sorting.sortKey} ${sorting.sortOrder} ${JSON.stringify(filter)}`, { ...noFilters, ...sorting, ...filter }] as const,
+      ),
+    ),
+  )('is exactly the head of the whole list: %s', (_, filters) => {
+    const screen = firstScreen(filters);
+    expect(screen?.filters).toBe(filters);
+    expect(ids(screen?.list ?? [])).toEqual(ids(currentList(all, filters).slice(0, size)));
+  });
+
+  it.each<[string, Partial<ListFilters>]>([
+    ['a playlist', { activePlaylistId: 'p1', playlistVideoIds: ['v1'] }],
+    ['a search', { searchText: 'a' }],
+    ['tags', { selectedTags: ['x'] }],
+    ['items without tags', { showNoTags: true }],
+    ['a folder', { selectedFolder: '/media' }],
+  ])('is not made under %s: the view waits for the whole list', (_, filters) => {
+    expect(firstScreen({ ...noFilters, ...filters })).toBeUndefined();
+  });
+
+  it('is not made for a library that fits on it', () => {
+    currentList([], noFilters);
+    expect(runToEnd(firstScreenSteps({ ...unbuilt, count: size }, size))).toBeUndefined();
+  });
+
+  it('is shown only while the filters are those it was made for', () => {
+    const screen = firstScreen(noFilters) ?? null;
+    expect(firstScreenFor(screen, { ...noFilters })).toBe(screen?.list);
+    expect(firstScreenFor(screen, { ...noFilters, searchText: 'c' })).toBeNull();
+    expect(firstScreenFor(null, noFilters)).toBeNull();
   });
 });

@@ -8,6 +8,7 @@ import type { Tag, Video } from '../lib/records';
 import type { MediaType } from '../lib/settings';
 import { inBatches, runToEnd, type Steps } from '../lib/slices';
 import { parseStamp } from '../lib/timestamp';
+import type { ListFields } from '../lib/video-columns';
 import { TitleOrder } from './title-order';
 
 export type SortKey = 'title' | 'date' | 'rating' | 'duration';
@@ -27,8 +28,8 @@ export interface ListFilters {
   sortOrder: SortOrder;
 }
 
-export const mediaTypeOf = (video: Video): string => video.mediaType ?? 'video';
-export const ratingOf = (video: Video): number => video.rating ?? 0;
+export const mediaTypeOf = (video: Pick<Video, 'mediaType'>): string => video.mediaType ?? 'video';
+export const ratingOf = (video: Pick<Video, 'rating'>): number => video.rating ?? 0;
 
 interface LibraryKeys {
   lowerTitles?: string[];
@@ -74,6 +75,112 @@ function* currentListSteps(allVideos: readonly Video[], filters: ListFilters): S
   });
   keys.made = { filters, list };
   return list;
+}
+
+/** The head of a list, made before the library's records are, and the filters it was made for. */
+export interface FirstScreen {
+  filters: ListFilters;
+  list: Video[];
+}
+
+/** A library whose records are built on demand, and the fields that order and filter them. */
+export interface UnbuiltLibrary {
+  count: number;
+  fieldsAt(position: number): ListFields;
+  recordAt(position: number): Video;
+}
+
+/**
+ * The first `size` items of the list the filters last asked for make, exactly as the whole list will
+ * begin, chosen without building every record or collating every title. Only for a library larger
+ * than that and for the filters that need no more than the media type and the rating: under a
+ * playlist, a search, tags or a folder the view waits for the whole list.
+ */
+export function* firstScreenSteps(library: UnbuiltLibrary, size: number): Steps<FirstScreen | undefined> {
+  const filters = lastFilters;
+  // A library that fits on the first screen is shown whole as soon.
+  if (!filters || !readsOnlyFields(filters) || library.count <= size) return undefined;
+  const passes = (item: ListFields) =>
+    mediaTypeOf(item) === filters.mediaType && (filters.ratingFilter === 'all' || ratingOf(item) === filters.ratingFilter);
+  const head =
+    filters.sortKey === 'title'
+      ? yield* headByTitleSteps(library, passes, filters.sortOrder, size)
+      : yield* headByRankSteps(library, passes, filters.sortKey, filters.sortOrder, size);
+  return { filters, list: head.map((position) => library.recordAt(position)) };
+}
+
+function readsOnlyFields(filters: ListFilters): boolean {
+  return (
+    filters.activePlaylistId === null &&
+    filters.searchText === '' &&
+    !filters.showNoTags &&
+    filters.selectedTags.length === 0 &&
+    filters.selectedFolder === null
+  );
+}
+
+/**
+ * The `size` positions that pass and come first by title, kept in order as the items go by: the
+ * comparison the title ranks follow, equal titles in source order in both directions.
+ */
+function* headByTitleSteps(
+  library: UnbuiltLibrary,
+  passes: (item: ListFields) => boolean,
+  order: SortOrder,
+  size: number,
+): Steps<number[]> {
+  const sign = order === 'asc' ? 1 : -1;
+  // Positions and their titles, first to last; a later position goes after an equal title.
+  const positions: number[] = [];
+  const titles: string[] = [];
+  const comesAfter = (title: string, at: number) => sign * titleOrder.compare(title, titles[at] as string) >= 0;
+  yield* inBatches(library.count, (from, to) => {
+    for (let position = from; position < to; position++) {
+      const item = library.fieldsAt(position);
+      if (!passes(item)) continue;
+      const { title } = item;
+      if (positions.length === size && comesAfter(title, size - 1)) continue;
+      let low = 0;
+      let high = positions.length;
+      while (low < high) {
+        const middle = (low + high) >>> 1;
+        if (comesAfter(title, middle)) low = middle + 1;
+        else high = middle;
+      }
+      positions.splice(low, 0, position);
+      titles.splice(low, 0, title);
+      if (positions.length > size) {
+        positions.pop();
+        titles.pop();
+      }
+    }
+  });
+  return positions;
+}
+
+/** The `size` positions that pass and come first by the ranks the whole list sorts by. */
+function* headByRankSteps(
+  library: UnbuiltLibrary,
+  passes: (item: ListFields) => boolean,
+  sortKey: Exclude<SortKey, 'title'>,
+  order: SortOrder,
+  size: number,
+): Steps<number[]> {
+  const fields = new Array<ListFields>(library.count);
+  const kept: number[] = [];
+  yield* inBatches(library.count, (from, to) => {
+    for (let position = from; position < to; position++) {
+      const item = library.fieldsAt(position);
+      fields[position] = item;
+      if (passes(item)) kept.push(position);
+    }
+  });
+  return sortedPositions(kept, yield* rankSteps(fields, sortKey), order).slice(0, size);
+}
+
+/** The first screen's list while it is what the filters ask for, else null. */
+export function firstScreenFor(screen: FirstScreen | null, filters: ListFilters): Video[] | null {
+  return screen && sameFilters(screen.filters, filters) ? screen.list : null;
 }
 
 function sameFilters(a: ListFilters, b: ListFilters): boolean {
@@ -162,7 +269,7 @@ function* sortRankSteps(allVideos: readonly Video[], keys: LibraryKeys, sortKey:
   return ranks;
 }
 
-function* rankSteps(allVideos: readonly Video[], sortKey: SortKey): Steps<Float64Array> {
+function* rankSteps(allVideos: readonly ListFields[], sortKey: SortKey): Steps<Float64Array> {
   switch (sortKey) {
     case 'title':
       // The run-wide order also ranks titles no longer in the library; re-rank to 0..n-1.
@@ -176,9 +283,9 @@ function* rankSteps(allVideos: readonly Video[], sortKey: SortKey): Steps<Float6
   }
 }
 
-function numbersOf(allVideos: readonly Video[], read: (video: Video) => number): Float64Array {
+function numbersOf(allVideos: readonly ListFields[], read: (video: ListFields) => number): Float64Array {
   const numbers = new Float64Array(allVideos.length);
-  for (let at = 0; at < allVideos.length; at++) numbers[at] = read(allVideos[at] as Video);
+  for (let at = 0; at < allVideos.length; at++) numbers[at] = read(allVideos[at] as ListFields);
   return numbers;
 }
 
@@ -187,7 +294,7 @@ function numbersOf(allVideos: readonly Video[], read: (video: Video) => number):
  * stamps equal to the millisecond keep their source order. Stamps that do not parse rank before
  * all others.
  */
-function instantRanks(allVideos: readonly Video[]): Float64Array {
+function instantRanks(allVideos: readonly ListFields[]): Float64Array {
   const millis = new Float64Array(allVideos.length);
   allVideos.forEach((video, at) => {
     const instant = parseStamp(video.createdAt);

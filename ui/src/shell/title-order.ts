@@ -16,6 +16,9 @@ export class TitleOrder {
     this.collator = nameCollator({}, locales);
   }
 
+  /** The order's comparison of two titles: ranks follow it exactly. */
+  readonly compare = (a: string, b: string): number => this.collator.compare(a, b);
+
   /** Rank of each title; titles the collator holds equal share a rank. */
   ranksOf(titles: readonly string[]): Float64Array {
     return runToEnd(this.rankSteps(titles));

@@ -1,11 +1,14 @@
 // The library as the core last answered it: its items, which of their files are missing, the
 // folders' card images, and the stamp that makes every card image load anew.
 
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import * as commands from '../../lib/commands';
 import { withMember } from '../../lib/collections';
 import type { MissingPaths, Video } from '../../lib/records';
 import { runInSlices } from '../../lib/slices';
+import { firstScreenSteps, type FirstScreen } from '../current-list';
+import { mostCardsOnScreen } from '../videos/item-display';
 import { prepareListsSteps } from './use-lists';
 import type { Setter } from './state';
 
@@ -13,8 +16,8 @@ export type Library = ReturnType<typeof useLibrary>;
 
 const noSet: ReadonlySet<string> = new Set();
 
-/** Runs `run` once the next frame is drawn, or after a second should no frame come (a hidden window). */
-function afterNextFrame(run: () => void): void {
+/** Runs `run` once the next frame is drawn, or after `waitMs` should no frame come (a hidden window). */
+function afterNextFrame(run: () => void, waitMs = 1000): void {
   let ran = false;
   const once = () => {
     if (ran) return;
@@ -22,12 +25,14 @@ function afterNextFrame(run: () => void): void {
     run();
   };
   requestAnimationFrame(() => setTimeout(once, 0));
-  setTimeout(once, 1000);
+  setTimeout(once, waitMs);
 }
 
 export function useLibrary() {
   const [allVideos, setAllVideos] = useState<readonly Video[]>([]);
   const [libraryLoading, setLibraryLoading] = useState(true);
+  const [firstScreen, setFirstScreen] = useState<FirstScreen | null>(null);
+  const loaded = useRef(false);
   const [missingVideoIds, setMissingVideoIds] = useState<ReadonlySet<string>>(noSet);
   const [missingFolderPaths, setMissingFolderPaths] = useState<ReadonlySet<string>>(noSet);
   const [folderThumbnails, setFolderThumbnails] = useState<Readonly<Record<string, string>>>({});
@@ -47,15 +52,27 @@ export function useLibrary() {
 
   const reloadLibrary = useCallback(async () => {
     try {
-      const videos = await commands.getVideos();
+      const columns = await commands.getVideoColumns();
+      // On the first load the first screen is drawn at once; the rest of the list follows it.
+      if (!loaded.current) {
+        const screen = await runInSlices(firstScreenSteps(columns, mostCardsOnScreen(window.innerHeight)));
+        if (screen) {
+          // Drawn and shown before the rest of the work goes on.
+          flushSync(() => setFirstScreen(screen));
+          await new Promise<void>((shown) => afterNextFrame(shown, 100));
+        }
+      }
+      const videos = await runInSlices(columns.recordsSteps());
       // Sorted and grouped a slice at a time before it is shown, so a large library never holds the page.
       await runInSlices(prepareListsSteps(videos));
       setAllVideos(videos);
+      loaded.current = true;
       // After the cards are drawn: while the core checks every path the window draws no frame.
       afterNextFrame(checkMissing);
     } catch (error) {
       console.error('Frontend: Error fetching videos:', error);
     } finally {
+      setFirstScreen(null);
       setLibraryLoading(false);
     }
   }, [checkMissing]);
@@ -73,6 +90,7 @@ export function useLibrary() {
 
   return {
     allVideos,
+    firstScreen,
     libraryLoading,
     missingVideoIds,
     missingFolderPaths,

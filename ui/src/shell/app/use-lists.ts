@@ -5,7 +5,13 @@ import { useMemo } from 'react';
 import type { Video } from '../../lib/records';
 import type { MediaType } from '../../lib/settings';
 import type { Steps } from '../../lib/slices';
-import { currentList as computeCurrentList, prepareCurrentListSteps } from '../current-list';
+import {
+  currentList as computeCurrentList,
+  firstScreenFor,
+  prepareCurrentListSteps,
+  type FirstScreen,
+  type ListFilters,
+} from '../current-list';
 import {
   libraryGroups,
   prepareLibraryGroupsSteps,
@@ -19,6 +25,8 @@ export type Lists = ReturnType<typeof useLists>;
 
 export function useLists(
   allVideos: readonly Video[],
+  /** The head of the list drawn while the library loads. */
+  firstScreen: FirstScreen | null,
   mediaType: MediaType,
   { activePlaylistId, playlistVideoIds }: Pick<Playlists, 'activePlaylistId' | 'playlistVideoIds'>,
   filters: Pick<
@@ -27,22 +35,24 @@ export function useLists(
   >,
 ) {
   const { searchText, showNoTags, selectedTags, selectedFolder, ratingFilter, sortKey, sortOrder } = filters;
-  const currentList = useMemo(
-    () =>
-      computeCurrentList(allVideos, {
-        activePlaylistId,
-        playlistVideoIds,
-        mediaType,
-        searchText,
-        showNoTags,
-        selectedTags,
-        selectedFolder,
-        ratingFilter,
-        sortKey,
-        sortOrder,
-      }),
-    [allVideos, activePlaylistId, playlistVideoIds, mediaType, searchText, showNoTags, selectedTags, selectedFolder, ratingFilter, sortKey, sortOrder],
+  const listFilters = useMemo<ListFilters>(
+    () => ({
+      activePlaylistId,
+      playlistVideoIds,
+      mediaType,
+      searchText,
+      showNoTags,
+      selectedTags,
+      selectedFolder,
+      ratingFilter,
+      sortKey,
+      sortOrder,
+    }),
+    [activePlaylistId, playlistVideoIds, mediaType, searchText, showNoTags, selectedTags, selectedFolder, ratingFilter, sortKey, sortOrder],
   );
+  const currentList = useMemo(() => computeCurrentList(allVideos, listFilters), [allVideos, listFilters]);
+  // Drawn only while it is the head of what the filters ask for: a key typed meanwhile hides it.
+  const firstCards = firstScreenFor(firstScreen, listFilters);
   const { byTag: itemsByTag, byFolder: folderGroups } = useMemo(
     () => libraryGroups(allVideos, mediaType),
     [allVideos, mediaType],
@@ -50,7 +60,7 @@ export function useLists(
   const tagCounts = useMemo(() => computeTagCounts(itemsByTag), [itemsByTag]);
   const sortedFolders = useMemo(() => computeSortedFolders(folderGroups), [folderGroups]);
 
-  return { currentList, itemsByTag, tagCounts, folderGroups, sortedFolders };
+  return { currentList, firstCards, itemsByTag, tagCounts, folderGroups, sortedFolders };
 }
 
 /**

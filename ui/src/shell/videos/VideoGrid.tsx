@@ -3,7 +3,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject }
 import type { Video } from '../../lib/records';
 import type { ThumbnailSize } from '../../lib/settings';
 import { DraggableVideoCard } from './DraggableItems';
-import { cardFadeDelayMs, cardFadesIn, gridLayout, type ListShown } from './item-display';
+import { cardFadeDelayMs, cardFadesIn, gridLayout, gridMinRowHeight, gridOverscanRows, type ListShown } from './item-display';
 import type { ItemEnv } from './item-env';
 import { missingTooltip } from './ItemBadges';
 
@@ -53,14 +53,14 @@ export function VideoGrid({
   const { columns, rowGap, columnGap } = gridLayout(size, useWindowWidth());
   const width = useElementWidth(gridRef);
   const cardWidth = (width - (columns - 1) * columnGap * remPx) / columns;
-  const rowHeight = Math.max(120, (cardWidth * 9) / 16 + cardTextHeight) + rowGap * remPx;
+  const rowHeight = Math.max(gridMinRowHeight, (cardWidth * 9) / 16 + cardTextHeight) + rowGap * remPx;
   const rowCount = Math.ceil(list.length / columns);
 
   const virtualizer = useVirtualizer({
     count: rowCount,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => rowHeight,
-    overscan: 2,
+    overscan: gridOverscanRows,
     scrollMargin: gridRef.current?.offsetTop ?? 0,
   });
   useEffect(() => virtualizer.measure(), [virtualizer, rowHeight]);

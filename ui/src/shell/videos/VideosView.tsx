@@ -17,6 +17,8 @@ import './videos.css';
 
 export interface VideosViewProps {
   currentList: readonly Video[];
+  /** While the library loads: the head of the list, drawn before the rest arrives; null when there is none. */
+  firstCards: readonly Video[] | null;
   /** The item the player was just closed on: the grid draws its row so that it can be ringed. */
   revealItemId: string | null;
   allVideos: readonly Video[];
@@ -136,6 +138,9 @@ export function VideosView(props: VideosViewProps) {
 
   const listForm = props.thumbnailSize === 'detail';
   const empty = !props.libraryLoading && currentList.length === 0;
+  // The grid draws the first cards while the library loads, the places below them waiting as
+  // placeholders; the whole list then takes their place in the same grid.
+  const firstCards = props.libraryLoading && !listForm && props.firstCards?.length ? props.firstCards : null;
 
   return (
     <div className="flex min-h-0 min-w-0 flex-1 flex-col">
@@ -181,7 +186,7 @@ export function VideosView(props: VideosViewProps) {
       />
       {/* Room above the first row for the ring that marks the item returned to (2 px, 4 px off the card). */}
       <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto px-4 pt-1.5 pb-8" data-testid="videos-scroll">
-        {props.libraryLoading ? (
+        {props.libraryLoading && !firstCards ? (
           listForm ? (
             <ListPlaceholders />
           ) : (
@@ -199,8 +204,15 @@ export function VideosView(props: VideosViewProps) {
             )}
           </>
         ) : (
-          <VideoGrid list={currentList} size={props.thumbnailSize} env={env} scrollRef={scrollRef} revealId={props.revealItemId} />
+          <VideoGrid
+            list={firstCards ?? currentList}
+            size={props.thumbnailSize}
+            env={env}
+            scrollRef={scrollRef}
+            revealId={props.revealItemId}
+          />
         )}
+        {firstCards && <GridPlaceholders />}
       </div>
     </div>
   );

@@ -122,6 +122,16 @@ export function gridLayout(size: ThumbnailSize, windowWidth: number) {
   return { columns: layout.columns[step] ?? 1, rowGap: layout.rowGap, columnGap: layout.columnGap };
 }
 
+/** The grid's rows are at least this high (px), and this many rows beyond the visible ones are drawn. */
+export const gridMinRowHeight = 120;
+export const gridOverscanRows = 2;
+
+/** The most cards any grid draws in a window `windowHeight` px high before it scrolls. */
+export function mostCardsOnScreen(windowHeight: number): number {
+  const mostColumns = Math.max(...Object.values(gridLayouts).flatMap((layout) => layout.columns));
+  return mostColumns * (Math.ceil(windowHeight / gridMinRowHeight) + 2 * gridOverscanRows);
+}
+
 /** The moment a list was first drawn, and the view's scroll offset then. */
 export interface ListShown {
   at: number;
