@@ -1,5 +1,6 @@
 // The Videos view on a 100,000-item library, each figure beside its goal:
-//   - time from launching the app to its first cards;
+//   - time from the app's start to its first cards (the WebDriver harness's own start before the app's
+//     is printed beside it: a user's launch does not go through it);
 //   - after a reload in the same process: the time from the reload to the first cards, from the library
 //     answer's arrival to the first cards, and the longest stretch the page's main thread was busy
 //     while the library loaded (no input is handled meanwhile);
@@ -53,6 +54,22 @@ function descendants(root) {
   }
   found.delete(root);
   return [...found];
+}
+
+/** When the app's own process started, in ms since the epoch (the kernel keeps it to 10 ms). */
+function appStartedAt(app) {
+  const bootedAt = Date.now() - Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
+  for (const pid of descendants(app.driverProcess.process.pid)) {
+    try {
+      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() !== 'reelkeep') continue;
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+      return bootedAt + ticks * 10;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  throw new Error('the app process was not found');
 }
 
 /** Resident memory of the app's web process in MB (the largest, should there be more than one). */
@@ -212,7 +229,10 @@ const launched = Date.now();
 const app = await startApp({ dataHome });
 try {
   await waitForCards(app);
-  const launchToCards = Date.now() - launched;
+  const cardsAt = Date.now();
+  const startedAt = appStartedAt(app);
+  const launchToCards = Math.round(cardsAt - startedAt);
+  const harnessStart = Math.round(startedAt - launched);
   const most = await app.inPage(async () => {
     const scroller = document.querySelector('[data-testid="videos-scroll"]');
     let most = 0;
@@ -229,7 +249,8 @@ try {
   for (let round = 0; round < rounds; round++) loads.push(await measureLoad(app));
   console.log(`grid, ${count} items (load average ${loadAtStart.toFixed(1)} at the start, ` +
     `${loadavg()[0].toFixed(1)} after the loads):`);
-  console.log(`  launch to first cards: ${withGoal(launchToCards, goals.launch)}`);
+  console.log(`  launch to first cards: ${withGoal(launchToCards, goals.launch)} from the app's start ` +
+    `(the harness took ${harnessStart} ms to start it)`);
   for (const [at, load] of loads.entries()) {
     console.log(`  reload ${at + 1}: reload to first cards ${withGoal(load.reloadToCards, goals.reload)}; ` +
       `longest main-thread block while loading ${withGoal(load.longestBlock, goals.block)}; ` +

@@ -327,32 +327,53 @@ struct Group {
     std::vector<std::pair<std::string, std::string>> records;  // id, path
 };
 
-// Which folder exists and, in one that does, which of its files.
+// Which folder exists and, in one that does, which of its files (one byte
+// each: the threads fill neighbouring places).
 struct GroupFound {
     bool folder = false;
-    std::vector<bool> files;
+    std::vector<char> files;
 };
 
-// Tests the groups' folders and files on a few threads: a library of
-// 100,000 files is a third of a second of lookups on one, and the window
-// and the page's next command wait for them.
+// Runs `work(at)` for every `at` below `count` on a few threads.
+template <class Work>
+void on_a_few_threads(std::size_t count, const Work& work) {
+    constexpr std::size_t kThreads = 4;
+    std::atomic<std::size_t> next{0};
+    auto take_turns = [&] {
+        for (std::size_t at; (at = next.fetch_add(1)) < count;) work(at);
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t i = 1; i < std::min(kThreads, count); ++i) helpers.emplace_back(take_turns);
+    take_turns();
+}
+
+// Tests the groups' folders, then the files of those that exist, on a few
+// threads: a library of 100,000 files is a third of a second of lookups on
+// one, and the window and the page's next command wait for them. Files are
+// shared out in runs rather than by folder, as a library is often one
+// large folder.
 std::vector<GroupFound> files_found(const std::vector<Group>& groups) {
     std::vector<GroupFound> found(groups.size());
-    std::atomic<std::size_t> next{0};
-    auto test_groups = [&] {
-        for (std::size_t at; (at = next.fetch_add(1)) < groups.size();) {
-            found[at].folder = platform::path_exists(groups[at].folder);
-            if (!found[at].folder) continue;
-            found[at].files.reserve(groups[at].records.size());
-            for (const auto& record : groups[at].records) found[at].files.push_back(platform::path_exists(record.second));
-        }
+    on_a_few_threads(groups.size(), [&](std::size_t at) { found[at].folder = platform::path_exists(groups[at].folder); });
+
+    struct Run {
+        std::size_t group, from, to;
     };
-    constexpr std::size_t kThreads = 4;
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t i = 1; i < std::min(kThreads, groups.size()); ++i) helpers.emplace_back(test_groups);
-        test_groups();
+    constexpr std::size_t kRun = 512;
+    std::vector<Run> runs;
+    for (std::size_t at = 0; at < groups.size(); ++at) {
+        if (!found[at].folder) continue;
+        const std::size_t size = groups[at].records.size();
+        found[at].files.assign(size, 0);
+        for (std::size_t from = 0; from < size; from += kRun) runs.push_back({at, from, std::min(size, from + kRun)});
     }
+    on_a_few_threads(runs.size(), [&](std::size_t at) {
+        const Run& run = runs[at];
+        const auto& records = groups[run.group].records;
+        auto& files = found[run.group].files;
+        for (std::size_t record = run.from; record < run.to; ++record)
+            files[record] = platform::path_exists(records[record].second) ? 1 : 0;
+    });
     return found;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <functional>
 
 #include "library_test_support.hpp"
@@ -358,6 +360,23 @@ TEST_F(MissingPathsCheck, ReportsMissingFoldersOnceAndMissingFiles) {
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"g1", "g2", "missing", "under-file"}));
     EXPECT_EQ(answer["missing_folder_paths"], Json::array({gone}));
+}
+
+TEST_F(MissingPathsCheck, ALargeFolderIsTestedFileByFile) {
+    // More files than one thread's share, so that the shares' edges are crossed.
+    const std::string here = media().string();
+    std::vector<std::string> expected;
+    sql("BEGIN");
+    for (int at = 0; at < 1300; ++at) {
+        const std::string id = fmt::format("v{:04}", at);
+        if (at % 7 == 3 || at == 511 || at == 512) expected.push_back(id);
+        else write_file(media() / (id + ".mp4"));
+        add_video(id, here + "/" + id + ".mp4");
+    }
+    sql("COMMIT");
+    const Json answer = invoke_ok("check_missing_paths");
+    EXPECT_EQ(answer["missing_video_ids"].get<std::vector<std::string>>(), expected);
+    EXPECT_EQ(answer["missing_folder_paths"], Json::array());
 }
 
 }  // namespace

@@ -59,9 +59,13 @@ export function useRegistration({ reloadLibrary }: { reloadLibrary: () => Promis
   useEffect(() => {
     if (codecProbed.current) return;
     codecProbed.current = true;
-    probeCodecSupport()
-      .then(setCodecSupport)
-      .catch(() => setCodecSupport(null));
+    // The first query starts the web view's media framework, tens of milliseconds: only once the
+    // start-up commands are out, so that the library's load does not wait for it.
+    setTimeout(() => {
+      probeCodecSupport()
+        .then(setCodecSupport)
+        .catch(() => setCodecSupport(null));
+    }, 0);
   }, []);
 
   const env = useMemo<EntryEnv>(
