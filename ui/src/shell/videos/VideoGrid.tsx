@@ -76,6 +76,10 @@ export function VideoGrid({
   if (shown.list !== list) setShown({ list, at: performance.now(), offset });
   const fadeIn = shown.list !== list || cardFadesIn(shown, performance.now(), offset);
 
+  // No row until the grid's width is known, measured before the first paint: the cards would be drawn
+  // at a size they do not have, then again.
+  const rows = width > 0 ? virtualizer.getVirtualItems() : [];
+
   const rowStyle = useMemo(
     () => ({ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, columnGap: `${columnGap}rem` }),
     [columns, columnGap],
@@ -83,7 +87,7 @@ export function VideoGrid({
 
   return (
     <div ref={gridRef} className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
-      {virtualizer.getVirtualItems().map((row) => (
+      {rows.map((row) => (
         <div
           key={row.key}
           data-index={row.index}
