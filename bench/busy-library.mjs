@@ -1,14 +1,15 @@
 // The window while "Add" registers seven full-HD clips with ffmpeg (four-frame thumbnails), the batch
 // holding the library throughout: meanwhile the user opens items, goes back and types in the search
 // box; opening an item reads the library. Figures: how long the batch was watched, the longest time
-// the window drew no frame meanwhile, the 99th percentile of the frame times, and the processor time
-// the window's own processes (the app, its page and network processes; not the tools) took meanwhile.
+// the window drew no frame meanwhile (also for each stage of the batch), the 99th percentile of the
+// frame times, and the processor time the window's own processes (the app, its page and network
+// processes; not the tools) took meanwhile.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from '../tests/e2e/harness.mjs';
-import { pageNow, watchFrames } from '../tests/e2e/frame-gaps.mjs';
+import { longestFrameGap, pageNow, watchFrames } from '../tests/e2e/frame-gaps.mjs';
 import { seedLibrary } from '../tests/e2e/library-seed.mjs';
 import { makeFullHdClip, makeH264Clip } from '../tests/e2e/media-fixtures.mjs';
 import { reloadWith, waitUntil } from '../tests/e2e/page-helpers.mjs';
@@ -101,11 +102,24 @@ try {
     started,
     ended,
   );
+  // The stages: the web view tests playback, the core registers, the page queries and reloads.
+  const [sent, answered] = await app.inPage(() =>
+    ['sentAt', 'answeredAt'].map((when) => window.reelkeepTest[when]('add_video_files')),
+  );
+  const stages = [
+    ['playback test in the web view', started, sent],
+    ['registration by the core', sent, answered],
+    ['duplicate queries and reload', answered, ended],
+  ];
   const longest = frames[frames.length - 1];
   const p99 = frames[Math.floor(frames.length * 0.99)];
   console.log('window while a registration batch holds the library (7 full-HD clips, ffmpeg, four frames):');
   console.log(`  batch measured for ${((ended - started) / 1000).toFixed(1)} s, ${frames.length} frames`);
   console.log(`  longest time without a frame: ${Math.round(longest)} ms; 99th percentile frame time ${p99.toFixed(1)} ms`);
+  for (const [stage, from, to] of stages) {
+    const seconds = ((to - from) / 1000).toFixed(1);
+    console.log(`    ${stage}: ${seconds} s, longest time without a frame ${await longestFrameGap(app, from, to)} ms`);
+  }
   console.log(`  processor time of the window's processes meanwhile: ${cpuUsed.toFixed(1)} s`);
   console.log(`  items opened meanwhile: ${opened}; their positions answered once the batch let the library go`);
 } finally {
