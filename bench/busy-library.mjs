@@ -1,9 +1,10 @@
 // The window while "Add" registers seven full-HD clips with ffmpeg (four-frame thumbnails), the batch
 // holding the library throughout: meanwhile the user opens items, goes back and types in the search
 // box; opening an item reads the library. Figures: how long the batch was watched, the longest time
-// the window drew no frame meanwhile and the 99th percentile of the frame times.
+// the window drew no frame meanwhile, the 99th percentile of the frame times, and the processor time
+// the window's own processes (the app, its page and network processes; not the tools) took meanwhile.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync } from 'node:fs';
+import { copyFileSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from '../tests/e2e/harness.mjs';
@@ -29,6 +30,34 @@ const clearField = '\uE009a\uE000\uE003';
 const batchRunning = () => Boolean(document.querySelector('[data-testid="progress-count"]'));
 
 let opened = 0;
+
+/** The app's process on `dataHome` and the web view's processes it started. */
+function windowProcesses() {
+  const processes = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const environment = readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0');
+      const name = readFileSync(`/proc/${entry}/comm`, 'utf8').trim();
+      if (environment.includes(`XDG_DATA_HOME=${dataHome}`) && /^(reelkeep|WebKitWebProces|WebKitNetworkPr)$/.test(name))
+        processes.push(entry);
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return processes;
+}
+
+/** Seconds of processor time the processes have taken so far (their own threads, not their children). */
+function processorSeconds(processes) {
+  let ticks = 0;
+  for (const pid of processes) {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    ticks += Number(fields[11]) + Number(fields[12]);
+  }
+  return ticks / 100;
+}
 
 /** Opens items, goes back and types in the search box until `running` ends; gives the page's clock then. */
 async function browseWhile(app, running) {
@@ -58,8 +87,11 @@ try {
   await clickHeaderButton(app, 'ファイルを参照して登録');
   // The progress count comes with the batch's first event, once it holds the library.
   await waitUntil(app, 'the batch to start', batchRunning);
+  const processes = windowProcesses();
+  const cpuBefore = processorSeconds(processes);
   const started = await watchFrames(app);
   const ended = await browseWhile(app, batchRunning);
+  const cpuUsed = processorSeconds(processes) - cpuBefore;
   const frames = await app.inPage(
     (from, to) => {
       const stamps = window.frameStamps.filter((stamp) => stamp > from && stamp < to);
@@ -74,6 +106,7 @@ try {
   console.log('window while a registration batch holds the library (7 full-HD clips, ffmpeg, four frames):');
   console.log(`  batch measured for ${((ended - started) / 1000).toFixed(1)} s, ${frames.length} frames`);
   console.log(`  longest time without a frame: ${Math.round(longest)} ms; 99th percentile frame time ${p99.toFixed(1)} ms`);
+  console.log(`  processor time of the window's processes meanwhile: ${cpuUsed.toFixed(1)} s`);
   console.log(`  items opened meanwhile: ${opened}; their positions answered once the batch let the library go`);
 } finally {
   await app.close();

@@ -39,9 +39,15 @@ after(async () => {
 test('"Add" registers a playable clip with its thumbnail and hands an undecodable one to the external player', async () => {
   await app.inPage(() => {
     window.progressSeen = [];
+    window.endlessEasings = new Set();
     new MutationObserver(() => {
       const panel = document.querySelector('[data-testid="progress-overlay"]');
-      if (panel) window.progressSeen.push(panel.textContent);
+      if (!panel) return;
+      window.progressSeen.push(panel.textContent);
+      for (const animation of panel.getAnimations({ subtree: true })) {
+        if (animation.effect.getTiming().iterations !== Infinity) continue;
+        window.endlessEasings.add(getComputedStyle(animation.effect.target).animationTimingFunction);
+      }
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
   });
   await app.queueDialogAnswers([['clip.mp4', 'old codec.wmv', 'notes.txt'].map((name) => join(media, name))]);
@@ -56,6 +62,11 @@ test('"Add" registers a playable clip with its thumbnail and hands an undecodabl
   // The files are tested side by side: the panel names one of them.
   assert.match(seen, /再生可否を確認中: (clip\.mp4|old codec\.wmv)/);
   assert.match(seen, /FFmpeg 使用中/);
+  // The ring and the dot turn for the whole batch: they move in steps, so that the window composes a
+  // few frames a second for them rather than one per display refresh.
+  const easings = await app.inPage(() => [...window.endlessEasings]);
+  assert.ok(easings.length > 0, 'the panel shows its endless animations');
+  for (const easing of easings) assert.match(easing, /^steps\(/);
   await acknowledge(app, 'import-results-notice');
 
   const library = await libraryByTitle(app);

@@ -30,7 +30,7 @@ export function ProgressOverlay({ scanRunning, addRunning, dragging, progress, f
       style={{ zIndex: layers.progress }}
     >
       <div className="flex items-center gap-3">
-        <span className="h-5 w-5 shrink-0 animate-spin rounded-full border-2 border-accent border-t-transparent" />
+        <span className="progress-spin h-5 w-5 shrink-0 rounded-full border-2 border-accent border-t-transparent" />
         <span data-testid="progress-title" className="min-w-0 flex-1 truncate text-sm font-semibold">
           {progressTitle(scanRunning, progress)}
         </span>
@@ -42,7 +42,7 @@ export function ProgressOverlay({ scanRunning, addRunning, dragging, progress, f
       </div>
       {ffmpegInUse && (
         <div className="mt-2 inline-flex items-center gap-2 rounded-full bg-green-500/15 px-2 py-0.5 text-xs text-green-500">
-          <span className="h-2 w-2 animate-pulse rounded-full bg-green-500" />
+          <span className="progress-pulse h-2 w-2 rounded-full bg-green-500" />
           FFmpeg 使用中…
         </div>
       )}
