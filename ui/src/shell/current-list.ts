@@ -66,9 +66,14 @@ function* currentListSteps(allVideos: readonly Video[], filters: ListFilters): S
   const inPlaylist = filters.activePlaylistId !== null;
   const source = inPlaylist ? playlistPositions(allVideos, keys, filters.playlistVideoIds) : undefined;
   const kept = yield* keptPositionsSteps(allVideos, keys, filters, source);
-  const ordered = inPlaylist
-    ? kept
-    : sortedPositions(kept, yield* sortRankSteps(allVideos, keys, filters.sortKey), filters.sortOrder);
+  let ordered = kept;
+  // Ranking, sorting and listing 100,000 items each take a step of their own.
+  if (!inPlaylist) {
+    const ranks = yield* sortRankSteps(allVideos, keys, filters.sortKey);
+    yield;
+    ordered = sortedPositions(kept, ranks, filters.sortOrder);
+    yield;
+  }
   const list = new Array<Video>(ordered.length);
   yield* inBatches(ordered.length, (from, to) => {
     for (let at = from; at < to; at++) list[at] = allVideos[ordered[at] as number] as Video;
@@ -274,9 +279,12 @@ function recordFieldSteps(allVideos: readonly Video[]): FieldColumns {
 
 function* rankSteps(field: FieldColumns, sortKey: SortKey): Steps<Float64Array> {
   switch (sortKey) {
-    case 'title':
+    case 'title': {
       // The run-wide order also ranks titles no longer in the library; re-rank to 0..n-1.
-      return denseRanks(yield* titleOrder.rankSteps(yield* field('title')));
+      const order = yield* titleOrder.rankSteps(yield* field('title'));
+      yield; // the re-ranking sorts them all: a step of its own
+      return denseRanks(order);
+    }
     case 'rating':
       return denseRanks(Float64Array.from(yield* field('rating'), (rating) => rating ?? 0));
     case 'duration':
