@@ -175,7 +175,7 @@ describe('playlist order', () => {
 });
 
 describe('a library of 100,000 items', () => {
-  it('shows no empty texts while it loads, and fewer than 500 item elements while the grid scrolls', { timeout: 300_000 }, async () => {
+  it('shows no empty texts while it loads, its first cards before the rest as the head of the whole list, and fewer than 500 item elements while the grid scrolls', { timeout: 300_000 }, async () => {
     const dataHome = freshDataHome();
     seedManyItems(dataHome, 100_000);
     const app = await startApp({ dataHome });
@@ -191,6 +191,10 @@ describe('a library of 100,000 items', () => {
             document.body.textContent.includes('No videos found') && 'No videos found',
           ];
           for (const text of texts) if (text && text !== '100000 videos' && !shown.includes(text)) shown.push(text);
+          // The cards first drawn while the rest of the library still loads.
+          const cards = [...document.querySelectorAll('[data-grid-item]')].map((card) => card.id);
+          const loading = document.querySelector('[data-testid="item-count-loading"]') !== null;
+          if (loading && cards.length > 0) window.firstCards ??= cards;
         };
         look();
         window.loadingWatch = new MutationObserver(look);
@@ -203,6 +207,14 @@ describe('a library of 100,000 items', () => {
         return window.shownWhileLoading;
       });
       assert.deepEqual(shownWhileLoading, []);
+      // Drawn before the whole list was made, they are exactly its head.
+      while (!(await app.inPage(() => document.querySelector('[data-testid="item-count"]') !== null))) await sleep(200);
+      const { firstCards, headCards } = await app.inPage(() => ({
+        firstCards: window.firstCards,
+        headCards: [...document.querySelectorAll('[data-grid-item]')].map((card) => card.id),
+      }));
+      assert.ok(firstCards?.length > 0, 'cards are drawn while the library loads');
+      assert.deepEqual(headCards.slice(0, firstCards.length), firstCards);
       const counts = await app.inPage(async () => {
         const scroller = document.querySelector('[data-testid="videos-scroll"]');
         const seen = [];
