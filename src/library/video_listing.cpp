@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 #include "core/records.hpp"
 
@@ -139,6 +141,53 @@ private:
     JsonWriter out_;
 };
 
+// A column of numbers, kept both as written and as runs of equal values;
+// the shorter form goes out.
+class RunsColumn {
+public:
+    RunsColumn() {
+        plain_.begin_array();
+        runs_.begin_array();
+    }
+
+    template <class T>
+    void add(const T& value) {
+        const std::size_t before = plain_.str().size();
+        plain_.value(value);
+        std::string_view text(plain_.str());
+        text.remove_prefix(before);
+        if (text.starts_with(',')) text.remove_prefix(1);
+        if (run_ > 0 && text == last_) {
+            ++run_;
+            return;
+        }
+        end_run();
+        last_.assign(text);
+        run_ = 1;
+    }
+
+    std::string finish() && {
+        end_run();
+        std::string plain = std::move(plain_.end_array()).str();
+        std::string runs = std::move(runs_.end_array()).str();
+        constexpr std::string_view kOpen = "{\"runs\":";
+        if (kOpen.size() + runs.size() + 1 >= plain.size()) return plain;
+        return std::string(kOpen) + runs + "}";
+    }
+
+private:
+    void end_run() {
+        if (run_ == 0) return;
+        runs_.raw(last_);
+        runs_.value(static_cast<std::uint64_t>(run_));
+    }
+
+    JsonWriter plain_;
+    JsonWriter runs_;
+    std::string last_;  // the current run's value as written
+    std::size_t run_ = 0;
+};
+
 // The listing in columns, for the page to decode into the same records: one
 // JSON array holding the count, a table of shared texts, the tags carried,
 // then one array per field, in record order. Texts few records differ in
@@ -147,7 +196,10 @@ private:
 // the rest, a thumbnail's rest after the record's id a shared text; flags
 // are 0 or 1; each record's tags are a count and that many
 // positions in the tag table. A field's values are written exactly as its
-// records' JSON writes them, so they read back the same.
+// records' JSON writes them, so they read back the same. A column of numbers
+// that mostly repeat goes out as its runs, {"runs":[value,count,...]}, when
+// that is shorter: most of a large library's flags, positions and ratings
+// are equal, and every byte of the answer costs time crossing to the page.
 class ColumnsListing {
 public:
     ColumnsListing(std::size_t, const TagLinks& links) : links_(links) {
@@ -158,28 +210,31 @@ public:
         ++count_;
         column(Field::id).value(video.id);
         column(Field::title).value(video.title);
-        column(Field::duration).value(video.duration);
+        numbers(Field::duration).add(video.duration);
         add_thumbnail(video.thumbnail_url, video.id);
         add_path(Field::video_folder, video.video_url);
-        column(Field::tag_count).value(static_cast<std::uint64_t>(carried.size()));
+        numbers(Field::tag_count).add(static_cast<std::uint64_t>(carried.size()));
         for (const std::uint32_t tag : carried) column(Field::tag_positions).value(tag_position(tag));
-        column(Field::rating).value(video.rating);
+        numbers(Field::rating).add(video.rating);
         column(Field::created_at).value(video.created_at);
-        column(Field::resolution).value(shared_or_null(video.resolution));
-        column(Field::file_size).value(video.file_size);
-        column(Field::media_type).value(shared(video.media_type));
-        column(Field::artist).value(shared_or_null(video.artist));
-        column(Field::album).value(shared_or_null(video.album));
-        column(Field::last_position).value(video.last_position);
-        column(Field::needs_external_player).value(std::int64_t{video.needs_external_player});
-        column(Field::custom_thumbnail).value(std::int64_t{video.custom_thumbnail});
+        numbers(Field::resolution).add(shared_or_null(video.resolution));
+        numbers(Field::file_size).add(video.file_size);
+        numbers(Field::media_type).add(shared(video.media_type));
+        numbers(Field::artist).add(shared_or_null(video.artist));
+        numbers(Field::album).add(shared_or_null(video.album));
+        numbers(Field::last_position).add(video.last_position);
+        numbers(Field::needs_external_player).add(std::int64_t{video.needs_external_player});
+        numbers(Field::custom_thumbnail).add(std::int64_t{video.custom_thumbnail});
     }
 
     std::string finish() && {
         JsonWriter out;
         out.begin_array().value(static_cast<std::uint64_t>(count_)).raw(texts_.end_array().str());
         out.raw(tags_.end_array().str());
-        for (JsonWriter& column : columns_) out.raw(column.end_array().str());
+        for (std::size_t at = 0; at < columns_.size(); ++at) {
+            if (auto& numbers = number_columns_[at]) out.raw(std::move(*numbers).finish());
+            else out.raw(columns_[at].end_array().str());
+        }
         return std::move(out.end_array()).str();
     }
 
@@ -192,11 +247,16 @@ private:
     };
 
     JsonWriter& column(Field field) { return columns_[static_cast<std::size_t>(field)]; }
+    RunsColumn& numbers(Field field) {
+        auto& numbers = number_columns_[static_cast<std::size_t>(field)];
+        if (!numbers) numbers.emplace();
+        return *numbers;
+    }
 
     // Writes the folder; gives the rest for its own column.
     std::string_view add_folder(Field folder_field, std::string_view path) {
         const std::size_t cut = path.rfind('/') + 1;  // 0 when there is no "/"
-        column(folder_field).value(shared(path.substr(0, cut)));
+        numbers(folder_field).add(shared(path.substr(0, cut)));
         return path.substr(cut);
     }
 
@@ -232,6 +292,8 @@ private:
     JsonWriter texts_ = std::move(JsonWriter().begin_array());
     JsonWriter tags_ = std::move(JsonWriter().begin_array());
     std::array<JsonWriter, static_cast<std::size_t>(Field::count_)> columns_;
+    // The columns of numbers; their place in `columns_` stays unused.
+    std::array<std::optional<RunsColumn>, static_cast<std::size_t>(Field::count_)> number_columns_;
 };
 
 struct BuiltListing {

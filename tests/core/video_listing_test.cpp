@@ -142,6 +142,23 @@ TEST_F(VideoListing, KeptListingIsReadAgainAfterEveryWrite) {
     }
 }
 
+// Numbers that repeat go as runs, others as they are; the page reads both.
+TEST_F(VideoListing, ColumnsOfRepeatedNumbersGoAsRunsOnlyWhenShorter) {
+    for (int at = 0; at < 12; ++at) add_video("v" + std::to_string(at), "/m/" + std::to_string(at) + ".mp4");
+    sql("UPDATE videos SET duration = rowid, rating = CASE WHEN rowid > 10 THEN 3 ELSE 0 END");
+    const Json columns = Json::parse(get_videos(AnswerForm::columns, *state).value().text);
+    constexpr int kDuration = 5, kRating = 12, kNeedsExternalPlayer = 20;
+    ASSERT_TRUE(columns[kDuration].is_array());
+    EXPECT_EQ(columns[kDuration].size(), 12u);
+    EXPECT_EQ(columns[kNeedsExternalPlayer], Json::parse(R"({"runs":[0,12]})"));
+    const Json& ratings = columns[kRating]["runs"];
+    ASSERT_TRUE(ratings.is_array());
+    std::multiset<int> expanded;
+    for (std::size_t at = 0; at + 1 < ratings.size(); at += 2)
+        for (int left = ratings[at + 1].get<int>(); left > 0; --left) expanded.insert(ratings[at].get<int>());
+    EXPECT_EQ(expanded, (std::multiset<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3}));
+}
+
 // The link table on its own: enough records to grow its table several
 // times, records without links, and tags shared between records.
 TEST_F(VideoListing, TagLinksGroupEveryLinkByRecord) {

@@ -45,5 +45,19 @@ export function encodeVideoColumns(videos: readonly Video[]): string {
     column((v) => (v.needsExternalPlayer ? 1 : 0)),
     column((v) => (v.customThumbnail ? 1 : 0)),
   ];
-  return JSON.stringify([videos.length, texts, tags, ...columns]);
+  // Columns of numbers go as runs when that is shorter, as the core sends them.
+  const numbers = new Set([2, 3, 5, 7, 9, 11, 12, 13, 14, 15, 16, 17, 18]);
+  const columnTexts = columns.map((values, at) => (numbers.has(at) ? shorterForm(values as number[]) : JSON.stringify(values)));
+  return `[${[String(videos.length), JSON.stringify(texts), JSON.stringify(tags), ...columnTexts].join(',')}]`;
+}
+
+function shorterForm(values: readonly (number | null)[]): string {
+  const plain = JSON.stringify(values);
+  const runs: (number | null)[] = [];
+  for (const value of values) {
+    if (runs.length > 0 && runs[runs.length - 2] === value) (runs[runs.length - 1] as number)++;
+    else runs.push(value, 1);
+  }
+  const coded = JSON.stringify({ runs });
+  return coded.length < plain.length ? coded : plain;
 }

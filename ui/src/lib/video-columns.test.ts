@@ -28,6 +28,25 @@ describe('the library columns', () => {
     early.forEach((record, at) => expect(records[[4, 2, 0][at] as number]).toBe(record));
   });
 
+  it('read a column sent as runs of equal values as those values, for records asked for first too', () => {
+    const many = Array.from({ length: 40 }, (_, at) =>
+      video({
+        id: `r${at}`,
+        rating: at < 25 ? 0 : 3,
+        mediaType: at % 10 === 9 ? 'audio' : 'video',
+        lastPosition: at === 7 ? 12.5 : null,
+        tags: at === 30 ? [live] : [],
+      }),
+    );
+    const text = encodeVideoColumns(many);
+    expect(text).toContain('{"runs":[');
+    const columns = runToEnd(scanVideoColumnsSteps(text));
+    expect(columns.recordsAt([39, 7, 30])).toEqual([many[39], many[7], many[30]]);
+    expect(runToEnd(columns.fieldSteps('rating'))).toEqual(many.map((item) => item.rating));
+    expect(runToEnd(columns.fieldSteps('mediaType'))).toEqual(many.map((item) => item.mediaType));
+    expect(runToEnd(columns.recordsSteps())).toEqual(many);
+  });
+
   it('give each field that orders and filters the lists for every item', () => {
     const columns = columnsOf();
     for (const key of ['title', 'mediaType', 'rating', 'duration', 'createdAt'] as const) {

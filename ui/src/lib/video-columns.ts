@@ -7,7 +7,8 @@
 // in record order (see `Columns`). A shared text is a position in the texts, -1 for null; a path is
 // the shared text of its folder (up to its last "/") followed by the rest, where a thumbnail named by
 // its record's id (its own, "<id>.webp") gives the rest after the id as a shared text; flags are 0 or
-// 1; each record's tags are a count and that many positions in the tags.
+// 1; each record's tags are a count and that many positions in the tags. A column of numbers may come
+// as its runs of equal values instead, {"runs": [value, count, ...]}, when that is shorter.
 
 import { arrayElementTextsSteps, flatArrayElementsAt, flatArraySteps, type ElementText } from './json-array';
 import type { Tag, Video } from './records';
@@ -105,9 +106,12 @@ export class VideoColumns {
     return this.records as Video[];
   }
 
-  /** A column parsed a piece at a time; the count, the shared texts and the tags are short, and parsed at once. */
+  /**
+   * A column parsed a piece at a time; the count, the shared texts, the tags and columns sent as runs
+   * are short, and parsed at once.
+   */
   private *columnSteps(index: number): Steps<unknown> {
-    if (!(index in this.parsed) && index > column.tags) {
+    if (!(index in this.parsed) && index > column.tags && !this.inRuns(index)) {
       this.parsed[index] = yield* flatArraySteps(this.json, this.elements[index] as ElementText);
     }
     return this.column(index);
@@ -116,9 +120,14 @@ export class VideoColumns {
   private column(index: number): unknown {
     if (!(index in this.parsed)) {
       const { start, end } = this.elements[index] as ElementText;
-      this.parsed[index] = JSON.parse(this.json.slice(start, end));
+      const value: unknown = JSON.parse(this.json.slice(start, end));
+      this.parsed[index] = this.inRuns(index) ? expandRuns((value as { runs: number[] }).runs) : value;
     }
     return this.parsed[index];
+  }
+
+  private inRuns(index: number): boolean {
+    return this.json.charCodeAt((this.elements[index] as ElementText).start) === openingBrace;
   }
 
   /**
@@ -140,10 +149,22 @@ export class VideoColumns {
     };
     const parsedWhole = [column.count, column.texts, column.tags, column.tagCount] as number[];
     return Array.from({ length: columnCount }, (_, index) => {
-      if (index in this.parsed || parsedWhole.includes(index)) return this.column(index);
+      if (index in this.parsed || parsedWhole.includes(index) || this.inRuns(index)) return this.column(index);
       return sparse(index, index === column.tagPositions ? tagOffsets : positions);
     }) as Columns;
   }
+}
+
+const openingBrace = 0x7b;
+
+/** The values of a column sent as runs: each value, then how many records in a row hold it. */
+function expandRuns(runs: readonly number[]): number[] {
+  const values: number[] = [];
+  for (let at = 0; at < runs.length; at += 2) {
+    const value = runs[at] as number;
+    for (let left = runs[at + 1] as number; left > 0; left--) values.push(value);
+  }
+  return values;
 }
 
 const sharedText = (texts: readonly string[], at: number) => (at < 0 ? null : (texts[at] as string));
