@@ -334,27 +334,27 @@ struct GroupFound {
     std::vector<char> files;
 };
 
-// Runs `work(at)` for every `at` below `count` on a few threads.
+// Runs `work(at)` for every `at` below `count` on a thread per processor, eight at most.
 template <class Work>
-void on_a_few_threads(std::size_t count, const Work& work) {
-    constexpr std::size_t kThreads = 4;
+void on_threads(std::size_t count, const Work& work) {
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     std::atomic<std::size_t> next{0};
     auto take_turns = [&] {
         for (std::size_t at; (at = next.fetch_add(1)) < count;) work(at);
     };
     std::vector<std::jthread> helpers;
-    for (std::size_t i = 1; i < std::min(kThreads, count); ++i) helpers.emplace_back(take_turns);
+    for (std::size_t i = 1; i < std::min(threads, count); ++i) helpers.emplace_back(take_turns);
     take_turns();
 }
 
-// Tests the groups' folders, then the files of those that exist, on a few
-// threads: a library of 100,000 files is a third of a second of lookups on
+// Tests the groups' folders, then the files of those that exist, side by
+// side: a library of 100,000 files is a third of a second of lookups on
 // one, and the window and the page's next command wait for them. Files are
 // shared out in runs rather than by folder, as a library is often one
 // large folder.
 std::vector<GroupFound> files_found(const std::vector<Group>& groups) {
     std::vector<GroupFound> found(groups.size());
-    on_a_few_threads(groups.size(), [&](std::size_t at) { found[at].folder = platform::path_exists(groups[at].folder); });
+    on_threads(groups.size(), [&](std::size_t at) { found[at].folder = platform::path_exists(groups[at].folder); });
 
     struct Run {
         std::size_t group, from, to;
@@ -367,12 +367,14 @@ std::vector<GroupFound> files_found(const std::vector<Group>& groups) {
         found[at].files.assign(size, 0);
         for (std::size_t from = 0; from < size; from += kRun) runs.push_back({at, from, std::min(size, from + kRun)});
     }
-    on_a_few_threads(runs.size(), [&](std::size_t at) {
+    on_threads(runs.size(), [&](std::size_t at) {
         const Run& run = runs[at];
-        const auto& records = groups[run.group].records;
+        const Group& group = groups[run.group];
+        // Held per run, not per folder: a library of many folders would run out of descriptors.
+        const platform::HeldFolder folder(group.folder);
         auto& files = found[run.group].files;
         for (std::size_t record = run.from; record < run.to; ++record)
-            files[record] = platform::path_exists(records[record].second) ? 1 : 0;
+            files[record] = folder.holds(group.records[record].second) ? 1 : 0;
     });
     return found;
 }

@@ -21,6 +21,25 @@ std::filesystem::path application_data_folder(std::string_view app_id);
 // existing file or folder. Every failure (missing, unreachable, empty) is false.
 bool path_exists(const std::string& path);
 
+// A folder held open while many of its files are tested: each test then
+// looks up one name instead of walking the folder's whole path again, which
+// is most of the time a large library's check of its files takes.
+class HeldFolder {
+public:
+    explicit HeldFolder(const std::string& folder);
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    // `path_exists(path)` for a `path` in the folder; a path elsewhere, or
+    // any path when the folder could not be opened, is tested whole.
+    bool holds(const std::string& path) const;
+
+private:
+    std::string prefix_;  // the folder and "/"
+    int fd_;
+};
+
 // Bytes free to this user on the volume holding `folder` (statvfs
 // f_bavail * f_frsize); the error is the errno.
 std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder);

@@ -118,6 +118,19 @@ bool path_exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+HeldFolder::HeldFolder(const std::string& folder)
+    : prefix_(folder + "/"), fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+HeldFolder::~HeldFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool HeldFolder::holds(const std::string& path) const {
+    if (fd_ < 0 || path.size() <= prefix_.size() || !path.starts_with(prefix_)) return path_exists(path);
+    struct stat info{};
+    return ::fstatat(fd_, path.c_str() + prefix_.size(), &info, 0) == 0;
+}
+
 std::expected<VolumeSpace, int> volume_space(const std::filesystem::path& folder) {
     struct statvfs info{};
     if (::statvfs(folder.c_str(), &info) != 0) return std::unexpected(errno);
