@@ -90,21 +90,10 @@ export function flatArrayElementsAt(text: string, element: ElementText, position
   const open = text.indexOf('[', element.start);
   const close = text.lastIndexOf(']', element.end - 1);
   const values: unknown[] = [];
-  let index = 0;
-  let from = open + 1;
-  let inString = false;
-  for (let at = open + 1; at <= close && values.length < positions.length; at++) {
-    const code = text.charCodeAt(at);
-    if (inString) {
-      if (code === backslash) at++;
-      else if (code === quote) inString = false;
-    } else if (code === quote) {
-      inString = true;
-    } else if (code === comma || at === close) {
-      if (index === positions[values.length]) values.push(JSON.parse(text.slice(from, at)));
-      index++;
-      from = at + 1;
-    }
+  for (let from = open + 1, index = 0; from <= close && values.length < positions.length; index++) {
+    const end = nextCommaAfter(text, from, from, close);
+    if (index === positions[values.length]) values.push(JSON.parse(text.slice(from, end)));
+    from = end + 1;
   }
   return values;
 }
