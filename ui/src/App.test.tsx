@@ -264,6 +264,20 @@ describe('history-driven navigation', () => {
     expect(playerTitle()).toBeNull();
   });
 
+  it('an entry reached while the library still loads opens its item once the library is there', async () => {
+    let answerLibrary: (videos: typeof library) => void = () => {};
+    installFakeShell(answers({ get_videos: () => new Promise((resolve) => (answerLibrary = resolve)) }));
+    act(() => root.render(<App />));
+    await settle(20);
+    act(() => {
+      window.dispatchEvent(new PopStateEvent('popstate', { state: { view: 'videos', videoId: 'b' } }));
+    });
+    expect(playerTitle()).toBeNull();
+    answerLibrary(library);
+    await settleUntil(() => playerTitle() !== null);
+    expect(playerTitle()).toBe('b');
+  });
+
   it('choosing a playlist while an item is open closes the player and keeps the playlist', async () => {
     installFakeShell(
       answers({ get_playlists: () => [{ id: 'p', name: 'Road trip', createdAt: '2024-01-01T00:00:00+00:00' }] }),

@@ -20,7 +20,13 @@ export type Navigation = ReturnType<typeof useNavigation>;
 export interface NavigationSlices {
   library: Pick<
     Library,
-    'allVideos' | 'missingVideoIds' | 'missingFolderPaths' | 'markItemMissing' | 'markFolderMissing' | 'checkMissing'
+    | 'allVideos'
+    | 'libraryLoading'
+    | 'missingVideoIds'
+    | 'missingFolderPaths'
+    | 'markItemMissing'
+    | 'markFolderMissing'
+    | 'checkMissing'
   >;
   playlists: Pick<Playlists, 'activePlaylistId' | 'leavePlaylist' | 'showPlaylist'>;
   filters: Pick<Filters, 'setSelectedFolder' | 'setShowNoTags' | 'clearTags' | 'selectTag'>;
@@ -38,9 +44,12 @@ export function useNavigation({ library, playlists, filters, selection, playback
   const lastOpenedVideoId = useRef<string | null>(null);
   const lastOpenedFolder = useRef<string | null>(null);
   const lastOpenedTagId = useRef<string | null>(null);
+  // An item named by a history entry reached before the library was there.
+  const awaitedVideoId = useRef<string | null>(null);
 
   // Handlers that outlive a render (popstate) read the newest values through these.
   const allVideosRef = useLatest(library.allVideos);
+  const libraryLoadingRef = useLatest(library.libraryLoading);
   const currentViewRef = useLatest(currentView);
   const activePlaylistRef = useLatest(playlists.activePlaylistId);
   const openVideoRef = useLatest(openVideo);
@@ -204,15 +213,30 @@ export function useNavigation({ library, playlists, filters, selection, playback
         const video = allVideosRef.current.find((item) => item.id === state.videoId) ?? null;
         setOpenVideo(video);
         if (video) lastOpenedVideoId.current = video.id;
+        awaitedVideoId.current = video || !libraryLoadingRef.current ? null : state.videoId;
       } else {
         setOpenVideo(null);
+        awaitedVideoId.current = null;
       }
       const pending = afterPopState.current;
       afterPopState.current = null;
       pending?.();
     },
-    [showPlaylist, leavePlaylist, allVideosRef],
+    [showPlaylist, leavePlaylist, allVideosRef, libraryLoadingRef],
   );
+
+  // An entry reached while the library still loads (its first screen may already show) names an item
+  // not listed yet: it opens once the library is there, unless another entry was reached meanwhile.
+  const { allVideos, libraryLoading } = library;
+  useEffect(() => {
+    const id = awaitedVideoId.current;
+    if (id === null || libraryLoading) return;
+    awaitedVideoId.current = null;
+    const video = allVideos.find((item) => item.id === id);
+    if (!video) return;
+    setOpenVideo(video);
+    lastOpenedVideoId.current = video.id;
+  }, [allVideos, libraryLoading]);
 
   // Changing the view ends the delete and batch modes and empties the selection.
   useEffect(() => endViewModes(), [currentView, endViewModes]);
