@@ -45,13 +45,19 @@ const itemTexts = (app) =>
   );
 
 
-/** Presses at the centre of `from`, moves in steps (so the 5 px threshold is passed) and releases over `to`. */
+/**
+ * Presses at the centre of `from`, moves in steps (so the 5 px threshold is passed) and releases where the
+ * centre of `to` stood when the drag began: in a sortable list the items make room for the dragged one
+ * meanwhile, and a user drops where the target was, not where its moving picture is at some instant.
+ */
 async function dragOnto(app, from, to) {
+  const { x, y, width, height } = await to.getRect();
+  const target = { origin: Origin.VIEWPORT, x: Math.round(x + width / 2), y: Math.round(y + height / 2) };
   const actions = app.driver.actions({ async: true });
   await actions.move({ origin: from }).press().move({ origin: from, x: 8, y: 8, duration: 100 }).perform();
   // Pauses let the drag measure its drop targets after it starts, and see the pointer over one before the
   // release, however busy the machine is.
-  await actions.pause(500).move({ origin: to, x: 2, y: 2, duration: 400 }).move({ origin: to, duration: 200 }).pause(500).release().perform();
+  await actions.pause(500).move({ ...target, x: target.x + 2, y: target.y + 2, duration: 400 }).move({ ...target, duration: 200 }).pause(500).release().perform();
   await actions.clear();
 }
 
