@@ -28,7 +28,9 @@ const clips = Array.from({ length: 7 }, (_, at) => makeFullHdClip(join(media, `c
 
 // WebDriver's keys: Control held for "a" (all), released, then Backspace.
 const clearField = '\uE009a\uE000\uE003';
-const batchRunning = () => Boolean(document.querySelector('[data-testid="progress-count"]'));
+// The batch's results notice comes up over the window while the progress count may still show.
+const batchRunning = () =>
+  Boolean(document.querySelector('[data-testid="progress-count"]')) && !document.querySelector('[role="alertdialog"]');
 
 let opened = 0;
 
