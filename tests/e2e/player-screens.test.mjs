@@ -36,7 +36,8 @@ describe('player screens', () => {
       ],
     });
     const player = join(dataHome, 'player.sh');
-    writeFileSync(player, `#!/bin/sh\nfor a in "$@"; do echo "$a"; done > "${argvLog()}"\n`);
+    // Written beside the log and moved into place, so that the log never exists half written.
+    writeFileSync(player, `#!/bin/sh\nfor a in "$@"; do echo "$a"; done > "${argvLog()}.part" && mv "${argvLog()}.part" "${argvLog()}"\n`);
     chmodSync(player, 0o755);
     // This web view then has no H.264 decoder at all, as on a machine without the codec packages.
     process.env.GST_PLUGIN_FEATURE_RANK = 'avdec_h264:NONE,openh264dec:NONE';
