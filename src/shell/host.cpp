@@ -75,7 +75,23 @@ void ShellHost::set_window_theme(std::string_view theme) {
 }
 
 void ShellHost::run_task(std::function<void()> task) {
-    g_thread_pool_push(worker_pool(), new Work(std::move(task)), nullptr);
+    {
+        const std::lock_guard guard(tasks_mutex_);
+        ++tasks_;
+    }
+    g_thread_pool_push(worker_pool(), new Work([this, task = std::move(task)]() mutable {
+                           task();
+                           // What the task holds goes before it counts as ended.
+                           task = nullptr;
+                           const std::lock_guard guard(tasks_mutex_);
+                           if (--tasks_ == 0) tasks_ended_.notify_all();
+                       }),
+                       nullptr);
+}
+
+bool ShellHost::wait_for_tasks(std::chrono::milliseconds limit) {
+    std::unique_lock lock(tasks_mutex_);
+    return tasks_ended_.wait_for(lock, limit, [this] { return tasks_ == 0; });
 }
 
 void ShellHost::show_file_dialog(const FileDialog& dialog, std::function<void(DialogAnswer)> answer) {

@@ -6,8 +6,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 
 #include "core/app_host.hpp"
 #include "shell/drops.hpp"
@@ -29,6 +32,9 @@ public:
     void emit(std::string_view event, std::string json_payload) override;
     void set_window_theme(std::string_view theme) override;
     void run_task(std::function<void()> task) override;
+    // Waits, at most `limit`, until every task given to run_task has ended;
+    // whether they all have.
+    bool wait_for_tasks(std::chrono::milliseconds limit);
     void run_on_main_thread(std::function<void()> work) override { on_main_thread(std::move(work)); }
     void show_file_dialog(const FileDialog& dialog, std::function<void(DialogAnswer)> answer) override;
     AutomationHooks* automation() override { return automation_ ? this : nullptr; }
@@ -48,6 +54,10 @@ private:
     ScriptDialogs script_dialogs_;
     // Answers queued by a test, taken by the next dialogs; main thread only.
     std::deque<DialogAnswer> dialog_answers_;
+    // Tasks queued or running on the worker pool.
+    std::mutex tasks_mutex_;
+    std::condition_variable tasks_ended_;
+    int tasks_ = 0;
 };
 
 }  // namespace rk::shell

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -201,6 +202,19 @@ void activate(GtkApplication* app, gpointer data) {
     main.host->run_task([state = main.state.get()] { prepare_video_listing(*state); });
 }
 
+// How long a closed window's process waits for the tasks still running.
+constexpr std::chrono::seconds kTaskEndWait{3};
+
+// The library is never torn down: the database needs nothing at the end, as
+// every command committed its work before it answered. Tasks still running
+// use it and the host; the host, and with it the web view whose end writes
+// the page's storage to disk, goes once they have ended. One that outlasts
+// the wait (a batch the window was closed on) keeps the host to the end.
+void end_run(MainWindow& main) {
+    (void)main.state.release();
+    if (main.host && !main.host->wait_for_tasks(kTaskEndWait)) (void)main.host.release();
+}
+
 }  // namespace
 
 ShellOptions shell_options(int argc, char** argv) {
@@ -223,6 +237,7 @@ int run_main_window(const ShellOptions& options, const std::filesystem::path& da
     // Our own options are read above; GApplication would refuse them.
     const int loop_status = g_application_run(G_APPLICATION(app), 0, nullptr);
     g_object_unref(app);
+    end_run(main);
     return main.exit_status != 0 ? main.exit_status : loop_status;
 }
 
