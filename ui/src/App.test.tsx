@@ -5,13 +5,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { commandsNotYetBuilt } from './lib/commands';
 import { installFakeShell, removeFakeShell } from './lib/fake-shell.test-util';
-import { tag, video } from './shell/library-fixture.test-util';
-import type { SidebarProps } from './shell/sidebar/Sidebar';
-import type { VideosViewProps } from './shell/videos/VideosView';
+import { tag, video } from './library/library-fixture.test-util';
+import type { SidebarProps } from './library/sidebar/Sidebar';
+import type { VideosViewProps } from './library/videos/VideosView';
 
 // The real views need layout (virtual lists, drag sensors) that jsdom lacks; these stand-ins
 // offer the same callbacks, so the root view's navigation can be driven here.
-vi.mock('./shell/videos/VideosView', () => ({
+vi.mock('./library/videos/VideosView', () => ({
   VideosView: (props: VideosViewProps) => (
     <ul>
       {props.currentList.map((item) => (
@@ -22,7 +22,7 @@ vi.mock('./shell/videos/VideosView', () => ({
     </ul>
   ),
 }));
-vi.mock('./shell/sidebar/Sidebar', () => ({
+vi.mock('./library/sidebar/Sidebar', () => ({
   Sidebar: (props: SidebarProps) => (
     <aside>
       {props.playlists.map((playlist) => (

@@ -1,11 +1,11 @@
-// The root view. Its state lives in one hook per domain (shell/app/use-*.ts), called here so that
+// The root view. Its state lives in one hook per domain (state/use-*.ts), called here so that
 // it stays at the root; this file only composes the views, the players and the dialogs over it.
 // The hooks are called in a fixed order: the start-up commands go out in the order of their effects.
 
 import { IntakeLayer } from './intake/IntakeLayer';
 import { RegistrationLayer } from './intake/RegistrationLayer';
-import { useDropRouter } from './intake/use-drop-router';
-import { useRegistration } from './intake/use-registration';
+import { useDropRouter } from './state/use-drop-router';
+import { useRegistration } from './state/use-registration';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
 import { currentRecord } from './player/queue';
 import { VideoPlayer } from './player/VideoPlayer';
@@ -13,33 +13,33 @@ import { AboutDialog, DocumentModal } from './settings/AboutDialog';
 import { LibraryImportConfirm, LibraryImportDialog } from './settings/LibraryImportDialog';
 import { privacyPolicyText } from './settings/privacy-policy';
 import { SettingsModal } from './settings/SettingsModal';
-import { useEditingActions } from './shell/app/editing-actions';
-import { tagEditorItem, useDialogs } from './shell/app/use-dialogs';
-import { useDrag } from './shell/app/use-drag';
-import { useExchange } from './shell/app/use-exchange';
-import { useFilters } from './shell/app/use-filters';
-import { useIntake } from './shell/app/use-intake';
-import { useLibrary } from './shell/app/use-library';
-import { useLists } from './shell/app/use-lists';
-import { useNavigation } from './shell/app/use-navigation';
-import { usePlayback } from './shell/app/use-playback';
-import { usePlaylists } from './shell/app/use-playlists';
-import { usePreferences } from './shell/app/use-preferences';
-import { useSelection } from './shell/app/use-selection';
-import { useSettings } from './shell/app/use-settings';
-import { useStartUp } from './shell/app/use-start-up';
-import { useTags } from './shell/app/use-tags';
-import { CategoriesView } from './shell/categories/CategoriesView';
-import { ConfirmationDialog } from './shell/dialogs/Confirmations';
-import { ItemContextMenu } from './shell/dialogs/ItemContextMenu';
-import { StartupWarningsDialog } from './shell/dialogs/StartupWarningsDialog';
-import { TagEditorModal } from './shell/dialogs/TagEditorModal';
-import { LibraryDnd } from './shell/dnd/LibraryDnd';
-import { FoldersView } from './shell/folders/FoldersView';
-import { Header } from './shell/header/Header';
-import { Sidebar } from './shell/sidebar/Sidebar';
-import { FilterChipBar } from './shell/videos/FilterChipBar';
-import { VideosView } from './shell/videos/VideosView';
+import { useEditingActions } from './state/editing-actions';
+import { tagEditorItem, useDialogs } from './state/use-dialogs';
+import { useDrag } from './state/use-drag';
+import { useExchange } from './state/use-exchange';
+import { useFilters } from './state/use-filters';
+import { useIntake } from './state/use-intake';
+import { useLibrary } from './state/use-library';
+import { useLists } from './state/use-lists';
+import { useNavigation } from './state/use-navigation';
+import { usePlayback } from './state/use-playback';
+import { usePlaylists } from './state/use-playlists';
+import { usePreferences } from './state/use-preferences';
+import { useSelection } from './state/use-selection';
+import { useSettings } from './state/use-settings';
+import { useStartUp } from './state/use-start-up';
+import { useTags } from './state/use-tags';
+import { CategoriesView } from './library/categories/CategoriesView';
+import { ConfirmationDialog } from './library/dialogs/Confirmations';
+import { ItemContextMenu } from './library/dialogs/ItemContextMenu';
+import { StartupWarningsDialog } from './library/dialogs/StartupWarningsDialog';
+import { TagEditorModal } from './library/dialogs/TagEditorModal';
+import { LibraryDnd } from './library/dnd/LibraryDnd';
+import { FoldersView } from './library/folders/FoldersView';
+import { Header } from './library/header/Header';
+import { Sidebar } from './library/sidebar/Sidebar';
+import { FilterChipBar } from './library/videos/FilterChipBar';
+import { VideosView } from './library/videos/VideosView';
 
 export function App() {
   const preferences = usePreferences();

@@ -1,4 +1,4 @@
-import type { Intake } from '../shell/app/use-intake';
+import type { Intake } from '../state/use-intake';
 import { BulkRegenerateDialog } from './BulkRegenerateDialog';
 import { DropOverlay } from './DropOverlay';
 import { FolderCheckOverlay } from './FolderCheckOverlay';

@@ -2,7 +2,7 @@ import { DiskSpaceWarning } from './DiskSpaceWarning';
 import { EmptyFolderNotice } from './EmptyFolderNotice';
 import { ImportResultsNotice } from './ImportResultsNotice';
 import { ProgressOverlay } from './ProgressOverlay';
-import type { Registration } from './use-registration';
+import type { Registration } from '../state/use-registration';
 
 export interface RegistrationLayerProps {
   registration: Registration;

@@ -1,5 +1,5 @@
 import type { Video } from '../lib/records';
-import { VideoCard } from '../shell/videos/VideoCard';
+import { VideoCard } from '../library/videos/VideoCard';
 
 interface RelatedListProps {
   related: readonly Video[];

@@ -5,7 +5,7 @@ import * as commands from '../lib/commands';
 import { nextPlaybackRate } from '../lib/format';
 import type { Playlist, Tag, Video } from '../lib/records';
 import { readSetting, usableFfmpegPath, writeSetting, type AutoPlayMode } from '../lib/settings';
-import '../shell/videos/videos.css';
+import '../library/videos/videos.css';
 import { BookmarkStrip } from './BookmarkStrip';
 import { ControlBar } from './ControlBar';
 import { CountdownOverlay } from './CountdownOverlay';

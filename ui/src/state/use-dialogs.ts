@@ -1,0 +1,89 @@
+// The dialogs and menus the root view shows over the views: the one waiting confirmation, the
+// item context menu, the tag editor and the start-up warnings.
+
+import { useCallback, useEffect, useState } from 'react';
+import { noIds, withMember } from '../lib/collections';
+import type { Video } from '../lib/records';
+import type { Confirmation, PendingItemDeletion, PendingThumbnailClear } from '../library/dialogs/Confirmations';
+import type { ContextMenuTarget } from '../library/dialogs/ItemContextMenu';
+
+export type Dialogs = ReturnType<typeof useDialogs>;
+
+/** The item whose tags the editor shows, and which of its category sections are open. */
+export interface TagEditorState {
+  itemId: string;
+  openCategories: ReadonlySet<string>;
+}
+
+export function useDialogs() {
+  const [confirmation, setConfirmation] = useState<Confirmation | null>(null);
+  const [contextMenu, setContextMenu] = useState<ContextMenuTarget | null>(null);
+  const [tagEditor, setTagEditor] = useState<TagEditorState | null>(null);
+  const [startupWarnings, setStartupWarnings] = useState<readonly string[]>(noIds);
+
+  // The web view's own context menu never appears; the page shows its own.
+  useEffect(() => {
+    const suppress = (event: MouseEvent) => event.preventDefault();
+    document.addEventListener('contextmenu', suppress);
+    return () => document.removeEventListener('contextmenu', suppress);
+  }, []);
+
+  const closeConfirmation = useCallback(() => setConfirmation(null), []);
+  const requestItemDeletion = useCallback(
+    (items: PendingItemDeletion) => setConfirmation({ kind: 'item-deletion', items }),
+    [],
+  );
+  const requestThumbnailClear = useCallback(
+    (thumbnail: PendingThumbnailClear) => setConfirmation({ kind: 'thumbnail-clear', thumbnail }),
+    [],
+  );
+
+  const closeContextMenu = useCallback(() => setContextMenu(null), []);
+
+  const openTagEditor = useCallback((itemId: string) => setTagEditor({ itemId, openCategories: new Set() }), []);
+  const toggleTagEditorCategory = useCallback(
+    (category: string) =>
+      setTagEditor((editor) =>
+        editor && { ...editor, openCategories: withMember(editor.openCategories, category, !editor.openCategories.has(category)) },
+      ),
+    [],
+  );
+  const closeTagEditor = useCallback(() => setTagEditor(null), []);
+
+  const acknowledgeStartupWarnings = useCallback(() => setStartupWarnings(noIds), []);
+
+  return {
+    confirmation,
+    askToConfirm: setConfirmation,
+    closeConfirmation,
+    requestItemDeletion,
+    requestThumbnailClear,
+    contextMenu,
+    openContextMenu: setContextMenu,
+    closeContextMenu,
+    tagEditor,
+    openTagEditor,
+    toggleTagEditorCategory,
+    closeTagEditor,
+    startupWarnings,
+    showStartupWarnings: setStartupWarnings,
+    acknowledgeStartupWarnings,
+  };
+}
+
+/**
+ * The item the tag editor shows: the open item or the audio bar's, which carry the edits made
+ * through them at once, else the library's.
+ */
+export function tagEditorItem(
+  editor: TagEditorState | null,
+  openVideo: Video | null,
+  audioItem: Video | null,
+  allVideos: readonly Video[],
+): Video | null {
+  if (!editor) return null;
+  const { itemId } = editor;
+  if (openVideo?.id === itemId) return openVideo;
+  if (audioItem?.id === itemId) return audioItem;
+  return allVideos.find((video) => video.id === itemId) ?? null;
+}
