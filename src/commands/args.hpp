@@ -2,8 +2,6 @@
 // Argument readers of the command table: each takes one member of the
 // request's arguments object by its key and converts it to its kind, or gives
 // the refusal text the page sees.
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -15,13 +13,12 @@
 
 #include "commands/results.hpp"
 #include "core/app_host.hpp"
+#include "core/json_refusals.hpp"
 #include "core/key.hpp"
 #include "core/program_state.hpp"
 #include "core/records.hpp"
 
 namespace rk {
-
-using Json = nlohmann::json;
 
 // What a reader sees of the call: the arguments object, the command's name,
 // the context parameters and the reply channel.
@@ -39,10 +36,6 @@ using ArgResult = std::expected<T, std::string>;
 
 // "invalid args `{key}` for command `{command}`: {reason}"
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
-// "invalid type: {found}, expected {expected}"
-std::string wrong_kind(const Json& found, std::string_view expected);
-// How a value is named in refusals: "null", "integer `5`", "string \"a\""...
-std::string describe_json_value(const Json& value);
 
 ArgResult<std::string> read_text(const Json& value);
 ArgResult<bool> read_flag(const Json& value);

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/args.hpp"
+#include "core/json_refusals.hpp"
 
 namespace rk::manifest {
 

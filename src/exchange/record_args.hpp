@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/args.hpp"
+#include "core/json_refusals.hpp"
 #include "exchange/manifest.hpp"
 
 namespace rk {
