@@ -149,7 +149,8 @@ export interface ThumbnailPreset {
   canvasQuality: number;
 }
 
-// Same sizes as the core's thumbnail presets, so page-made and core-made thumbnails match.
+// Same sizes as the core's thumbnail presets, so page-made and core-made thumbnails match; the page's
+// and the core's tests read both from thumbnail-presets.cases.json.
 const presets: Record<ThumbnailQuality, ThumbnailPreset> = {
   low: { width: 320, height: 180, quadWidth: 160, quadHeight: 90, canvasQuality: 0.85 },
   mid: { width: 480, height: 272, quadWidth: 240, quadHeight: 136, canvasQuality: 0.7 },
