@@ -4,7 +4,6 @@ import {
   lastNonEmptyPiece,
   lastPiece,
   lastPieceAtEitherSlash,
-  textAfterLastDot,
   withoutExtension,
 } from './path-names';
 
@@ -41,6 +40,7 @@ describe('last pieces of a path', () => {
   });
 });
 
+// textAfterLastDot's table is the codec screen's (fileTypeOf in player/media-failure.test.ts).
 describe('extensions', () => {
   it.each([
     ['/media/clip.final.mp4', 'mp4'],
@@ -50,14 +50,6 @@ describe('extensions', () => {
     ['mp3', ''],
   ])('extensionOf %s is %j', (path, extension) => {
     expect(extensionOf(path)).toBe(extension);
-  });
-
-  it.each([
-    ['/m/a.tar.GZ', 'GZ'],
-    ['/m/noext', ''],
-    ['/m.d/noext', 'd/noext'],
-  ])('textAfterLastDot of %s is %j', (path, text) => {
-    expect(textAfterLastDot(path)).toBe(text);
   });
 
   it.each([
