@@ -19,6 +19,7 @@ struct ThumbnailSettings {
     std::uint32_t quality;  // ffmpeg's -q:v, 0..100
 };
 
+// The page makes thumbnails of the same sizes: both sides' tests read ui/src/lib/thumbnail-presets.cases.json.
 inline constexpr ThumbnailSettings kHighThumbnails{640, 360, 320, 180, 70};
 inline constexpr ThumbnailSettings kLowThumbnails{320, 180, 160, 90, 85};
 inline constexpr ThumbnailSettings kMidThumbnails{480, 272, 240, 136, 70};

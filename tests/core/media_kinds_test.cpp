@@ -1,6 +1,9 @@
 // Media kinds, the names taken from a path, tool paths and the id check.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "scanner/media_kinds.hpp"
 #include "scanner/thumbnails.hpp"
 #include "scanner/tools.hpp"
@@ -97,6 +100,23 @@ TEST(ThumbnailFiles, PresetsByQualityName) {
         EXPECT_EQ(thumbnail_settings_for_quality(c.quality).width, c.width) << c.quality.value_or("<none>");
     EXPECT_EQ(thumbnail_settings_for_quality("low").quality, 85u);
     EXPECT_EQ(thumbnail_settings_for_quality(std::nullopt).height, 272u);
+}
+
+// The page makes thumbnails of the same sizes, from the same table of cases.
+TEST(ThumbnailFiles, PresetsSharedWithThePage) {
+    std::ifstream file(RK_SOURCE_DIR "/ui/src/lib/thumbnail-presets.cases.json");
+    ASSERT_TRUE(file.good());
+    const auto cases = nlohmann::json::parse(file);
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        const auto quality = c["quality"].get<std::string>();
+        const ThumbnailSettings settings = thumbnail_settings_for_quality(quality);
+        EXPECT_EQ(settings.width, c["width"].get<std::uint32_t>()) << quality;
+        EXPECT_EQ(settings.height, c["height"].get<std::uint32_t>()) << quality;
+        EXPECT_EQ(settings.tile_width, c["quadWidth"].get<std::uint32_t>()) << quality;
+        EXPECT_EQ(settings.tile_height, c["quadHeight"].get<std::uint32_t>()) << quality;
+        EXPECT_EQ(settings.quality, c["webpQuality"].get<std::uint32_t>()) << quality;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 import { AlertTriangle, CheckCircle2 } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { formatMinutesAndSeconds } from '../lib/format';
 import type { CodecSupport } from './codec-support';
 import { codecDisplayName } from './codec-names';
 import { NoticeCard } from './NoticeCard';
 import {
   megabytesText,
-  minutesAndSeconds,
   resultsAllClear,
   resultsSubtitle,
   shortId,
@@ -200,7 +200,7 @@ export function ImportResultsNotice(props: ImportResultsNoticeProps) {
                   </span>
                 </div>
                 <p className="mt-1 text-xs text-text-secondary">
-                  時間: {minutesAndSeconds(candidate.duration)} サイズ: {megabytesText(candidate.fileSize)}
+                  時間: {formatMinutesAndSeconds(candidate.duration)} サイズ: {megabytesText(candidate.fileSize)}
                 </p>
               </div>
             ))}

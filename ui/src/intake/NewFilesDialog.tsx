@@ -1,6 +1,6 @@
 import { Search, Square, SquareCheck } from 'lucide-react';
 import { ClosableDialog } from './ClosableDialog';
-import { displayName } from './media-kinds';
+import { lastPieceAtEitherSlash } from '../lib/path-names';
 import type { NewFilesState } from './new-files';
 import { layers } from '../lib/layers';
 
@@ -52,7 +52,7 @@ export function NewFilesDialog({ state, selected, onToggle, onSelectAll, onImpor
               <li key={path}>
                 <label title={path} className="flex cursor-pointer items-center gap-3 rounded px-2 py-1.5 text-sm hover:bg-surface-hover">
                   <input type="checkbox" className="accent-accent" checked={selected.has(path)} onChange={() => onToggle(path)} />
-                  <span className="truncate">{displayName(path)}</span>
+                  <span className="truncate">{lastPieceAtEitherSlash(path)}</span>
                 </label>
               </li>
             ))}

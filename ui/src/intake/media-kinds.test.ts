@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { codecDisplayName } from './codec-names';
-import { audioExtensions, displayName, mediaKindForPath, videoExtensions } from './media-kinds';
+import { audioExtensions, mediaKindForPath, videoExtensions } from './media-kinds';
 
 /** The core's extension table, read from its header, so that the two lists cannot drift apart. */
 function coreExtensions(name: string): string[] {
@@ -26,15 +26,6 @@ describe('media kinds', () => {
     ['mp3', 'audio'],
   ])('%s is %s', (path, kind) => {
     expect(mediaKindForPath(path)).toBe(kind);
-  });
-
-  it.each([
-    ['/m/a/clip.mp4', 'clip.mp4'],
-    ['C:\\v\\notes.txt', 'notes.txt'],
-    ['/m/folder/', '/m/folder/'],
-    ['clip.mp4', 'clip.mp4'],
-  ])('shows %s as %s', (path, name) => {
-    expect(displayName(path)).toBe(name);
   });
 
   it.each([

@@ -1,6 +1,8 @@
 // The page's media kinds: the same two extension lists as the core's table, in its order. They also
 // feed the file dialog's filters and the drop hint's extension line.
 
+import { extensionOf } from '../lib/path-names';
+
 export const videoExtensions: readonly string[] = [
   'mp4', 'm4v', 'mkv', 'mov', 'webm', 'ts', 'avi', 'wmv', 'flv', 'asf', 'vob', '3gp',
   '3g2', 'mpg', 'mpeg', 'divx', 'rm', 'rmvb', 'dv', 'mts', 'm2ts', 'ogv', 'mxf', 'ifo',
@@ -12,29 +14,19 @@ export const audioExtensions: readonly string[] = [
 export type MediaKind = 'video' | 'audio';
 
 /**
- * The kind by the text after the last dot of the whole path (the whole path without one), lower-cased.
- * Unlike the core's rule a file named ".mp4" counts as a video here; a dot in a folder name gives none.
+ * The kind by the file's extension, lower-cased; a bare extension without any dot ("mp3") names its
+ * kind too. Unlike the core's rule a file named ".mp4" counts as a video here.
  */
 export function mediaKindForPath(path: string): MediaKind | undefined {
-  const extension = path.slice(path.lastIndexOf('.') + 1).toLowerCase();
+  const extension = (extensionOf(path) || path).toLowerCase();
   if (videoExtensions.includes(extension)) return 'video';
   if (audioExtensions.includes(extension)) return 'audio';
   return undefined;
 }
 
-/** The last piece of a path split at "\" and "/", or the whole path when that piece is empty. */
-export function displayName(path: string): string {
-  const last = path.split(/[\\/]/).pop() ?? '';
-  return last === '' ? path : last;
-}
-
-/** A name without its last extension: the text before its last dot, or the name when it has none. */
-export function withoutExtension(name: string): string {
-  const dot = name.lastIndexOf('.');
-  return dot === -1 ? name : name.slice(0, dot);
-}
+const imageExtensions: readonly string[] = ['png', 'jpg', 'jpeg', 'gif', 'webp', 'bmp'];
 
 /** Image files, which a drop sets as a picture rather than registers. */
 export function isImagePath(path: string): boolean {
-  return /\.(png|jpe?g|gif|webp|bmp)$/i.test(path);
+  return imageExtensions.includes(extensionOf(path).toLowerCase());
 }

@@ -3,7 +3,8 @@
 
 import { messageOf } from '../lib/bridge';
 import type * as Commands from '../lib/commands';
-import { folderDisplayName, parentFolderOf } from '../lib/folder-key';
+import { parentFolderOf } from '../lib/folder-key';
+import { lastPiece } from '../lib/path-names';
 import type { Video } from '../lib/records';
 
 /** The new-files dialog's content: one folder and its media files that are not registered. */
@@ -53,7 +54,7 @@ export async function findNewFiles(env: NewFilesEnv, folderPath: string, setChec
   setChecking(true);
   try {
     const listed = await env.commands.listFolderMediaFiles(folderPath);
-    return { folderPath, folderName: folderDisplayName(folderPath), newFiles: newFilesIn(folderPath, listed, env.library()) };
+    return { folderPath, folderName: lastPiece(folderPath), newFiles: newFilesIn(folderPath, listed, env.library()) };
   } catch (error) {
     console.error('list_folder_media_files failed', error);
     env.alert(`フォルダの読み込みに失敗しました。\n${messageOf(error)}`);

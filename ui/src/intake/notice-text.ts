@@ -57,11 +57,6 @@ export function sortedDuplicates(candidates: readonly DuplicateCandidate[]): Dup
   return [...candidates].sort((a, b) => noticeCollator.compare(a.existingTitle, b.existingTitle));
 }
 
-/** A duplicate's length as minutes and two-digit seconds (125 → 2:05). */
-export function minutesAndSeconds(seconds: number): string {
-  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
-}
-
 export function megabytesText(bytes: number): string {
   return `${(bytes / megabyte).toFixed(1)} MB`;
 }

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { formatMinutesAndSeconds } from '../lib/format';
 import {
   formatBytes,
   megabytesText,
-  minutesAndSeconds,
   resultsAllClear,
   resultsSubtitle,
   shortId,
@@ -52,7 +52,7 @@ describe('results notice', () => {
   });
 
   it('describes a likely duplicate by length, size and a short id', () => {
-    expect(minutesAndSeconds(125)).toBe('2:05');
+    expect(formatMinutesAndSeconds(125)).toBe('2:05');
     expect(megabytesText(10_485_760)).toBe('10.0 MB');
     expect(shortId(duplicate.existingId)).toBe('01234567...');
   });

@@ -1,8 +1,8 @@
 // What registrations report to the results notice: seven lists that outlive a run, and the rules by
 // which a run replaces or extends them.
 
+import { withoutExtension } from '../lib/path-names';
 import type { DuplicateCandidate, Video } from '../lib/records';
-import { withoutExtension } from './media-kinds';
 
 export interface ExternalOnlyEntry {
   name: string;

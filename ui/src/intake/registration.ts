@@ -5,6 +5,7 @@
 
 import pLimit from 'p-limit';
 import { messageOf } from '../lib/bridge';
+import { lastPieceAtEitherSlash } from '../lib/path-names';
 import type {
   AddVideoFilesResult,
   DroppedPaths,
@@ -13,7 +14,7 @@ import type {
   Video,
 } from '../lib/records';
 import type { BrowserMetadata } from './web-media';
-import { audioExtensions, displayName, mediaKindForPath, videoExtensions } from './media-kinds';
+import { audioExtensions, mediaKindForPath, videoExtensions } from './media-kinds';
 import {
   appendRunLists,
   emptyRunLists,
@@ -216,7 +217,7 @@ async function checkPlayability(
         env.setScanProgress({
           current: started,
           total: paths.length,
-          file: `再生可否を確認中: ${displayName(path)}`,
+          file: `再生可否を確認中: ${lastPieceAtEitherSlash(path)}`,
           stage: 'scanning',
         });
         return env.probePlayable(path);
@@ -225,7 +226,7 @@ async function checkPlayability(
   );
   const checks: (ExternalOnlyCandidate & { playable: boolean })[] = [];
   for (const [at, path] of paths.entries()) {
-    const name = displayName(path);
+    const name = lastPieceAtEitherSlash(path);
     // A file that ran out of time beside others on a busy machine is tested again on its own.
     if (besideOthers[at] || (await env.probePlayable(path))) {
       checks.push({ path, name, codec: '', playable: true });
@@ -272,7 +273,7 @@ async function registerInWebView(
   const limit = pLimit(extractionsAtOnce(globalThis.navigator?.hardwareConcurrency ?? 1));
   // Settled results, so that a failure waits for its turn instead of going unhandled meanwhile.
   const measure = (path: string, at: number) => {
-    env.setScanProgress({ current: at + 1, total, file: displayName(path), stage: 'thumbnail' });
+    env.setScanProgress({ current: at + 1, total, file: lastPieceAtEitherSlash(path), stage: 'thumbnail' });
     const besideOthers = limit.concurrency > 1;
     return env.extractBrowserMetadata(path, quad).then(
       (metadata) => ({ metadata }),
@@ -281,7 +282,7 @@ async function registerInWebView(
   };
   const measured = paths.map((path, at) => ({ path, result: limit(() => measure(path, at)) }));
   for (const [at, { path, result }] of measured.entries()) {
-    const name = displayName(path);
+    const name = lastPieceAtEitherSlash(path);
     try {
       let outcome = await result;
       if ('error' in outcome && outcome.besideOthers) {
@@ -342,7 +343,7 @@ export function splitChosenFiles(paths: readonly string[]): { candidates: string
   const unsupportedNames: string[] = [];
   for (const path of new Set(paths)) {
     if (mediaKindForPath(path)) candidates.push(path);
-    else unsupportedNames.push(displayName(path));
+    else unsupportedNames.push(lastPieceAtEitherSlash(path));
   }
   return { candidates, unsupportedNames };
 }
@@ -353,7 +354,7 @@ export async function expandedCandidates(
   paths: readonly string[],
 ): Promise<{ candidates: string[]; unsupportedNames: string[] }> {
   const expanded = await commands.expandDroppedPaths([...paths]);
-  return { candidates: expanded.supported, unsupportedNames: expanded.unsupported.map(displayName) };
+  return { candidates: expanded.supported, unsupportedNames: expanded.unsupported.map(lastPieceAtEitherSlash) };
 }
 
 /** What the three entry points add to a run's environment. */

@@ -3,6 +3,8 @@
 
 import { messageOf } from '../lib/bridge';
 import type * as Commands from '../lib/commands';
+import { formatTime } from '../lib/format';
+import { lastNonEmptyPiece } from '../lib/path-names';
 import type { FileFilter } from '../lib/records';
 import { usableFfmpegPath } from '../lib/settings';
 import { audioExtensions, videoExtensions } from './media-kinds';
@@ -13,14 +15,6 @@ export const relinkFileFilters: readonly FileFilter[] = [{ name: 'Media', extens
 /** 1.18 MB（1,234,567 bytes）: two decimals of MiB, then the count grouped as the web view's locale does. */
 export function relinkSizeText(bytes: number): string {
   return `${(bytes / 1_048_576).toFixed(2)} MB（${bytes.toLocaleString()} bytes）`;
-}
-
-/** 1:02:05 from an hour on, else 1:01; every field after the first has two digits. */
-export function relinkDurationText(seconds: number): string {
-  const hours = Math.floor(seconds / 3600);
-  const minutes = Math.floor((seconds % 3600) / 60);
-  const rest = String(seconds % 60).padStart(2, '0');
-  return hours > 0 ? `${hours}:${String(minutes).padStart(2, '0')}:${rest}` : `${minutes}:${rest}`;
 }
 
 function numbersOf(text: string, pattern: RegExp): [number, number] {
@@ -40,14 +34,9 @@ export function relinkVideoFailureText(text: string): string {
     return mismatchAlert('再リンク失敗: ファイルサイズが一致しません。', numbersOf(text, /expected (\d+) bytes, got (\d+) bytes/), relinkSizeText);
   }
   if (text.includes('duration mismatch')) {
-    return mismatchAlert('再リンク失敗: 再生時間が一致しません。', numbersOf(text, /expected (\d+) sec, got (\d+) sec/), relinkDurationText);
+    return mismatchAlert('再リンク失敗: 再生時間が一致しません。', numbersOf(text, /expected (\d+) sec, got (\d+) sec/), formatTime);
   }
   return `再リンク失敗: ${text}`;
-}
-
-/** The last non-empty piece of a folder path, split at "/" and "\"; empty when there is none. */
-export function lastFolderName(path: string): string {
-  return path.split(/[\\/]/).filter((piece) => piece !== '').pop() ?? '';
 }
 
 export function folderNameMismatchText(oldName: string, newName: string): string {
@@ -89,13 +78,13 @@ export async function relinkVideo(env: RelinkEnv, videoId: string): Promise<stri
 
 /** Points every item below a folder at the folder of the same name the user chooses. */
 export async function relinkFolder(env: RelinkEnv, folderPath: string): Promise<void> {
-  const oldName = lastFolderName(folderPath);
+  const oldName = lastNonEmptyPiece(folderPath);
   try {
     const newPath = chosenPath(
       await env.commands.dialogOpen(`「${oldName}」の新しい場所を選択 (同じフォルダ名のみ受け付けます)`, false, true),
     );
     if (newPath === null || newPath === folderPath) return;
-    const newName = lastFolderName(newPath);
+    const newName = lastNonEmptyPiece(newPath);
     if (oldName.toLowerCase() !== newName.toLowerCase()) {
       env.alert(folderNameMismatchText(oldName, newName));
       return;

@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { folderDisplayName, parentFolderOf } from './folder-key';
+import { parentFolderOf } from './folder-key';
 
 /** One table of cases for the page and the core (the core's paths test reads it too). */
 const folderKeyCases = JSON.parse(
@@ -10,15 +10,5 @@ const folderKeyCases = JSON.parse(
 describe('parentFolderOf', () => {
   it.each(folderKeyCases)('$path is in $folder', ({ path, folder }) => {
     expect(parentFolderOf(path)).toBe(folder);
-  });
-});
-
-describe('folderDisplayName', () => {
-  it.each([
-    ['/home/ann/Videos', 'Videos'],
-    ['/', '/'],
-    ['/home/ann/', '/home/ann/'],
-  ])('%s shows as %s', (folder, name) => {
-    expect(folderDisplayName(folder)).toBe(name);
   });
 });

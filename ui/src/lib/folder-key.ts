@@ -7,9 +7,3 @@ export function parentFolderOf(path: string): string {
   if (last < 0) return '';
   return last === 0 ? '/' : path.slice(0, last);
 }
-
-/** The name shown for a folder key: its last piece, or the whole key when that piece is empty. */
-export function folderDisplayName(folder: string): string {
-  const piece = folder.slice(folder.lastIndexOf('/') + 1);
-  return piece === '' ? folder : piece;
-}

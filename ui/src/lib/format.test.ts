@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { capitalizeFirst, formatPlaybackRate, formatTime, nextPlaybackRate } from './format';
+import {
+  capitalizeFirst,
+  formatExtension,
+  formatMinutesAndSeconds,
+  formatPlaybackRate,
+  formatTime,
+  nextPlaybackRate,
+} from './format';
 
 describe('formatTime', () => {
   it.each([
@@ -16,6 +23,27 @@ describe('formatTime', () => {
     [Number.POSITIVE_INFINITY, '0:00'],
   ])('%s s gives %s', (seconds, text) => {
     expect(formatTime(seconds)).toBe(text);
+  });
+});
+
+describe('formatMinutesAndSeconds', () => {
+  it.each([
+    [0, '0:00'],
+    [125, '2:05'],
+    [3725, '62:05'],
+  ])('%s s gives %s', (seconds, text) => {
+    expect(formatMinutesAndSeconds(seconds)).toBe(text);
+  });
+});
+
+describe('formatExtension', () => {
+  it.each([
+    ['/media/a.b/clip.final.mkv', 'MKV'],
+    ['/media/clip.final.mp4', 'MP4'],
+    ['/media/song.Flac', 'FLAC'],
+    ['/media/v1.2/clip', ''],
+  ])('the file type of %s is %j', (path, type) => {
+    expect(formatExtension(path)).toBe(type);
   });
 });
 

@@ -1,3 +1,5 @@
+import { extensionOf } from './path-names';
+
 /** Seconds as "m:ss", or "h:mm:ss" from one hour on. Unknown or negative durations show as 0:00. */
 export function formatTime(seconds: number): string {
   const total = Number.isFinite(seconds) && seconds > 0 ? seconds : 0;
@@ -6,6 +8,16 @@ export function formatTime(seconds: number): string {
   const s = Math.floor(total % 60);
   const ss = String(s).padStart(2, '0');
   return h > 0 ? `${h}:${String(m).padStart(2, '0')}:${ss}` : `${m}:${ss}`;
+}
+
+/** Whole seconds as "m:ss" with the minutes running on past an hour (3725 → 62:05). */
+export function formatMinutesAndSeconds(seconds: number): string {
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+}
+
+/** A file's extension in upper case, as the list and the information panel show it. */
+export function formatExtension(path: string): string {
+  return extensionOf(path).toUpperCase();
 }
 
 /** Upper-cases the first character (a whole code point), leaving the rest as stored. */

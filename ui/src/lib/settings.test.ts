@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import {
   bookmarkKey,
@@ -110,11 +111,17 @@ describe('storageKeys', () => {
   });
 });
 
+/** The presets' sizes, shared with the core (its thumbnail test reads the same table). */
+const presetCases = JSON.parse(
+  readFileSync(new URL('./thumbnail-presets.cases.json', import.meta.url), 'utf8'),
+) as { quality: string; width: number; height: number; quadWidth: number; quadHeight: number; webpQuality: number }[];
+
 describe('thumbnail presets', () => {
+  it.each(presetCases)('$quality is the core preset', ({ quality, webpQuality, ...sizes }) => {
+    expect(thumbnailPreset(quality)).toEqual({ ...sizes, canvasQuality: webpQuality / 100 });
+  });
+
   it.each([
-    ['low', { width: 320, height: 180, quadWidth: 160, quadHeight: 90, canvasQuality: 0.85 }],
-    ['mid', { width: 480, height: 272, quadWidth: 240, quadHeight: 136, canvasQuality: 0.7 }],
-    ['high', { width: 640, height: 360, quadWidth: 320, quadHeight: 180, canvasQuality: 0.7 }],
     ['ultra', { width: 480, height: 272, quadWidth: 240, quadHeight: 136, canvasQuality: 0.7 }],
     [undefined, { width: 480, height: 272, quadWidth: 240, quadHeight: 136, canvasQuality: 0.7 }],
   ])('%s', (quality, preset) => {

@@ -85,12 +85,6 @@ export const storageKeys = {
 export type SettingName = keyof typeof storageKeys;
 export type SettingValue<N extends SettingName> = ReturnType<(typeof storageKeys)[N]['read']>;
 
-export const bookmarkKeyPrefix = 'rkp_bookmarks_';
-
-export function bookmarkKey(videoId: string): string {
-  return bookmarkKeyPrefix + videoId;
-}
-
 function storageFor(kind: 'local' | 'session'): Storage {
   return kind === 'session' ? sessionStorage : localStorage;
 }
@@ -141,6 +135,60 @@ export function usableFfmpegPath(
   return readSetting('ffmpegValid', session) && path !== '' ? path : undefined;
 }
 
+// Scene bookmarks: one JSON list per item in local storage, under the prefix and the item's id.
+const bookmarkKeyPrefix = 'rkp_bookmarks_';
+
+export function bookmarkKey(videoId: string): string {
+  return bookmarkKeyPrefix + videoId;
+}
+
+/** A stored list's entries; an absent entry, text that is not JSON and JSON that is no list read as empty. */
+function storedList(text: string | null): unknown[] {
+  if (text === null) return [];
+  try {
+    const parsed: unknown = JSON.parse(text);
+    return Array.isArray(parsed) ? parsed : [];
+  } catch {
+    return [];
+  }
+}
+
+export function readBookmarkList(videoId: string, storage: Storage = localStorage): unknown[] {
+  return storedList(storage.getItem(bookmarkKey(videoId)));
+}
+
+/**
+ * Writes the item's list (an empty list as "[]"). Throws what the storage throws, typically its
+ * quota error: the caller shows the failure and keeps the list it had.
+ */
+export function writeBookmarkList(videoId: string, list: readonly unknown[], storage: Storage = localStorage): void {
+  storage.setItem(bookmarkKey(videoId), JSON.stringify(list));
+}
+
+function storedKeys(storage: Storage): string[] {
+  const keys: string[] = [];
+  for (let at = 0; at < storage.length; at++) {
+    const key = storage.key(at);
+    if (key !== null) keys.push(key);
+  }
+  return keys;
+}
+
+/** Every item's list in the storage's key order, also those of items no longer in the library. */
+export function allBookmarkLists(storage: Storage = localStorage): { videoId: string; list: unknown[] }[] {
+  return storedKeys(storage)
+    .filter((key) => key.startsWith(bookmarkKeyPrefix))
+    .map((key) => ({ videoId: key.slice(bookmarkKeyPrefix.length), list: storedList(storage.getItem(key)) }));
+}
+
+/** Removes every item's list, walking from the last key so that no removal skips one. */
+export function removeAllBookmarks(storage: Storage = localStorage): void {
+  for (let at = storage.length - 1; at >= 0; at--) {
+    const key = storage.key(at);
+    if (key?.startsWith(bookmarkKeyPrefix)) storage.removeItem(key);
+  }
+}
+
 export interface ThumbnailPreset {
   width: number;
   height: number;
@@ -149,7 +197,8 @@ export interface ThumbnailPreset {
   canvasQuality: number;
 }
 
-// Same sizes as the core's thumbnail presets, so page-made and core-made thumbnails match.
+// Same sizes as the core's thumbnail presets, so page-made and core-made thumbnails match; the page's
+// and the core's tests read both from thumbnail-presets.cases.json.
 const presets: Record<ThumbnailQuality, ThumbnailPreset> = {
   low: { width: 320, height: 180, quadWidth: 160, quadHeight: 90, canvasQuality: 0.85 },
   mid: { width: 480, height: 272, quadWidth: 240, quadHeight: 136, canvasQuality: 0.7 },

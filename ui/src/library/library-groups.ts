@@ -1,7 +1,8 @@
 // Derived views of the library besides the current list: per media type, per tag, per folder.
 
 import { nameCollator } from '../lib/collator';
-import { folderDisplayName, parentFolderOf } from '../lib/folder-key';
+import { parentFolderOf } from '../lib/folder-key';
+import { lastPiece } from '../lib/path-names';
 import type { PlaylistCounts, Video } from '../lib/records';
 import type { MediaType } from '../lib/settings';
 import { inBatches, runToEnd, type Steps } from '../lib/slices';
@@ -106,7 +107,7 @@ const folderCollator = nameCollator({ numeric: true, sensitivity: 'base' });
 export function sortedFolders(groups: ReadonlyMap<string, unknown>): string[] {
   const named = [...groups.keys()]
     .filter((folder) => folder !== '')
-    .map((folder) => ({ folder, name: folderDisplayName(folder).toLowerCase() }));
+    .map((folder) => ({ folder, name: lastPiece(folder).toLowerCase() }));
   named.sort((a, b) => folderCollator.compare(a.name, b.name));
   return named.map(({ folder }) => folder);
 }

@@ -23,7 +23,7 @@ import { formatPlaybackRate, formatTime, nextPlaybackRate } from '../lib/format'
 import { mediaUrl, playableMediaUrl } from '../lib/media-url';
 import type { Video } from '../lib/records';
 import { readSetting, writeSetting, type AutoPlayMode } from '../lib/settings';
-import { renamedTo } from '../library/sidebar/sidebar-lists';
+import { renamedTo } from '../lib/rename';
 import { ContinuationChip } from './ContinuationChip';
 import { RatingButtons } from './RatingButtons';
 import {

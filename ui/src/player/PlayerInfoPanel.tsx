@@ -13,13 +13,13 @@ import {
 } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
 import * as commands from '../lib/commands';
-import { formatTime } from '../lib/format';
+import { formatExtension, formatTime } from '../lib/format';
 import type { DuplicateCandidate, Playlist, Tag, Video } from '../lib/records';
 import { usePlayerDrop } from '../library/dnd/library-drag';
 import { sortPlaylistsByName } from '../library/sidebar/sidebar-lists';
 import { RatingButtons } from './RatingButtons';
 import { editorKeys } from './audio-bar';
-import { fileTypeOf, registrationDate } from './info-panel';
+import { registrationDate } from './info-panel';
 
 export interface PlayerInfoPanelProps {
   video: Video;
@@ -206,7 +206,7 @@ function DetailRow({ video, onUpdateRating }: Pick<PlayerInfoPanelProps, 'video'
         <span title="登録日時">{registrationDate(video.createdAt)}</span>
         <span>{formatTime(video.duration)}</span>
         {video.resolution && <span className="rounded bg-blue-500/15 px-1.5 py-0.5 text-xs text-blue-400">{video.resolution}</span>}
-        <span className="font-mono text-xs">{fileTypeOf(video.videoUrl)}</span>
+        <span className="font-mono text-xs">{formatExtension(video.videoUrl)}</span>
         {rating > 0 && (
           <span className="flex items-center gap-1 text-green-500" data-testid="rating-badge">
             <ThumbsUp size={14} />+{rating}

@@ -1,7 +1,7 @@
-// Scene bookmarks: the marks of one item live in browser storage as one JSON list under
-// bookmarkKey(item id), ordered by time. Library export and import read and write the same form.
+// Scene bookmarks: the marks of one item live in browser storage as one JSON list (lib/settings.ts),
+// ordered by time. Library export and import read and write the same form.
 
-import { bookmarkKey } from '../lib/settings';
+import { readBookmarkList, writeBookmarkList } from '../lib/settings';
 import { encodeWebp, webpDataUrl } from '../lib/webp';
 
 export interface Bookmark {
@@ -21,22 +21,12 @@ export const bookmarkStoreFailure = (message: string) => `ブックマークを�
 
 /** The item's list; an absent entry or one that is not a JSON list reads as empty. */
 export function readBookmarks(videoId: string, storage: Storage = localStorage): Bookmark[] {
-  const text = storage.getItem(bookmarkKey(videoId));
-  if (text === null) return [];
-  try {
-    const parsed: unknown = JSON.parse(text);
-    return Array.isArray(parsed) ? (parsed as Bookmark[]) : [];
-  } catch {
-    return [];
-  }
+  return readBookmarkList(videoId, storage) as Bookmark[];
 }
 
-/**
- * Writes the item's list (an empty list as "[]"). Throws what the storage throws, typically its
- * quota error: the caller shows the failure and keeps the list it had.
- */
+/** Writes the item's list; throws when the storage refuses it (see writeBookmarkList). */
 export function storeBookmarks(videoId: string, list: readonly Bookmark[], storage: Storage = localStorage): void {
-  storage.setItem(bookmarkKey(videoId), JSON.stringify(list));
+  writeBookmarkList(videoId, list, storage);
 }
 
 export function newBookmark(createdAtMs: number, time: number, thumbnail: string): Bookmark {

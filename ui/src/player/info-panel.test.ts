@@ -1,15 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { fileTypeOf, registrationDate } from './info-panel';
+import { registrationDate } from './info-panel';
 
 describe('information panel texts', () => {
-  it.each([
-    ['/media/clip.final.mp4', 'MP4'],
-    ['/media/song.Flac', 'FLAC'],
-    ['/media/v1.2/clip', ''],
-  ])('the file type of %s is %j', (path, type) => {
-    expect(fileTypeOf(path)).toBe(type);
-  });
-
   it('shows the registration time as a local date, and text that is no time as it stands', () => {
     expect(registrationDate('2024-03-05T10:00:00.123+00:00', 'en-US')).toBe('3/5/2024');
     expect(registrationDate('yesterday')).toBe('yesterday');

@@ -5,6 +5,7 @@
 // So codes 3 and 4 lead to a file check: a missing file gets the missing-file screen, a present one
 // the codec screen. Codes 1 and 2 (and none) are plain load errors.
 
+import { textAfterLastDot } from '../lib/path-names';
 import type { Video } from '../lib/records';
 
 export type FailureScreen = 'missing-file' | 'codec' | 'load-error';
@@ -44,11 +45,9 @@ export function mediaErrorLines(video: Video, report: MediaErrorReport): string 
   return ['[VideoPlayer] load error', ...rows.map(([label, value]) => `  ${label} ${value}`)].join('\n');
 }
 
-/** The text after the last "." of the lower-cased path ("" when there is none). */
+/** The codec screen's file type: the lower-cased text after the last "." of the path ("" when there is none). */
 export function fileTypeOf(path: string): string {
-  const lower = path.toLowerCase();
-  const dot = lower.lastIndexOf('.');
-  return dot < 0 ? '' : lower.slice(dot + 1);
+  return textAfterLastDot(path).toLowerCase();
 }
 
 export interface CodecVariants {

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { collectBookmarkRows, removeAllBookmarks, restoreBookmarks } from './bookmark-rows';
+import { removeAllBookmarks } from '../lib/settings';
+import { collectBookmarkRows, restoreBookmarks } from './bookmark-rows';
 
 const picture = 'data:image/webp;base64,UklGRg==';
 

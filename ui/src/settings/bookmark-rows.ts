@@ -1,8 +1,8 @@
-// Scene bookmarks live only in browser storage, one JSON list per item under bookmarkKey(id). A
-// library export carries them as rows; an import replaces them with the rows it returns.
+// Scene bookmarks live only in browser storage, one JSON list per item (lib/settings.ts). A library
+// export carries them as rows; an import replaces them with the rows it returns.
 
 import type { BookmarkRow } from '../lib/records';
-import { bookmarkKeyPrefix } from '../lib/settings';
+import { allBookmarkLists } from '../lib/settings';
 import { storeBookmarks, type Bookmark } from '../player/bookmarks';
 
 function isBookmark(value: unknown): value is Bookmark {
@@ -11,46 +11,17 @@ function isBookmark(value: unknown): value is Bookmark {
   return typeof id === 'string' && typeof time === 'number' && typeof thumbnail === 'string';
 }
 
-function storedKeys(storage: Storage): string[] {
-  const keys: string[] = [];
-  for (let at = 0; at < storage.length; at++) {
-    const key = storage.key(at);
-    if (key !== null) keys.push(key);
-  }
-  return keys;
-}
-
 /**
  * Every well-formed bookmark in storage, in the storage's key order and each list's order, also
  * those of items no longer in the library. Lists that are not JSON lists, and entries without a
  * string id, a number time and a string picture, are left out.
  */
 export function collectBookmarkRows(storage: Storage = localStorage): BookmarkRow[] {
-  const rows: BookmarkRow[] = [];
-  for (const key of storedKeys(storage)) {
-    if (!key.startsWith(bookmarkKeyPrefix)) continue;
-    const videoId = key.slice(bookmarkKeyPrefix.length);
-    let list: unknown;
-    try {
-      list = JSON.parse(storage.getItem(key) ?? '[]');
-    } catch {
-      continue;
-    }
-    if (!Array.isArray(list)) continue;
-    for (const entry of list) {
-      if (isBookmark(entry))
-        rows.push({ video_id: videoId, bookmark_id: entry.id, time: entry.time, thumbnail: entry.thumbnail });
-    }
-  }
-  return rows;
-}
-
-/** Removes every item's bookmark list, walking from the last key so that no removal skips one. */
-export function removeAllBookmarks(storage: Storage = localStorage): void {
-  for (let at = storage.length - 1; at >= 0; at--) {
-    const key = storage.key(at);
-    if (key?.startsWith(bookmarkKeyPrefix)) storage.removeItem(key);
-  }
+  return allBookmarkLists(storage).flatMap(({ videoId, list }) =>
+    list
+      .filter(isBookmark)
+      .map((entry) => ({ video_id: videoId, bookmark_id: entry.id, time: entry.time, thumbnail: entry.thumbnail })),
+  );
 }
 
 /**

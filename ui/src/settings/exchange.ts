@@ -5,8 +5,8 @@
 import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
 import type { DialogAnswer, FileFilter, ImportPreview, PathMapping } from '../lib/records';
-import { removeSetting, writeSetting } from '../lib/settings';
-import { collectBookmarkRows, removeAllBookmarks, restoreBookmarks } from './bookmark-rows';
+import { removeAllBookmarks, removeSetting, writeSetting } from '../lib/settings';
+import { collectBookmarkRows, restoreBookmarks } from './bookmark-rows';
 import { activeRules } from './path-rules';
 
 const csvFilter: FileFilter[] = [{ name: 'CSV', extensions: ['csv'] }];

@@ -5,6 +5,7 @@ import { useMemo } from 'react';
 import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
 import type { Tag, Video } from '../lib/records';
+import { renamedTo } from '../lib/rename';
 import {
   clearFolderCardImage,
   clearTagCardImage,
@@ -107,8 +108,8 @@ export function createEditingActions(get: () => EditingContext) {
 
     async renameTag(tagId: string, newName: string) {
       const tag = get().tags.tags.find((t) => t.id === tagId);
-      const name = newName.trim();
-      if (!tag || name === '' || name === tag.name) return;
+      const name = tag ? renamedTo(tag.name, newName) : null;
+      if (!tag || name === null) return;
       try {
         await commands.renameTag(tagId, name);
       } catch (error) {
@@ -121,8 +122,8 @@ export function createEditingActions(get: () => EditingContext) {
     },
 
     async renameCategory(oldCategory: string, newName: string) {
-      const name = newName.trim();
-      if (name === '' || name === oldCategory) return;
+      const name = renamedTo(oldCategory, newName);
+      if (name === null) return;
       try {
         await commands.renameCategory(oldCategory, name);
       } catch (error) {

@@ -3,7 +3,6 @@ import { video } from '../library-fixture.test-util';
 import {
   contextMenuPosition,
   folderItemsLabel,
-  folderLastPiece,
   itemDeletionQuestion,
   selectedItemsLabel,
   tagDeletionNote,
@@ -22,15 +21,6 @@ describe('confirmation texts', () => {
       '選択された 2 本の動画 を削除してもよろしいですか？この操作は取り消せません。動画はアプリ内からのみ削除されます（元のファイルは削除されません）。',
     );
     expect(folderItemsLabel('clips', 4)).toBe('「clips」フォルダ内の 4 本の動画');
-  });
-
-  it.each([
-    ['/media/clips', 'clips'],
-    ['/media/clips///', 'clips'],
-    ['/', '/'],
-    ['//', '//'],
-  ])('the folder %s is named %s', (path, name) => {
-    expect(folderLastPiece(path)).toBe(name);
   });
 
   it('names what a thumbnail clear restores', () => {

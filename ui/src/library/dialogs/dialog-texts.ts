@@ -1,5 +1,6 @@
 // The texts of the confirmations, with their inserted values.
 
+import { lastNonEmptyPiece } from '../../lib/path-names';
 import type { PendingThumbnailClear } from './Confirmations';
 
 export function tagDeletionQuestion(name: string): string {
@@ -38,13 +39,6 @@ export function folderItemsLabel(folderName: string, count: number): string {
   return `「${folderName}」フォルダ内の ${count} 本の動画`;
 }
 
-/** The last piece of a folder path after trailing separators; the whole path when that piece is empty. */
-export function folderLastPiece(path: string): string {
-  const trimmed = path.replace(/\/+$/, '');
-  const piece = trimmed.slice(trimmed.lastIndexOf('/') + 1);
-  return piece === '' ? path : piece;
-}
-
 export function thumbnailClearName(pending: PendingThumbnailClear): string {
   switch (pending.kind) {
     case 'video':
@@ -52,7 +46,7 @@ export function thumbnailClearName(pending: PendingThumbnailClear): string {
     case 'tag':
       return pending.displayName;
     case 'folder':
-      return folderLastPiece(pending.folderPath);
+      return lastNonEmptyPiece(pending.folderPath);
   }
 }
 

@@ -1,6 +1,6 @@
 import { Folder, LoaderCircle, RefreshCw, Search } from 'lucide-react';
 import { useMemo, type MouseEvent } from 'react';
-import { folderDisplayName } from '../../lib/folder-key';
+import { lastPiece } from '../../lib/path-names';
 import type { Video } from '../../lib/records';
 import type { MediaType, ThumbnailSize } from '../../lib/settings';
 import { cardImageSource, cardImageUrl, useAnswerStamp } from '../categories/card-image';
@@ -113,7 +113,7 @@ function FolderTile({
   const unregistered = missing ? 0 : (view.unregisteredCounts[folder] ?? 0);
   const cardImage = view.folderThumbnails[folder];
   const source = cardImageSource(cardImage, items);
-  const name = folderDisplayName(folder);
+  const name = lastPiece(folder);
   const open = () => view.onOpenFolder(folder);
   const openNewFiles = () => view.onOpenFolderNewFiles(folder);
   const openMenu = (event: MouseEvent) => {

@@ -1,6 +1,6 @@
 // What the Folders view shows of each folder group.
 
-import { folderDisplayName } from '../../lib/folder-key';
+import { lastPiece } from '../../lib/path-names';
 import type { Video } from '../../lib/records';
 import { hasEveryTag } from '../current-list';
 
@@ -26,7 +26,7 @@ export function emptyFoldersText(sortedFolders: readonly string[]): string {
 }
 
 export function folderDeletionLabel(folder: string, count: number): string {
-  return `「${folderDisplayName(folder)}」フォルダ内の ${count} 本の動画`;
+  return `「${lastPiece(folder)}」フォルダ内の ${count} 本の動画`;
 }
 
 export function missingFolderTitle(folder: string): string {

@@ -1,6 +1,6 @@
 import { Check, X } from 'lucide-react';
 import { useState, type KeyboardEvent } from 'react';
-import { renamedTo } from './sidebar-lists';
+import { renamedTo } from '../../lib/rename';
 
 /**
  * The inline rename field of tags, playlists and categories: Enter or save hands over the trimmed

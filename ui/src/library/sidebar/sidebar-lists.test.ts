@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Playlist } from '../../lib/records';
 import { tag } from '../library-fixture.test-util';
-import { renamedTo, shownCategoryGroups, sortPlaylistsByName } from './sidebar-lists';
+import { shownCategoryGroups, sortPlaylistsByName } from './sidebar-lists';
 
 const playlist = (name: string): Playlist => ({ id: name, name, createdAt: '' });
 
@@ -22,15 +22,5 @@ describe('category groups', () => {
 
   it('hides groups left without tags while filtering', () => {
     expect(shownCategoryGroups(['mood', 'genre'], byCategory, true).map((g) => g.category)).toEqual(['genre']);
-  });
-});
-
-describe('renames', () => {
-  it.each([
-    ['blank', 'Live', '   ', null],
-    ['unchanged after trimming', 'Live', ' Live\u3000', null],
-    ['changed', 'Live', '  Concert ', 'Concert'],
-  ])('%s', (_, oldName, edited, expected) => {
-    expect(renamedTo(oldName, edited)).toBe(expected);
   });
 });

@@ -29,9 +29,3 @@ export function shownCategoryGroups(
   const groups = categoryOrder.map((category) => ({ category, tags: relatedByCategory.get(category) ?? noTags }));
   return filtering ? groups.filter((group) => group.tags.length > 0) : groups;
 }
-
-/** The new name of a rename, or null when it is blank or unchanged and nothing should be sent. */
-export function renamedTo(oldName: string, edited: string): string | null {
-  const name = edited.trim();
-  return name === '' || name === oldName ? null : name;
-}

@@ -2,9 +2,9 @@ import { Film, Music } from 'lucide-react';
 import { memo, useState } from 'react';
 import type { Video } from '../../lib/records';
 import type { MediaType } from '../../lib/settings';
-import { formatTime } from '../../lib/format';
+import { formatExtension, formatTime } from '../../lib/format';
 import { useLazyVisible } from '../../lib/use-lazy-visible';
-import { formatExtension, formatFileSize, formatLocalDate, tagLine, thumbnailAddress } from './item-display';
+import { formatFileSize, formatLocalDate, tagLine, thumbnailAddress } from './item-display';
 import { MissingBadge, RatingBadge } from './ItemBadges';
 
 /** Shared by the header and the rows so the columns line up. */

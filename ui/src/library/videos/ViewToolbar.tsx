@@ -1,4 +1,5 @@
 import { Folder, List, RefreshCw, X } from 'lucide-react';
+import { lastNonEmptyPiece } from '../../lib/path-names';
 import type { Playlist } from '../../lib/records';
 import type { RatingFilter, SortKey, SortOrder } from '../current-list';
 
@@ -51,7 +52,7 @@ export function ViewToolbar(props: ViewToolbarProps) {
   // Set from the start of a bulk run until a few seconds after its end.
   const progress = props.bulkRegenerateProgress;
   const playlistName = props.playlists.find((p) => p.id === props.activePlaylistId)?.name ?? 'Playlist';
-  const folderName = props.selectedFolder?.split('/').filter(Boolean).pop() ?? props.selectedFolder ?? '';
+  const folderName = lastNonEmptyPiece(props.selectedFolder ?? '');
   const sortTooltip = sortOptions.find((option) => option.key === props.sortKey)?.tooltip;
   const ratingChosen = props.ratingFilter !== 'all';
   const control = 'rounded-lg border border-surface-hover bg-surface px-3 py-1.5 text-sm';

@@ -3,7 +3,6 @@ import { mediaUrl } from '../../lib/media-url';
 import {
   cardFadeDelayMs,
   emptyHint,
-  formatExtension,
   formatFileSize,
   gridLayout,
   cardFadesIn,
@@ -42,10 +41,6 @@ describe('item texts', () => {
     [13_107_200, '12.5 MB'],
   ])('size %s shows %s', (size, text) => {
     expect(formatFileSize(size)).toBe(text);
-  });
-
-  it('takes the format from the last dot of the path', () => {
-    expect(formatExtension('/media/a.b/clip.final.mkv')).toBe('MKV');
   });
 
   it.each([

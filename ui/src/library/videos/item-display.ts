@@ -39,12 +39,6 @@ export function formatFileSize(fileSize: number | null): string {
   return fileSize ? `${(fileSize / 1_048_576).toFixed(1)} MB` : '—';
 }
 
-/** The file's extension in upper case. */
-export function formatExtension(videoUrl: string): string {
-  const dot = videoUrl.lastIndexOf('.');
-  return dot < 0 ? '' : videoUrl.slice(dot + 1).toUpperCase();
-}
-
 export function formatLocalDate(createdAt: string): string {
   const date = new Date(createdAt);
   return Number.isNaN(date.getTime()) ? '' : date.toLocaleDateString();
