@@ -2,7 +2,7 @@ import { RefreshCw } from 'lucide-react';
 import { ClosableDialog } from './ClosableDialog';
 import type { UnregisteredResult } from './new-files';
 import { layers } from '../lib/layers';
-import { lastNonEmptyPiece } from '../lib/path-names';
+import { lastFolderName } from '../lib/path-names';
 
 export interface UnregisteredScanResultsProps {
   results: readonly UnregisteredResult[];
@@ -39,7 +39,7 @@ export function UnregisteredScanResults({ results, onOpenFolder, onClose }: Unre
                   }}
                 >
                   <span className="min-w-0 flex-1">
-                    <span className="block truncate text-sm font-medium">{lastNonEmptyPiece(folder)}</span>
+                    <span className="block truncate text-sm font-medium">{lastFolderName(folder) || folder}</span>
                     <span className="block truncate font-mono text-xs text-text-secondary">{folder}</span>
                   </span>
                   <span className="shrink-0 rounded bg-yellow-500 px-1.5 py-0.5 text-xs font-semibold text-black">+{count}</span>

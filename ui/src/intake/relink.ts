@@ -4,7 +4,7 @@
 import { messageOf } from '../lib/bridge';
 import type * as Commands from '../lib/commands';
 import { formatTime } from '../lib/format';
-import { lastNonEmptyPiece } from '../lib/path-names';
+import { lastFolderName } from '../lib/path-names';
 import type { FileFilter } from '../lib/records';
 import { usableFfmpegPath } from '../lib/settings';
 import { audioExtensions, videoExtensions } from './media-kinds';
@@ -78,13 +78,13 @@ export async function relinkVideo(env: RelinkEnv, videoId: string): Promise<stri
 
 /** Points every item below a folder at the folder of the same name the user chooses. */
 export async function relinkFolder(env: RelinkEnv, folderPath: string): Promise<void> {
-  const oldName = lastNonEmptyPiece(folderPath);
+  const oldName = lastFolderName(folderPath);
   try {
     const newPath = chosenPath(
       await env.commands.dialogOpen(`「${oldName}」の新しい場所を選択 (同じフォルダ名のみ受け付けます)`, false, true),
     );
     if (newPath === null || newPath === folderPath) return;
-    const newName = lastNonEmptyPiece(newPath);
+    const newName = lastFolderName(newPath);
     if (oldName.toLowerCase() !== newName.toLowerCase()) {
       env.alert(folderNameMismatchText(oldName, newName));
       return;

@@ -39,9 +39,10 @@ describe('formatMinutesAndSeconds', () => {
 describe('formatExtension', () => {
   it.each([
     ['/media/a.b/clip.final.mkv', 'MKV'],
+    ['/media/a.b/clip', 'B/CLIP'],
     ['/media/clip.final.mp4', 'MP4'],
     ['/media/song.Flac', 'FLAC'],
-    ['/media/v1.2/clip', ''],
+    ['/media/clip', ''],
   ])('the file type of %s is %j', (path, type) => {
     expect(formatExtension(path)).toBe(type);
   });

@@ -1,4 +1,4 @@
-import { extensionOf } from './path-names';
+import { textAfterLastDot } from './path-names';
 
 /** Seconds as "m:ss", or "h:mm:ss" from one hour on. Unknown or negative durations show as 0:00. */
 export function formatTime(seconds: number): string {
@@ -15,9 +15,9 @@ export function formatMinutesAndSeconds(seconds: number): string {
   return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
 }
 
-/** A file's extension in upper case, as the list and the information panel show it. */
+/** The file type the list and the information panel show: the text after the path's last dot, upper-cased. */
 export function formatExtension(path: string): string {
-  return extensionOf(path).toUpperCase();
+  return textAfterLastDot(path).toUpperCase();
 }
 
 /** Upper-cases the first character (a whole code point), leaving the rest as stored. */

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   extensionOf,
+  lastFolderName,
   lastNonEmptyPiece,
   lastPiece,
   lastPieceAtEitherSlash,
@@ -27,6 +28,16 @@ describe('last pieces of a path', () => {
     ['', ''],
   ])('lastNonEmptyPiece of %s is %s', (path, piece) => {
     expect(lastNonEmptyPiece(path)).toBe(piece);
+  });
+
+  it.each([
+    ['/media/clips', 'clips'],
+    ['/media/clips\\', 'clips'],
+    ['C:\\Users\\Movies\\', 'Movies'],
+    ['/', ''],
+    ['', ''],
+  ])('lastFolderName of %s is %j', (path, piece) => {
+    expect(lastFolderName(path)).toBe(piece);
   });
 
   it.each([

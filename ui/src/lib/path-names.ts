@@ -20,6 +20,11 @@ export function lastNonEmptyPiece(path: string): string {
   return path.split('/').filter((piece) => piece !== '').pop() ?? path;
 }
 
+/** The last piece that is not empty, split at "/" and "\"; "" when there is none. */
+export function lastFolderName(path: string): string {
+  return path.split(/[\\/]/).filter((piece) => piece !== '').pop() ?? '';
+}
+
 /** The text after the last "/" or "\"; the whole path when that is empty. */
 export function lastPieceAtEitherSlash(path: string): string {
   return pieceOrWholePath(path, Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
