@@ -19,10 +19,10 @@ import { useCallback, useEffect, useRef, useState, type CSSProperties, type Reac
 import { checkPathExists } from '../intake/path-check';
 import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
-import { formatPlaybackRate, formatTime, nextPlaybackRate } from '../lib/format';
+import { formatPlaybackRate, formatTime } from '../lib/format';
 import { mediaUrl, playableMediaUrl } from '../lib/media-url';
 import type { Video } from '../lib/records';
-import { readSetting, writeSetting, type AutoPlayMode } from '../lib/settings';
+import type { AutoPlayMode } from '../lib/settings';
 import { renamedTo } from '../library/sidebar/sidebar-lists';
 import { ContinuationChip } from './ContinuationChip';
 import { RatingButtons } from './RatingButtons';
@@ -34,8 +34,9 @@ import {
   metadataChange,
   seekBarEnd,
 } from './audio-bar';
-import { elementVolume, jumpStep } from './controls';
+import { jumpStep } from './controls';
 import { nextTrack, previousTrack } from './queue';
+import { playFromStart, useMediaControl, useWindowKeyDown } from './use-media-control';
 import './player.css';
 
 export interface AudioPlayerBarProps {
@@ -59,8 +60,6 @@ const iconButton = 'rounded-full p-1.5 hover:bg-surface-hover disabled:cursor-no
 const field = 'min-w-0 rounded border border-accent bg-background px-2 py-0.5 text-sm outline-none';
 const textButton = 'rounded px-2 py-0.5 text-xs hover:bg-surface-hover';
 
-const startPlayback = (element: HTMLMediaElement): Promise<void> => Promise.resolve(element.play());
-
 const missingFileText = '再生できません: ファイルが見つかりません';
 
 /** Why a track does not play, told on the bar instead of the continuation stopping without a word. */
@@ -79,20 +78,17 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
   const url = playableMediaUrl(video.videoUrl);
   const playable = !video.needsExternalPlayer;
 
-  const mediaRef = useRef<HTMLAudioElement | null>(null);
   const [playing, setPlaying] = useState(true);
   const [currentTime, setCurrentTime] = useState(0);
   const [duration, setDuration] = useState(video.duration);
-  const [volume, setVolume] = useState(() => readSetting('audioVolume'));
-  const [muted, setMuted] = useState(false);
-  const [rate, setRate] = useState(() => readSetting('playbackRate'));
   const [menuOpen, setMenuOpen] = useState(false);
   const [trackError, setTrackError] = useState<string | null>(null);
-  const latest = useRef({ volume, muted, rate });
-  latest.current = { volume, muted, rate };
-
-  // The stored volume, corrected to 0..1 when it was not, is written back once.
-  useEffect(() => writeSetting('audioVolume', String(latest.current.volume)), []);
+  const { media, attach, volume, muted, rate, changeVolume, toggleMute, cycleRate, applyRate, togglePlay, skip } =
+    useMediaControl<HTMLAudioElement>({
+      volumeSetting: 'audioVolume',
+      storesReadVolume: true,
+      skipEnd: (element) => (Number.isFinite(element.duration) ? element.duration : Infinity),
+    });
 
   // A new track (or the same one under a new path) starts from its beginning.
   useEffect(() => {
@@ -110,42 +106,8 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     setTrackError(missingFileText);
   }, [url, playable]);
 
-  const attachMedia = useCallback((element: HTMLAudioElement | null) => {
-    mediaRef.current = element;
-    if (!element) return;
-    element.volume = elementVolume(latest.current.volume);
-    element.muted = latest.current.muted;
-  }, []);
-
-  const togglePlay = useCallback(() => {
-    const element = mediaRef.current;
-    if (!element) return;
-    if (element.paused) void startPlayback(element).catch(() => {});
-    else element.pause();
-  }, []);
-
-  const toggleMute = useCallback(() => {
-    const next = !latest.current.muted;
-    latest.current.muted = next;
-    setMuted(next);
-    if (mediaRef.current) mediaRef.current.muted = next;
-  }, []);
-
-  const changeVolume = (value: number) => {
-    setVolume(value);
-    writeSetting('audioVolume', String(value));
-    if (mediaRef.current) mediaRef.current.volume = elementVolume(value);
-  };
-
-  const cycleRate = () => {
-    const next = nextPlaybackRate(rate);
-    setRate(next);
-    writeSetting('playbackRate', String(next));
-    if (mediaRef.current) mediaRef.current.playbackRate = next;
-  };
-
   const seek = (time: number) => {
-    const element = mediaRef.current;
+    const element = media();
     if (!element) return;
     element.currentTime = time;
     setCurrentTime(time);
@@ -156,22 +118,14 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     if (track && track.id !== latestProps.current.video.id) latestProps.current.onSelectTrack(track);
   }, []);
 
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (isEditingTarget(event.target)) return;
-      const action = audioKeyAction(event.key);
-      if (!action) return;
-      if (action === 'togglePlay') event.preventDefault();
-      const element = mediaRef.current;
-      if (action === 'mute') toggleMute();
-      else if (!element) return;
-      else if (action === 'togglePlay') togglePlay();
-      else if (action === 'back10') element.currentTime = Math.max(0, element.currentTime - jumpStep);
-      else element.currentTime = Math.min(element.currentTime + jumpStep, Number.isFinite(element.duration) ? element.duration : Infinity);
-    };
-    window.addEventListener('keydown', onKeyDown);
-    return () => window.removeEventListener('keydown', onKeyDown);
-  }, [toggleMute, togglePlay]);
+  useWindowKeyDown((event) => {
+    const action = isEditingTarget(event.target) ? undefined : audioKeyAction(event.key);
+    if (!action) return;
+    if (action === 'togglePlay') event.preventDefault();
+    if (action === 'mute') toggleMute();
+    else if (action === 'togglePlay') togglePlay();
+    else skip(action === 'back10' ? -jumpStep : jumpStep);
+  });
 
   const trackId = video.id;
   const mediaEvents = {
@@ -181,15 +135,14 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     onLoadedMetadata: (event: { currentTarget: HTMLAudioElement }) => {
       const element = event.currentTarget;
       if (Number.isFinite(element.duration) && element.duration > 0) setDuration(element.duration);
-      element.playbackRate = latest.current.rate;
+      applyRate(element);
     },
     onEnded: (event: { currentTarget: HTMLAudioElement }) => {
       const element = event.currentTarget;
       const { autoPlayNext, autoPlayMode, queue, video: current } = latestProps.current;
       if (!autoPlayNext) return;
       if (autoPlayMode === 'repeat') {
-        element.currentTime = 0;
-        void startPlayback(element).catch(() => {});
+        playFromStart(element);
         return;
       }
       goTo(nextTrack(current, queue, autoPlayMode));
@@ -218,7 +171,7 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
   return (
     <div className="flex shrink-0 flex-col border-t border-surface-hover bg-surface" data-testid="audio-bar">
       {playable && url && (
-        <audio key={`${trackId}\n${url}`} ref={attachMedia} src={url} autoPlay data-testid="audio-media" {...mediaEvents} />
+        <audio key={`${trackId}\n${url}`} ref={attach} src={url} autoPlay data-testid="audio-media" {...mediaEvents} />
       )}
       {playable && (
         <input
