@@ -1,12 +1,9 @@
 import {
   AlertTriangle,
-  Check,
   EllipsisVertical,
   ExternalLink,
   Gauge,
-  Music,
   Pause,
-  Pencil,
   Play,
   Settings,
   SkipBack,
@@ -15,27 +12,21 @@ import {
   VolumeX,
   X,
 } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
 import { checkPathExists } from '../intake/path-check';
 import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
-import { formatPlaybackRate, formatTime, nextPlaybackRate } from '../lib/format';
-import { mediaUrl, playableMediaUrl } from '../lib/media-url';
+import { formatPlaybackRate, formatTime } from '../lib/format';
+import { playableMediaUrl } from '../lib/media-url';
 import type { Video } from '../lib/records';
-import { readSetting, writeSetting, type AutoPlayMode } from '../lib/settings';
-import { renamedTo } from '../lib/rename';
+import type { AutoPlayMode } from '../lib/settings';
 import { ContinuationChip } from './ContinuationChip';
 import { RatingButtons } from './RatingButtons';
-import {
-  artistAlbumLine,
-  audioKeyAction,
-  editorKeys,
-  isEditingTarget,
-  metadataChange,
-  seekBarEnd,
-} from './audio-bar';
-import { elementVolume, jumpStep } from './controls';
+import { iconButton, textButton, TrackInfo } from './TrackInfo';
+import { audioKeyAction, isEditingTarget, seekBarEnd } from './audio-bar';
+import { jumpStep } from './controls';
 import { nextTrack, previousTrack } from './queue';
+import { playFromStart, useMediaControl, useWindowKeyDown } from './use-media-control';
 import './player.css';
 
 export interface AudioPlayerBarProps {
@@ -55,12 +46,6 @@ export interface AudioPlayerBarProps {
   onOpenTagEditor?: () => void;
 }
 
-const iconButton = 'rounded-full p-1.5 hover:bg-surface-hover disabled:cursor-not-allowed disabled:opacity-40';
-const field = 'min-w-0 rounded border border-accent bg-background px-2 py-0.5 text-sm outline-none';
-const textButton = 'rounded px-2 py-0.5 text-xs hover:bg-surface-hover';
-
-const startPlayback = (element: HTMLMediaElement): Promise<void> => Promise.resolve(element.play());
-
 const missingFileText = '再生できません: ファイルが見つかりません';
 
 /** Why a track does not play, told on the bar instead of the continuation stopping without a word. */
@@ -79,20 +64,17 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
   const url = playableMediaUrl(video.videoUrl);
   const playable = !video.needsExternalPlayer;
 
-  const mediaRef = useRef<HTMLAudioElement | null>(null);
   const [playing, setPlaying] = useState(true);
   const [currentTime, setCurrentTime] = useState(0);
   const [duration, setDuration] = useState(video.duration);
-  const [volume, setVolume] = useState(() => readSetting('audioVolume'));
-  const [muted, setMuted] = useState(false);
-  const [rate, setRate] = useState(() => readSetting('playbackRate'));
   const [menuOpen, setMenuOpen] = useState(false);
   const [trackError, setTrackError] = useState<string | null>(null);
-  const latest = useRef({ volume, muted, rate });
-  latest.current = { volume, muted, rate };
-
-  // The stored volume, corrected to 0..1 when it was not, is written back once.
-  useEffect(() => writeSetting('audioVolume', String(latest.current.volume)), []);
+  const { media, attach, volume, muted, rate, changeVolume, toggleMute, cycleRate, applyRate, togglePlay, skip } =
+    useMediaControl<HTMLAudioElement>({
+      volumeSetting: 'audioVolume',
+      storesReadVolume: true,
+      skipEnd: (element) => (Number.isFinite(element.duration) ? element.duration : Infinity),
+    });
 
   // A new track (or the same one under a new path) starts from its beginning.
   useEffect(() => {
@@ -110,42 +92,8 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     setTrackError(missingFileText);
   }, [url, playable]);
 
-  const attachMedia = useCallback((element: HTMLAudioElement | null) => {
-    mediaRef.current = element;
-    if (!element) return;
-    element.volume = elementVolume(latest.current.volume);
-    element.muted = latest.current.muted;
-  }, []);
-
-  const togglePlay = useCallback(() => {
-    const element = mediaRef.current;
-    if (!element) return;
-    if (element.paused) void startPlayback(element).catch(() => {});
-    else element.pause();
-  }, []);
-
-  const toggleMute = useCallback(() => {
-    const next = !latest.current.muted;
-    latest.current.muted = next;
-    setMuted(next);
-    if (mediaRef.current) mediaRef.current.muted = next;
-  }, []);
-
-  const changeVolume = (value: number) => {
-    setVolume(value);
-    writeSetting('audioVolume', String(value));
-    if (mediaRef.current) mediaRef.current.volume = elementVolume(value);
-  };
-
-  const cycleRate = () => {
-    const next = nextPlaybackRate(rate);
-    setRate(next);
-    writeSetting('playbackRate', String(next));
-    if (mediaRef.current) mediaRef.current.playbackRate = next;
-  };
-
   const seek = (time: number) => {
-    const element = mediaRef.current;
+    const element = media();
     if (!element) return;
     element.currentTime = time;
     setCurrentTime(time);
@@ -156,22 +104,14 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     if (track && track.id !== latestProps.current.video.id) latestProps.current.onSelectTrack(track);
   }, []);
 
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (isEditingTarget(event.target)) return;
-      const action = audioKeyAction(event.key);
-      if (!action) return;
-      if (action === 'togglePlay') event.preventDefault();
-      const element = mediaRef.current;
-      if (action === 'mute') toggleMute();
-      else if (!element) return;
-      else if (action === 'togglePlay') togglePlay();
-      else if (action === 'back10') element.currentTime = Math.max(0, element.currentTime - jumpStep);
-      else element.currentTime = Math.min(element.currentTime + jumpStep, Number.isFinite(element.duration) ? element.duration : Infinity);
-    };
-    window.addEventListener('keydown', onKeyDown);
-    return () => window.removeEventListener('keydown', onKeyDown);
-  }, [toggleMute, togglePlay]);
+  useWindowKeyDown((event) => {
+    const action = isEditingTarget(event.target) ? undefined : audioKeyAction(event.key);
+    if (!action) return;
+    if (action === 'togglePlay') event.preventDefault();
+    if (action === 'mute') toggleMute();
+    else if (action === 'togglePlay') togglePlay();
+    else skip(action === 'back10' ? -jumpStep : jumpStep);
+  });
 
   const trackId = video.id;
   const mediaEvents = {
@@ -181,15 +121,14 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     onLoadedMetadata: (event: { currentTarget: HTMLAudioElement }) => {
       const element = event.currentTarget;
       if (Number.isFinite(element.duration) && element.duration > 0) setDuration(element.duration);
-      element.playbackRate = latest.current.rate;
+      applyRate(element);
     },
     onEnded: (event: { currentTarget: HTMLAudioElement }) => {
       const element = event.currentTarget;
       const { autoPlayNext, autoPlayMode, queue, video: current } = latestProps.current;
       if (!autoPlayNext) return;
       if (autoPlayMode === 'repeat') {
-        element.currentTime = 0;
-        void startPlayback(element).catch(() => {});
+        playFromStart(element);
         return;
       }
       goTo(nextTrack(current, queue, autoPlayMode));
@@ -218,7 +157,7 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
   return (
     <div className="flex shrink-0 flex-col border-t border-surface-hover bg-surface" data-testid="audio-bar">
       {playable && url && (
-        <audio key={`${trackId}\n${url}`} ref={attachMedia} src={url} autoPlay data-testid="audio-media" {...mediaEvents} />
+        <audio key={`${trackId}\n${url}`} ref={attach} src={url} autoPlay data-testid="audio-media" {...mediaEvents} />
       )}
       {playable && (
         <input
@@ -235,11 +174,7 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
         />
       )}
       <div className="flex items-center gap-3 px-4 py-2">
-        <Cover video={video} />
-        <div className="flex min-w-0 flex-1 flex-col">
-          <TitleLine video={video} onRename={props.onRename} />
-          <ArtistAlbumLine video={video} onUpdateMetadata={props.onUpdateMetadata} />
-        </div>
+        <TrackInfo video={video} onRename={props.onRename} onUpdateMetadata={props.onUpdateMetadata} />
         <RatingButtons rating={video.rating} onChange={(rating) => props.onUpdateRating(trackId, rating)} upTitle="Good" downTitle="Bad" />
         {playable ? (
           <div className="flex items-center gap-1">
@@ -318,131 +253,6 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
         </button>
       </div>
     </div>
-  );
-}
-
-function Cover({ video }: { video: Video }) {
-  const [failed, setFailed] = useState(false);
-  useEffect(() => setFailed(false), [video.thumbnailUrl]);
-  return (
-    <div className="flex h-12 w-12 shrink-0 items-center justify-center overflow-hidden rounded-md bg-gradient-to-br from-accent to-accent-hover text-white">
-      {video.thumbnailUrl && !failed ? (
-        <img src={mediaUrl(video.thumbnailUrl)} alt="" className="h-full w-full object-cover" onError={() => setFailed(true)} />
-      ) : (
-        <Music size={22} />
-      )}
-    </div>
-  );
-}
-
-/** A line that shows a pencil button while hovered, and an editor in its place while editing. */
-function EditableLine({ shown, editor, editing }: { shown: ReactNode; editor: ReactNode; editing: boolean }) {
-  return <div className="group flex min-w-0 items-center gap-1">{editing ? editor : shown}</div>;
-}
-
-function TitleLine({ video, onRename }: { video: Video; onRename?: (videoId: string, newName: string) => void }) {
-  const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState(video.title);
-  useEffect(() => {
-    setEditing(false);
-    setDraft(video.title);
-  }, [video.id, video.title, video.artist, video.album]);
-
-  const save = () => {
-    const name = renamedTo(video.title, draft);
-    if (name !== null) onRename?.(video.id, name);
-    setEditing(false);
-  };
-  const cancel = () => {
-    setEditing(false);
-    setDraft(video.title);
-  };
-  return (
-    <EditableLine
-      editing={editing}
-      shown={
-        <>
-          <span className="truncate font-bold" title={video.title} data-testid="audio-title">
-            {video.title}
-          </span>
-          {onRename && (
-            <button type="button" className={`${iconButton} invisible group-hover:visible`} title="タイトルを変更" onClick={() => setEditing(true)}>
-              <Pencil size={12} />
-            </button>
-          )}
-        </>
-      }
-      editor={
-        <div className="flex min-w-0 flex-1 flex-col gap-0.5">
-          <div className="flex items-center gap-1">
-            <input autoFocus value={draft} onChange={(event) => setDraft(event.target.value)} onKeyDown={editorKeys(save, cancel)} className={`${field} flex-1`} data-testid="audio-title-field" />
-            <button type="button" className={textButton} onClick={save}>
-              <Check size={12} className="mr-0.5 inline" />
-              保存
-            </button>
-            <button type="button" className={textButton} onClick={cancel}>
-              キャンセル
-            </button>
-          </div>
-          <span className="text-[10px] text-yellow-500">ディスク上の実ファイル名も変更されます。</span>
-        </div>
-      }
-    />
-  );
-}
-
-function ArtistAlbumLine({
-  video,
-  onUpdateMetadata,
-}: {
-  video: Video;
-  onUpdateMetadata?: (videoId: string, artist: string | null, album: string | null) => void;
-}) {
-  const [editing, setEditing] = useState(false);
-  const [artist, setArtist] = useState(video.artist ?? '');
-  const [album, setAlbum] = useState(video.album ?? '');
-  const reset = useCallback(() => {
-    setEditing(false);
-    setArtist(video.artist ?? '');
-    setAlbum(video.album ?? '');
-  }, [video.artist, video.album]);
-  useEffect(reset, [video.id, video.title, reset]);
-
-  const save = () => {
-    const change = metadataChange(video, artist, album);
-    if (change) onUpdateMetadata?.(video.id, change.artist, change.album);
-    setEditing(false);
-  };
-  const line = artistAlbumLine(video.artist, video.album);
-  const keys = editorKeys(save, reset);
-  return (
-    <EditableLine
-      editing={editing}
-      shown={
-        <>
-          <span className="truncate text-xs text-text-secondary" title={line} data-testid="audio-artist-album">
-            {line}
-          </span>
-          {onUpdateMetadata && (
-            <button type="button" className={`${iconButton} invisible group-hover:visible`} title="アーティスト・アルバムを編集（元ファイルは変更されません）" onClick={() => setEditing(true)}>
-              <Pencil size={12} />
-            </button>
-          )}
-        </>
-      }
-      editor={
-        <div className="flex min-w-0 flex-1 items-center gap-1">
-          <input autoFocus placeholder="アーティスト" value={artist} onChange={(event) => setArtist(event.target.value)} onKeyDown={keys} className={`${field} w-1/2`} />
-          <input placeholder="アルバム" value={album} onChange={(event) => setAlbum(event.target.value)} onKeyDown={keys} className={`${field} w-1/2`} />
-          <button type="button" className={`${textButton} shrink-0`} onClick={save}>
-            保存（DBのみ）
-          </button>
-          <button type="button" className={`${textButton} shrink-0`} onClick={reset}>
-            キャンセル
-          </button>
-        </div>
-      }
-    />
   );
 }
 

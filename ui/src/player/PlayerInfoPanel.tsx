@@ -18,7 +18,7 @@ import type { DuplicateCandidate, Playlist, Tag, Video } from '../lib/records';
 import { usePlayerDrop } from '../library/dnd/library-drag';
 import { sortPlaylistsByName } from '../library/sidebar/sidebar-lists';
 import { RatingButtons } from './RatingButtons';
-import { editorKeys } from './audio-bar';
+import { TitleEditor, type TitleLook } from './TitleEditor';
 import { registrationDate } from './info-panel';
 
 export interface PlayerInfoPanelProps {
@@ -38,6 +38,42 @@ export interface PlayerInfoPanelProps {
 }
 
 const iconButton = 'rounded-full p-1.5 hover:bg-surface-hover';
+
+// The panel's heading: the whole title, and a warning that the file on disk is renamed too.
+const headingLook: TitleLook = {
+  row: 'group flex items-start gap-2',
+  title: (title) => (
+    <h2 className="min-w-0 text-2xl font-bold break-words" data-testid="player-title">
+      {title}
+    </h2>
+  ),
+  pencil: (open) => (
+    <button type="button" className={`${iconButton} invisible mt-1 shrink-0 group-hover:visible`} title="タイトルを変更" onClick={open} data-testid="edit-title">
+      <Pencil size={16} />
+    </button>
+  ),
+  box: 'flex min-w-0 flex-1 flex-col gap-1',
+  fieldRow: 'flex items-center gap-2',
+  field: 'min-w-0 flex-1 rounded-lg border-2 border-accent bg-background px-3 py-1 text-2xl font-bold outline-none',
+  fieldTestId: 'title-field',
+  buttons: (save, cancel) => (
+    <>
+      <button type="button" className={iconButton} title="保存" onClick={save}>
+        <Check size={20} />
+      </button>
+      <button type="button" className={iconButton} title="キャンセル" onClick={cancel}>
+        <X size={20} />
+      </button>
+    </>
+  ),
+  warning: (
+    <p className="flex items-center gap-1 text-xs text-yellow-500">
+      <AlertTriangle size={14} />
+      ディスク上の実ファイル名も変更されます。操作は元に戻せません。
+    </p>
+  ),
+};
+
 const noIds: readonly string[] = [];
 const noCandidates: readonly DuplicateCandidate[] = [];
 
@@ -81,7 +117,14 @@ export function PlayerInfoPanel(props: PlayerInfoPanelProps) {
 
   return (
     <section className="rk-slide-up flex flex-col gap-3" data-testid="player-info">
-      <TitleRow video={video} onRename={props.onRename} prepareRename={props.prepareRename} />
+      <TitleEditor
+        key={video.id}
+        look={headingLook}
+        title={video.title}
+        onRename={(name) => props.onRename(video.id, name)}
+        beforeRename={props.prepareRename}
+        renamesAnyNonBlank
+      />
       {duplicates.length > 0 && (
         <div className="flex gap-2 rounded-lg border border-yellow-500/40 bg-yellow-500/10 p-3 text-sm text-yellow-500" data-testid="duplicate-notice">
           <AlertTriangle size={18} className="shrink-0" />
@@ -127,74 +170,6 @@ export function PlayerInfoPanel(props: PlayerInfoPanelProps) {
         {props.thumbnailButton}
       </div>
     </section>
-  );
-}
-
-function TitleRow({ video, onRename, prepareRename }: Pick<PlayerInfoPanelProps, 'video' | 'onRename' | 'prepareRename'>) {
-  const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState(video.title);
-  useEffect(() => {
-    setEditing(false);
-    setDraft(video.title);
-  }, [video.id]);
-
-  // The panel shows the old title until the root view has renamed the item.
-  const save = async () => {
-    const name = draft.trim();
-    if (name === '') return;
-    await prepareRename();
-    onRename(video.id, name);
-    setEditing(false);
-  };
-  const cancel = () => {
-    setEditing(false);
-    setDraft(video.title);
-  };
-
-  if (!editing) {
-    return (
-      <div className="group flex items-start gap-2">
-        <h2 className="min-w-0 text-2xl font-bold break-words" data-testid="player-title">
-          {video.title}
-        </h2>
-        <button
-          type="button"
-          className={`${iconButton} invisible mt-1 shrink-0 group-hover:visible`}
-          title="タイトルを変更"
-          onClick={() => {
-            setDraft(video.title);
-            setEditing(true);
-          }}
-          data-testid="edit-title"
-        >
-          <Pencil size={16} />
-        </button>
-      </div>
-    );
-  }
-  return (
-    <div className="flex flex-col gap-1">
-      <div className="flex items-center gap-2">
-        <input
-          autoFocus
-          value={draft}
-          onChange={(event) => setDraft(event.target.value)}
-          onKeyDown={editorKeys(() => void save(), cancel)}
-          className="min-w-0 flex-1 rounded-lg border-2 border-accent bg-background px-3 py-1 text-2xl font-bold outline-none"
-          data-testid="title-field"
-        />
-        <button type="button" className={iconButton} title="保存" onClick={() => void save()}>
-          <Check size={20} />
-        </button>
-        <button type="button" className={iconButton} title="キャンセル" onClick={cancel}>
-          <X size={20} />
-        </button>
-      </div>
-      <p className="flex items-center gap-1 text-xs text-yellow-500">
-        <AlertTriangle size={14} />
-        ディスク上の実ファイル名も変更されます。操作は元に戻せません。
-      </p>
-    </div>
   );
 }
 
