@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "core/ascii.hpp"
+#include "core/data_layout.hpp"
 #include "core/ids.hpp"
 #include "core/paths.hpp"
 #include "core/quoted_text.hpp"
@@ -20,7 +21,6 @@
 #include "exchange/archive.hpp"
 #include "exchange/read_ahead.hpp"
 #include "exchange/row_tape.hpp"
-#include "library/card_images.hpp"
 #include "library/statements.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
@@ -85,8 +85,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 // ---- Extracting the images --------------------------------------------------------
 
-constexpr std::string_view kStagingPrefix = ".import-";
-
 // The fresh folders the archive's images are written into: a hidden folder
 // in the data folder, removed on every path until the commit hands it to
 // the image swap.
@@ -97,7 +95,7 @@ public:
         std::error_code ec;
         bool created = false;
         for (int attempt = 0; attempt < 8 && !created && !ec; ++attempt) {
-            root = data_folder / (std::string(kStagingPrefix) + new_uuid_v4().substr(0, 8));
+            root = data_folder / (std::string(kImportStagingPrefix) + new_uuid_v4().substr(0, 8));
             created = fs::create_directory(root, ec);
         }
         if (!created) return std::unexpected("create thumb dir: " + os_error_text(ec ? ec.value() : EEXIST));
@@ -155,7 +153,7 @@ DbResult<std::vector<std::string>> pending_swaps(Database& db) {
 // again. The old folders go into the staging folder, removed with it.
 std::expected<void, std::string> swap_in(const fs::path& data_folder, const std::string& staging_name) {
     // Only a folder of our own naming, directly in the data folder.
-    if (!staging_name.starts_with(kStagingPrefix) || staging_name.find('/') != std::string::npos ||
+    if (!staging_name.starts_with(kImportStagingPrefix) || staging_name.find('/') != std::string::npos ||
         staging_name.find("..") != std::string::npos)
         return {};
     const fs::path root = data_folder / staging_name;
@@ -164,7 +162,7 @@ std::expected<void, std::string> swap_in(const fs::path& data_folder, const std:
         std::error_code ec;
         if (fs::symlink_status(fresh, ec).type() != fs::file_type::directory) continue;  // already in place
         const fs::path live = data_folder / name;
-        fs::rename(live, root / ("previous-" + std::string(name)), ec);
+        fs::rename(live, root / (std::string(kReplacedFolderPrefix) + std::string(name)), ec);
         if (ec && ec != std::errc::no_such_file_or_directory) fs::remove_all(live, ec);
         fs::rename(fresh, live, ec);
         if (ec) return std::unexpected(os_error_text(ec));
@@ -183,6 +181,13 @@ std::expected<void, std::string> finish_image_swaps(Database& db, const fs::path
         if (auto swapped = swap_in(data_folder, name); !swapped) return swapped;
     if (auto dropped = db.execute_batch("DROP TABLE pending_image_swap"); !dropped) return std::unexpected(dropped.error());
     return {};
+}
+
+// The part of an entry name after "<folder>/"; nothing for a name that
+// does not begin so.
+std::optional<std::string_view> name_inside(std::string_view name, std::string_view folder) {
+    if (name.size() <= folder.size() || !name.starts_with(folder) || name[folder.size()] != '/') return std::nullopt;
+    return name.substr(folder.size() + 1);
 }
 
 // Whether an entry name's part after its image folder may become a file:
@@ -239,18 +244,12 @@ private:
     std::optional<fs::path> target_of(const std::string& name) const {
         if (name.empty() || name.back() == '/' || name.back() == '\\') return std::nullopt;
         fs::path base;
-        std::string_view rest;
-        if (name.starts_with("thumbnails/")) {
-            base = staging_.thumbnails();
-            rest = std::string_view(name).substr(11);
-        } else if (name.starts_with("card_thumbnails/")) {
-            base = staging_.cards();
-            rest = std::string_view(name).substr(16);
-        } else {
-            return std::nullopt;
-        }
-        if (!is_safe_rest(rest)) return std::nullopt;
-        return base / rest;
+        std::optional<std::string_view> rest;
+        if ((rest = name_inside(name, kThumbnailFolder))) base = staging_.thumbnails();
+        else if ((rest = name_inside(name, kCardImageFolder))) base = staging_.cards();
+        else return std::nullopt;
+        if (!is_safe_rest(*rest)) return std::nullopt;
+        return base / *rest;
     }
 
     std::expected<void, std::string> extract(const std::string& name, std::uint64_t stated_size,
@@ -654,7 +653,7 @@ void finish_interrupted_import(ProgramState& state) {
     // Every other staging folder is from an import that never committed.
     std::error_code ec;
     for (fs::directory_iterator it(state.data_folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().starts_with(kStagingPrefix)) {
+        if (it->path().filename().string().starts_with(kImportStagingPrefix)) {
             std::error_code removed;
             fs::remove_all(it->path(), removed);
         }

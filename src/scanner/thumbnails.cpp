@@ -17,7 +17,7 @@
 #include <random>
 #include <system_error>
 
-#include "library/card_images.hpp"
+#include "core/data_layout.hpp"
 #include "platform/os_error.hpp"
 #include "scanner/probes.hpp"
 #include "scanner/text_encoding.hpp"
