@@ -164,7 +164,8 @@ TEST_F(InterruptedWrites, AnImportCutShortAfterItsCommitGetsItsImagesAtTheNextSt
                                           {.environment = {"LD_PRELOAD=" RK_KILL_AT_RENAME_PATH,
                                                            "RK_KILL_AT_RENAME=" + std::to_string(kill_at)}});
         ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << kill_at << ": " << run.output;
-        write_file(data / (std::string(kImportStagingPrefix) + "left") / kThumbnailFolder / "x.webp");  // as an import killed earlier leaves it
+        // As an import killed earlier leaves it.
+        write_file(data / (std::string(kImportStagingPrefix) + "left") / kThumbnailFolder / "x.webp");
         restart(data);
         EXPECT_EQ(column("SELECT id FROM videos"), "new") << kill_at;
         const fs::path thumbnail = column("SELECT thumbnail_url FROM videos");
