@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data_layout.hpp"
 #include "core/startup.hpp"
 
 namespace {
@@ -74,7 +75,7 @@ int generate(const fs::path& data) {
         std::cerr << state.error() << '\n';
         return 1;
     }
-    const fs::path thumbnails = data / "thumbnails", cards = data / "card_thumbnails";
+    const fs::path thumbnails = data / rk::kThumbnailFolder, cards = data / rk::kCardImageFolder;
     fs::create_directories(thumbnails);
     fs::create_directories(cards);
     std::mt19937 random(42);

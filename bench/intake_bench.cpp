@@ -73,7 +73,7 @@ int probe(const std::string& ffmpeg, std::vector<std::string> clips, bool quad) 
     for (const auto& clip : clips) {
         const auto duration = rk::get_duration(clip, ffmpeg);
         const auto resolution = rk::get_resolution(clip, ffmpeg);
-        const auto made = rk::generate_thumbnail_with_mode(
+        const auto made = rk::make_thumbnail_with_mode(
             clip, (out.path() / (fs::path(clip).filename().string() + ".webp")).string(), duration.value_or(0), quad,
             ffmpeg, rk::kMidThumbnails);
         if (!duration || !resolution || !made) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "commands/dispatcher.hpp"
+#include "core/data_layout.hpp"
 #include "core/startup.hpp"
 #include "core/timestamps.hpp"
 
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
         else if (flag == "--only") only = argv[i + 1];
     }
     const fs::path root = keep ? *keep : fs::temp_directory_path() / fmt::format("rk-library-bench-{}", ::getpid());
-    const bool reuse = keep && fs::exists(root / "data" / "reelkeep.db");
+    const bool reuse = keep && fs::exists(root / "data" / rk::kDatabaseFileName);
     auto state = rk::open_program_state(root / "data");
     if (!state) {
         std::cerr << state.error() << '\n';

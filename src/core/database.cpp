@@ -1,17 +1,16 @@
 #include "core/database.hpp"
 
 #include <fmt/format.h>
-#include <glib.h>
 #include <sqlite3.h>
 
 #include <limits>
 #include <thread>
 
+#include "core/utf8.hpp"
+
 namespace rk {
 
 namespace {
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 const char* storage_class_name(int type) {
     switch (type) {
@@ -24,52 +23,6 @@ const char* storage_class_name(int type) {
 }
 
 }  // namespace
-
-std::optional<std::string> utf8_error(std::string_view bytes) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    auto invalid = [&](int len) {
-        return fmt::format("invalid utf-8 sequence of {} bytes from index {}", len, i);
-    };
-    auto incomplete = [&] { return fmt::format("incomplete utf-8 byte sequence from index {}", i); };
-    while (i < n) {
-        const unsigned char lead = s[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        int width = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) width = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            width = 3;
-            if (lead == 0xE0) lo = 0xA0;
-            if (lead == 0xED) hi = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            width = 4;
-            if (lead == 0xF0) lo = 0x90;
-            if (lead == 0xF4) hi = 0x8F;
-        } else {
-            return invalid(1);
-        }
-        for (int k = 1; k < width; ++k) {
-            if (i + k >= n) return incomplete();
-            const unsigned char b = s[i + k];
-            const bool ok = k == 1 ? (b >= lo && b <= hi) : is_continuation(b);
-            if (!ok) return invalid(k);
-        }
-        i += width;
-    }
-    return std::nullopt;
-}
-
-std::string valid_utf8(std::string_view bytes) {
-    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    std::string text(valid);
-    g_free(valid);
-    return text;
-}
 
 // ---- Statement -------------------------------------------------------------
 

@@ -34,13 +34,6 @@ inline std::string sql_error_to_string(DbError error) { return std::move(error.m
 
 inline constexpr std::string_view kNoRowsMessage = "Query returned no rows";
 
-// Validates UTF-8; on failure gives the reader's error text, e.g.
-// "invalid utf-8 sequence of 1 bytes from index 3".
-std::optional<std::string> utf8_error(std::string_view bytes);
-
-// `bytes` as text, each invalid UTF-8 sequence replaced by U+FFFD.
-std::string valid_utf8(std::string_view bytes);
-
 class Statement {
 public:
     Statement() = default;

@@ -1,6 +1,6 @@
 #include "core/paths.hpp"
 
-#include "core/database.hpp"
+#include "core/utf8.hpp"
 
 namespace rk {
 
@@ -27,6 +27,6 @@ std::string path_from_text(std::string text) {
     return text;
 }
 
-std::string path_text(const std::filesystem::path& path) { return valid_utf8(path.native()); }
+std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
 
 }  // namespace rk

@@ -28,9 +28,8 @@ bool is_combining(char32_t c) {
 std::string quoted_for_message(std::string_view text) {
     std::string out = "\"";
     while (!text.empty()) {
-        char32_t code = 0;
-        const int width = decode_utf8_char(text, code);
-        if (width == 0) {
+        const auto [kind, width, code] = first_utf8_sequence(text);
+        if (kind != Utf8Sequence::character) {
             out += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[0]));
             text.remove_prefix(1);
             continue;

@@ -1,5 +1,7 @@
 #include "core/records.hpp"
 
+#include "core/utf8.hpp"
+
 namespace rk {
 
 void write_json(JsonWriter& out, const Tag& tag) {
@@ -59,8 +61,8 @@ void write_json(JsonWriter& out, const DuplicateCandidate& candidate) {
 
 DbResult<std::string_view> display_text(const Statement& row, int column, std::string& replaced) {
     auto bytes = row.text_bytes(column);
-    if (!bytes || !utf8_error(*bytes)) return bytes;
-    replaced = valid_utf8(*bytes);
+    if (!bytes || is_valid_utf8(*bytes)) return bytes;
+    replaced = utf8_lossy(*bytes);
     return std::string_view(replaced);
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "core/data_layout.hpp"
 #include "core/paths.hpp"
 #include "core/timestamps.hpp"
 #include "platform/os_error.hpp"
@@ -138,10 +139,10 @@ void record_schema_version(Database& db) {
 // complete, so a failed copy never stands among (or pushes out) the good
 // backups.
 std::expected<void, std::string> backup_library(const fs::path& data_folder, const Database& source, BackupPace pace) {
-    const fs::path folder = data_folder / "backups";
+    const fs::path folder = data_folder / kBackupFolder;
     if (const auto failed = create_folders(folder)) return std::unexpected(os_error_text(failed));
     std::error_code ec;
-    const std::string name = kBackupPrefix + local_compact_time(std::chrono::system_clock::now());
+    const std::string name = std::string(kBackupPrefix) + local_compact_time(std::chrono::system_clock::now());
     const fs::path final_path = folder / name;
     const fs::path partial_path = folder / ("." + name + ".partial");
     fs::remove(partial_path, ec);

@@ -11,8 +11,6 @@ namespace rk {
 
 inline constexpr int kCurrentSchemaVersion = 1;
 inline constexpr std::size_t kBackupKeepCount = 3;
-inline constexpr const char* kDatabaseFileName = "reelkeep.db";
-inline constexpr const char* kBackupPrefix = "reelkeep.db.backup-";
 
 struct OpenedLibrary {
     Database db;
@@ -28,8 +26,8 @@ enum class BackupPace {
     at_once,  // one step: the caller holds the only connection, under its lock
 };
 
-// Copies `source` with the engine's online backup into backups/ as
-// "reelkeep.db.backup-<local time>", then keeps the newest three backups.
+// Copies `source` with the engine's online backup into kBackupFolder as
+// kBackupPrefix + the local time, then keeps the newest three backups.
 std::expected<void, std::string> backup_library(const std::filesystem::path& data_folder, const Database& source,
                                                 BackupPace pace);
 

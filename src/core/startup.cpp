@@ -1,11 +1,11 @@
 #include "core/startup.hpp"
 
+#include "core/data_layout.hpp"
 #include "core/leftovers.hpp"
 #include "core/paths.hpp"
 #include "core/schema.hpp"
 #include "exchange/library_export.hpp"
 #include "exchange/library_import.hpp"
-#include "library/card_images.hpp"
 #include "library/videos.hpp"
 #include "platform/os_error.hpp"
 

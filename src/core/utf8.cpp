@@ -1,5 +1,7 @@
 #include "core/utf8.hpp"
 
+#include <fmt/format.h>
+
 namespace rk {
 
 namespace {
@@ -27,40 +29,77 @@ int sequence_width(unsigned char lead, unsigned char& lo, unsigned char& hi) {
 
 }  // namespace
 
+Utf8Sequence first_utf8_sequence(std::string_view bytes) {
+    const auto byte = [bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    unsigned char lo, hi;
+    const int width = sequence_width(byte(0), lo, hi);
+    if (width == 0) return {Utf8Sequence::ill_formed, 1, kReplacementCharacter};
+    if (width == 1) return {Utf8Sequence::character, 1, byte(0)};
+    char32_t code = byte(0) & (0x7F >> width);
+    for (int k = 1; k < width; ++k) {
+        if (static_cast<std::size_t>(k) == bytes.size()) return {Utf8Sequence::truncated, k, kReplacementCharacter};
+        if (byte(k) < lo || byte(k) > hi) return {Utf8Sequence::ill_formed, k, kReplacementCharacter};
+        code = (code << 6) | (byte(k) & 0x3F);
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    return {Utf8Sequence::character, width, code};
+}
+
 Utf8Scan scan_utf8(std::string_view bytes) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
     std::size_t i = 0;
-    while (i < n) {
-        if (s[i] < 0x80) {
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;
         }
-        unsigned char lo, hi;
-        const int width = sequence_width(s[i], lo, hi);
-        if (width == 0) return {i, false};
-        for (int k = 1; k < width; ++k) {
-            if (i + k == n) return {i, true};
-            const unsigned char b = s[i + k];
-            if (k == 1 ? (b < lo || b > hi) : (b & 0xC0) != 0x80) return {i, false};
-        }
-        i += width;
+        const Utf8Sequence sequence = first_utf8_sequence(bytes.substr(i));
+        if (sequence.kind != Utf8Sequence::character) return {i, sequence.kind == Utf8Sequence::truncated};
+        i += sequence.length;
     }
-    return {n, false};
+    return {bytes.size(), false};
 }
 
-int decode_utf8_char(std::string_view bytes, char32_t& code) {
-    if (bytes.empty()) return 0;
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    unsigned char lo, hi;
-    const int width = sequence_width(s[0], lo, hi);
-    if (width == 0 || bytes.size() < static_cast<std::size_t>(width)) return 0;
-    code = width == 1 ? s[0] : s[0] & (0x7F >> (width + 1));
-    for (int k = 1; k < width; ++k) {
-        if (k == 1 ? (s[k] < lo || s[k] > hi) : (s[k] & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (s[k] & 0x3F);
+bool is_valid_utf8(std::string_view bytes) { return scan_utf8(bytes).valid_up_to == bytes.size(); }
+
+std::optional<std::string> utf8_error(std::string_view bytes) {
+    const std::size_t at = scan_utf8(bytes).valid_up_to;
+    if (at == bytes.size()) return std::nullopt;
+    const Utf8Sequence error = first_utf8_sequence(bytes.substr(at));
+    if (error.kind == Utf8Sequence::truncated) return fmt::format("incomplete utf-8 byte sequence from index {}", at);
+    return fmt::format("invalid utf-8 sequence of {} bytes from index {}", error.length, at);
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (;;) {
+        const std::size_t valid = scan_utf8(bytes).valid_up_to;
+        text.append(bytes.substr(0, valid));
+        if (valid == bytes.size()) return text;
+        append_utf8(text, kReplacementCharacter);
+        bytes.remove_prefix(valid + first_utf8_sequence(bytes.substr(valid)).length);
     }
-    return width;
+}
+
+bool is_utf8_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+void append_utf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
 }
 
 }  // namespace rk

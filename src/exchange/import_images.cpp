@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/data_layout.hpp"
 #include "core/ids.hpp"
 #include "core/quoted_text.hpp"
 #include "exchange/archive.hpp"
-#include "library/card_images.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 
@@ -26,7 +26,6 @@ namespace {
 // No thumbnail or card image comes near this; a larger entry is refused.
 constexpr std::uint64_t kImageLimit = std::uint64_t{64} << 20;
 
-constexpr std::string_view kStagingPrefix = ".import-";
 
 // The staging folders whose images belong to the committed library: noted
 // in the import's own transaction, so that the note exists exactly when the
@@ -55,7 +54,7 @@ DbResult<std::vector<std::string>> pending_swaps(Database& db) {
 // again. The old folders go into the staging folder, removed with it.
 std::expected<void, std::string> swap_in(const fs::path& data_folder, const std::string& staging_name) {
     // Only a folder of our own naming, directly in the data folder.
-    if (!staging_name.starts_with(kStagingPrefix) || staging_name.find('/') != std::string::npos ||
+    if (!staging_name.starts_with(kImportStagingPrefix) || staging_name.find('/') != std::string::npos ||
         staging_name.find("..") != std::string::npos)
         return {};
     const fs::path root = data_folder / staging_name;
@@ -64,7 +63,7 @@ std::expected<void, std::string> swap_in(const fs::path& data_folder, const std:
         std::error_code ec;
         if (fs::symlink_status(fresh, ec).type() != fs::file_type::directory) continue;  // already in place
         const fs::path live = data_folder / name;
-        fs::rename(live, root / ("previous-" + std::string(name)), ec);
+        fs::rename(live, root / (std::string(kReplacedFolderPrefix) + std::string(name)), ec);
         if (ec && ec != std::errc::no_such_file_or_directory) fs::remove_all(live, ec);
         fs::rename(fresh, live, ec);
         if (ec) return std::unexpected(os_error_text(ec));
@@ -72,6 +71,13 @@ std::expected<void, std::string> swap_in(const fs::path& data_folder, const std:
     std::error_code ec;
     fs::remove_all(root, ec);
     return {};
+}
+
+// The part of an entry name after "<folder>/"; nothing for a name that
+// does not begin so.
+std::optional<std::string_view> name_inside(std::string_view name, std::string_view folder) {
+    if (name.size() <= folder.size() || !name.starts_with(folder) || name[folder.size()] != '/') return std::nullopt;
+    return name.substr(folder.size() + 1);
 }
 
 // Whether an entry name's part after its image folder may become a file:
@@ -128,18 +134,12 @@ private:
     std::optional<fs::path> target_of(const std::string& name) const {
         if (name.empty() || name.back() == '/' || name.back() == '\\') return std::nullopt;
         fs::path base;
-        std::string_view rest;
-        if (name.starts_with("thumbnails/")) {
-            base = staging_.thumbnails();
-            rest = std::string_view(name).substr(11);
-        } else if (name.starts_with("card_thumbnails/")) {
-            base = staging_.cards();
-            rest = std::string_view(name).substr(16);
-        } else {
-            return std::nullopt;
-        }
-        if (!is_safe_rest(rest)) return std::nullopt;
-        return base / rest;
+        std::optional<std::string_view> rest;
+        if ((rest = name_inside(name, kThumbnailFolder))) base = staging_.thumbnails();
+        else if ((rest = name_inside(name, kCardImageFolder))) base = staging_.cards();
+        else return std::nullopt;
+        if (!is_safe_rest(*rest)) return std::nullopt;
+        return base / *rest;
     }
 
     std::expected<void, std::string> extract(const std::string& name, std::uint64_t stated_size,
@@ -196,7 +196,7 @@ std::expected<Staging, std::string> Staging::create(const fs::path& data_folder)
     std::error_code ec;
     bool created = false;
     for (int attempt = 0; attempt < 8 && !created && !ec; ++attempt) {
-        root = data_folder / (std::string(kStagingPrefix) + new_uuid_v4().substr(0, 8));
+        root = data_folder / (std::string(kImportStagingPrefix) + new_uuid_v4().substr(0, 8));
         created = fs::create_directory(root, ec);
     }
     if (!created) return std::unexpected("create thumb dir: " + os_error_text(ec ? ec.value() : EEXIST));
@@ -248,7 +248,7 @@ std::expected<void, std::string> finish_image_swaps(Database& db, const fs::path
 void remove_staging_folders(const fs::path& data_folder) {
     std::error_code ec;
     for (fs::directory_iterator it(data_folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().starts_with(kStagingPrefix)) {
+        if (it->path().filename().string().starts_with(kImportStagingPrefix)) {
             std::error_code removed;
             fs::remove_all(it->path(), removed);
         }

@@ -5,7 +5,7 @@
 
 #include "core/ascii.hpp"
 #include "core/paths.hpp"
-#include "library/card_images.hpp"
+#include "core/data_layout.hpp"
 
 namespace rk {
 

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/data_layout.hpp"
 #include "core/leftovers.hpp"
 #include "core/paths.hpp"
 #include "core/quoted_text.hpp"
 #include "core/timestamps.hpp"
 #include "exchange/archive.hpp"
-#include "library/card_images.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 
@@ -215,12 +215,10 @@ private:
     char buffer_[65536];
 };
 
-// An export under way names its target in a note in the data folder: the
-// temporary archive lies beside the target (ArchiveWriter), where nothing
-// would look for it after a crash. The next start removes it
-// (remove_interrupted_export).
-constexpr std::string_view kExportNote = "export-in-progress.txt";
-
+// An export under way names its target in a note in the data folder
+// (kExportNote): the temporary archive lies beside the target
+// (ArchiveWriter), where nothing would look for it after a crash. The next
+// start removes it (remove_interrupted_export).
 class ExportNote {
 public:
     ExportNote(const fs::path& data_folder, const fs::path& target) : note_(data_folder / kExportNote) {

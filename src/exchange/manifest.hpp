@@ -100,8 +100,4 @@ struct LibraryExport {
 // written (none as null), nothing after the closing brace.
 std::string serialize_library_export(const LibraryExport& document);
 
-// Reads a manifest held in memory. The message ends with " at line L column
-// C".
-std::expected<LibraryExport, std::string> deserialize_library_export(std::string_view text);
-
 }  // namespace rk

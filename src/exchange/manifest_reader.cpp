@@ -27,27 +27,6 @@ using namespace manifest;
 // nothing but this refusal.
 constexpr std::size_t kMaxNesting = 128;
 
-// Gathers the rows into the document's own lists.
-class CollectedRows final : public ManifestRows {
-public:
-    explicit CollectedRows(LibraryExport& document) : document_(document) {}
-    std::optional<std::string> take(VideoRow& row) override { return add(document_.videos, row); }
-    std::optional<std::string> take(TagRow& row) override { return add(document_.tags, row); }
-    std::optional<std::string> take(VideoTagPair& row) override { return add(document_.video_tags, row); }
-    std::optional<std::string> take(PlaylistRow& row) override { return add(document_.playlists, row); }
-    std::optional<std::string> take(PlaylistVideoRow& row) override { return add(document_.playlist_videos, row); }
-    std::optional<std::string> take(FolderThumbRow& row) override { return add(document_.folder_thumbnails, row); }
-    std::optional<std::string> take(BookmarkRow& row) override { return add(document_.bookmarks, row); }
-
-private:
-    template <class Row>
-    static std::optional<std::string> add(std::vector<Row>& rows, Row& row) {
-        rows.push_back(std::move(row));
-        return std::nullopt;
-    }
-    LibraryExport& document_;
-};
-
 // ---- The SAX handler ----------------------------------------------------------
 
 class ManifestHandler {
@@ -293,46 +272,6 @@ std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, 
     if (fault)
         return std::unexpected(ManifestFailure{ManifestFailure::Stage::parsing, fault->message + " at " + where});
     return document;
-}
-
-std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, std::uint64_t size_limit) {
-    LibraryExport document;
-    CollectedRows rows(document);
-    auto read = read_manifest(source, size_limit, rows);
-    if (!read) return std::unexpected(std::move(read.error()));
-    read->videos = std::move(document.videos);
-    read->tags = std::move(document.tags);
-    read->video_tags = std::move(document.video_tags);
-    read->playlists = std::move(document.playlists);
-    read->playlist_videos = std::move(document.playlist_videos);
-    read->folder_thumbnails = std::move(document.folder_thumbnails);
-    read->bookmarks = std::move(document.bookmarks);
-    return read;
-}
-
-namespace {
-
-class TextSource final : public ByteSource {
-public:
-    explicit TextSource(std::string_view text) : rest_(text) {}
-    std::expected<std::size_t, std::string> read(char* buffer, std::size_t size) override {
-        const std::size_t n = std::min(size, rest_.size());
-        std::copy_n(rest_.data(), n, buffer);
-        rest_.remove_prefix(n);
-        return n;
-    }
-
-private:
-    std::string_view rest_;
-};
-
-}  // namespace
-
-std::expected<LibraryExport, std::string> deserialize_library_export(std::string_view text) {
-    TextSource source(text);
-    auto document = read_manifest(source, UINT64_MAX);
-    if (!document) return std::unexpected(std::move(document.error().message));
-    return std::move(*document);
 }
 
 }  // namespace rk

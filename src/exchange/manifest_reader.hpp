@@ -52,7 +52,5 @@ public:
 // more than `size_limit` bytes are reported before any parse fault.
 std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, std::uint64_t size_limit,
                                                              ManifestRows& rows);
-// The same with the rows gathered into the document's lists.
-std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, std::uint64_t size_limit);
 
 }  // namespace rk

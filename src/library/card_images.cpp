@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "core/base64.hpp"
+#include "core/data_layout.hpp"
 #include "core/ids.hpp"
 #include "core/paths.hpp"
 #include "library/statements.hpp"

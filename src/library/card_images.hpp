@@ -12,10 +12,6 @@
 
 namespace rk {
 
-// Folders of the data folder that hold the core's own image files.
-inline constexpr std::string_view kThumbnailFolder = "thumbnails";
-inline constexpr std::string_view kCardImageFolder = "card_thumbnails";
-
 // The one routine that deletes a card image: removes the file only when it
 // lies inside `card_thumbnails` of the data folder, judged on the paths as
 // the file system resolves them (links and ".." cannot lead out). Reports

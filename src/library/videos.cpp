@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/data_layout.hpp"
 #include "core/paths.hpp"
 #include "library/card_images.hpp"
 #include "library/names.hpp"
@@ -116,11 +117,9 @@ std::optional<std::string> refuse_file_name(std::string_view name) {
 
 namespace {
 
-// A rename under way, written before the file moves and removed once the
-// record names the new path: a crash in between is finished at the next
-// start (finish_interrupted_rename).
-constexpr std::string_view kRenameNote = "rename-in-progress.json";
-
+// A rename under way, written (as kRenameNote) before the file moves and
+// removed once the record names the new path: a crash in between is
+// finished at the next start (finish_interrupted_rename).
 struct RenameNote {
     std::string video_id;
     std::string old_path;

@@ -4,9 +4,9 @@
 #include <system_error>
 #include <vector>
 
+#include "core/utf8.hpp"
 #include "platform/process.hpp"
 #include "scanner/media_kinds.hpp"
-#include "scanner/text_encoding.hpp"
 
 namespace rk {
 

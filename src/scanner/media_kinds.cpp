@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/utf8.hpp"
 #include "scanner/text_encoding.hpp"
 
 namespace rk {

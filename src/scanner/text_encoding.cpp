@@ -6,36 +6,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/utf8.hpp"
+
 namespace rk {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 constexpr std::uint16_t kJis0208[] = {
 #include "scanner/jis0208_index.inc"
 };
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void append_error(Decoded& decoded) {
-    append_utf8(decoded.text, kReplacement);
+    append_utf8(decoded.text, kReplacementCharacter);
     decoded.malformed = true;
 }
 
@@ -71,58 +53,8 @@ Decoded decode_utf16(std::string_view bytes, bool big_endian) {
 }  // namespace
 
 Decoded decode_utf8(std::string_view bytes) {
-    Decoded decoded;
-    decoded.text.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            decoded.text += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        int needed = 0;
-        unsigned char lower = 0x80, upper = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            if (lead == 0xE0) lower = 0xA0;
-            if (lead == 0xED) upper = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            if (lead == 0xF0) lower = 0x90;
-            if (lead == 0xF4) upper = 0x8F;
-        } else {
-            append_error(decoded);
-            ++i;
-            continue;
-        }
-        // The maximal valid prefix counts as one error; the byte that broke
-        // it is read again as the start of what follows.
-        std::size_t at = i + 1;
-        bool complete = true;
-        for (int k = 0; k < needed; ++k, ++at) {
-            if (at >= bytes.size()) {
-                complete = false;
-                break;
-            }
-            const auto b = static_cast<unsigned char>(bytes[at]);
-            if (b < lower || b > upper) {
-                complete = false;
-                break;
-            }
-            lower = 0x80;
-            upper = 0xBF;
-        }
-        if (complete) {
-            decoded.text.append(bytes.substr(i, at - i));
-        } else {
-            append_error(decoded);
-        }
-        i = at;
-    }
-    return decoded;
+    const bool malformed = !is_valid_utf8(bytes);
+    return {malformed ? utf8_lossy(bytes) : std::string(bytes), malformed};
 }
 
 Decoded decode_utf16le(std::string_view bytes) { return decode_utf16(bytes, false); }
@@ -170,8 +102,6 @@ Decoded decode_shift_jis(std::string_view bytes) {
     if (lead != 0) append_error(decoded);
     return decoded;
 }
-
-bool is_valid_utf8(std::string_view bytes) { return !decode_utf8(bytes).malformed; }
 
 std::string lower_case(std::string_view utf8) {
     // The root locale: no Turkish dotless i or other tailoring, whatever the

@@ -1,6 +1,7 @@
 #pragma once
-// Byte decoders and text rules of the scanner: what ffprobe / ffmpeg print,
-// tag text and file names all become UTF-8 here.
+// Byte decoders and text rules of the scanner: tag text in its several
+// encodings becomes UTF-8 here. UTF-8 itself is read by core/utf8, which
+// decode_utf8 wraps.
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,6 @@ Decoded decode_utf8(std::string_view bytes);
 Decoded decode_utf16le(std::string_view bytes);
 Decoded decode_utf16be(std::string_view bytes);
 Decoded decode_shift_jis(std::string_view bytes);
-
-// `bytes` as UTF-8 text, invalid sequences replaced by U+FFFD.
-inline std::string utf8_lossy(std::string_view bytes) { return decode_utf8(bytes).text; }
-bool is_valid_utf8(std::string_view bytes);
 
 // The full Unicode lower-case mapping, the same in every locale.
 std::string lower_case(std::string_view utf8);

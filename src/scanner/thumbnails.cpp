@@ -17,7 +17,7 @@
 #include <random>
 #include <system_error>
 
-#include "library/card_images.hpp"
+#include "core/data_layout.hpp"
 #include "platform/os_error.hpp"
 #include "scanner/probes.hpp"
 #include "scanner/text_encoding.hpp"
@@ -218,14 +218,6 @@ void say_thumbnail_generation(bool use_quad, const ThumbnailSettings& settings) 
     std::cout << fmt::format("Thumbnail generation: use_quad = {}, size = {}x{}, q = {}\n", use_quad,
                              settings.width, settings.height, settings.quality)
               << std::flush;
-}
-
-std::expected<void, std::string> generate_thumbnail_with_mode(const std::string& input, const std::string& output,
-                                                              std::int64_t duration, bool use_quad,
-                                                              const std::optional<std::string>& ffmpeg_path,
-                                                              const ThumbnailSettings& settings) {
-    say_thumbnail_generation(use_quad, settings);
-    return make_thumbnail_with_mode(input, output, duration, use_quad, ffmpeg_path, settings);
 }
 
 std::expected<StagedThumbnail, std::string> stage_thumbnail_with_mode(const std::string& input,

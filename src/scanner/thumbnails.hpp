@@ -42,20 +42,16 @@ std::filesystem::path thumbnail_file(const std::filesystem::path& data_folder, s
 // is the system's text alone.
 std::expected<void, std::string> ensure_thumbnails_folder(const std::filesystem::path& data_folder);
 
+// The diagnostic line each thumbnail prints on standard output, on its
+// turn: batches make thumbnails side by side, so the making is silent.
+void say_thumbnail_generation(bool use_quad, const ThumbnailSettings& settings);
+
 // Makes the thumbnail of `input` at `output`: one frame at 0 s, or with
 // `use_quad` a 2x2 grid of frames near 20/45/70/90 % (one frame for clips
 // under 4 s). ffmpeg writes a temporary file beside `output`, which replaces
 // `output` only when the run succeeded and wrote a WebP image: a failed run
 // leaves the previous image as it was. Without an ffmpeg path nothing runs
-// and the answer is success. Prints one diagnostic line on standard output.
-std::expected<void, std::string> generate_thumbnail_with_mode(const std::string& input, const std::string& output,
-                                                              std::int64_t duration, bool use_quad,
-                                                              const std::optional<std::string>& ffmpeg_path,
-                                                              const ThumbnailSettings& settings);
-
-// The two halves of the above, for batches that make thumbnails side by side
-// yet print each file's line on its turn: the line, and the silent making.
-void say_thumbnail_generation(bool use_quad, const ThumbnailSettings& settings);
+// and the answer is success.
 std::expected<void, std::string> make_thumbnail_with_mode(const std::string& input, const std::string& output,
                                                           std::int64_t duration, bool use_quad,
                                                           const std::optional<std::string>& ffmpeg_path,

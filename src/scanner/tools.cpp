@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "core/utf8.hpp"
 #include "platform/process.hpp"
 #include "scanner/media_kinds.hpp"
-#include "scanner/text_encoding.hpp"
 
 namespace rk {
 
@@ -29,7 +29,7 @@ std::optional<std::string_view> parent_of(std::string_view path) {
 std::string quoted_error_output(const platform::ProcessOutput& output) {
     if (output.err_dropped == 0) return utf8_lossy(output.err);
     std::string_view tail = output.err;
-    for (int i = 0; i < 3 && !tail.empty() && (static_cast<unsigned char>(tail.front()) & 0xC0) == 0x80; ++i)
+    for (int i = 0; i < 3 && !tail.empty() && is_utf8_continuation(tail.front()); ++i)
         tail.remove_prefix(1);
     const auto left_out = output.err_dropped + (output.err.size() - tail.size());
     return fmt::format("[{} earlier bytes left out]\n{}", left_out, utf8_lossy(tail));

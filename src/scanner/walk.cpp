@@ -7,8 +7,8 @@
 #include <iostream>
 #include <memory>
 
+#include "core/utf8.hpp"
 #include "scanner/media_kinds.hpp"
-#include "scanner/text_encoding.hpp"
 
 namespace rk {
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/app_identity.hpp"
+#include "core/data_layout.hpp"
 #include "core/startup.hpp"
 #include "library/video_listing.hpp"
 #include "shell/automation.hpp"
@@ -53,7 +54,7 @@ void set_default_icons() {
 
 // Browser storage (the page's settings) lives in fixed folders under the data
 // folder, so it is the same every run.
-std::filesystem::path web_data_folder(const std::filesystem::path& data_folder) { return data_folder / "webview"; }
+std::filesystem::path web_data_folder(const std::filesystem::path& data_folder) { return data_folder / kWebViewFolder; }
 
 WebKitWebContext* new_web_context(const std::filesystem::path& data_folder, std::string_view media_base) {
     const auto web_data = web_data_folder(data_folder);

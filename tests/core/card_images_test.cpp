@@ -33,7 +33,7 @@ TEST_F(CardImages, RemovedOnlyInsideTheCardFolderAsResolved) {
         {(media() / "leads-in.webp").string(), linked_in, true},
         {(data() / "card_thumbnails2/d.webp").string(), data() / "card_thumbnails2/d.webp", false},
         {cards().string(), cards(), false},
-        {(data() / "reelkeep.db").string(), data() / "reelkeep.db", false},
+        {(data() / kDatabaseFileName).string(), data() / kDatabaseFileName, false},
     };
     for (const auto& c : cases) {
         if (c.file != cards() && !fs::exists(c.file))

@@ -164,7 +164,8 @@ TEST_F(InterruptedWrites, AnImportCutShortAfterItsCommitGetsItsImagesAtTheNextSt
                                           {.environment = {"LD_PRELOAD=" RK_KILL_AT_RENAME_PATH,
                                                            "RK_KILL_AT_RENAME=" + std::to_string(kill_at)}});
         ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << kill_at << ": " << run.output;
-        write_file(data / ".import-left" / kThumbnailFolder / "x.webp");  // as an import killed earlier leaves it
+        // As an import killed earlier leaves it.
+        write_file(data / (std::string(kImportStagingPrefix) + "left") / kThumbnailFolder / "x.webp");
         restart(data);
         EXPECT_EQ(column("SELECT id FROM videos"), "new") << kill_at;
         const fs::path thumbnail = column("SELECT thumbnail_url FROM videos");
@@ -174,7 +175,7 @@ TEST_F(InterruptedWrites, AnImportCutShortAfterItsCommitGetsItsImagesAtTheNextSt
         EXPECT_EQ(names_in(data / kThumbnailFolder), "new.webp") << kill_at;
         EXPECT_EQ(names_in(data / kCardImageFolder), "card.webp") << kill_at;
         for (const auto& entry : fs::directory_iterator(data))
-            EXPECT_FALSE(entry.path().filename().string().starts_with(".import-")) << kill_at << ": " << entry.path();
+            EXPECT_FALSE(entry.path().filename().string().starts_with(kImportStagingPrefix)) << kill_at << ": " << entry.path();
     }
 }
 
@@ -199,7 +200,7 @@ TEST_F(InterruptedWrites, AnExportLeavesNoTemporaryArchiveBehind) {
     kill_repeatedly("export_library", args, seed, [&](const fs::path& data) {
         const std::string left = names_in(exports);
         EXPECT_TRUE(left.empty() || left == "library.zip") << left;
-        EXPECT_FALSE(fs::exists(data / "export-in-progress.txt"));
+        EXPECT_FALSE(fs::exists(data / kExportNote));
     });
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "archive_test_support.hpp"
+#include "byte_sources.hpp"
 #include "exchange/archive.hpp"
 #include "exchange/manifest.hpp"
 #include "library_test_support.hpp"
@@ -22,7 +23,7 @@ protected:
         auto reader = ArchiveReader::open(archive.string());
         EXPECT_TRUE(reader.has_value());
         auto entry = reader->open_entry(reader->locate("rkp_export.json").value());
-        auto read = read_manifest(entry.value(), UINT64_MAX);
+        auto read = test::read_whole_manifest(entry.value(), UINT64_MAX);
         EXPECT_TRUE(read.has_value()) << read.error().message;
         return read.value_or(LibraryExport{});
     }

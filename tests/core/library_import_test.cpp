@@ -55,7 +55,7 @@ protected:
 
     bool staging_left() const {
         for (const auto& entry : fs::directory_iterator(dir.path()))
-            if (entry.path().filename().string().starts_with(".import-")) return true;
+            if (entry.path().filename().string().starts_with(kImportStagingPrefix)) return true;
         return false;
     }
 
@@ -147,7 +147,7 @@ TEST_F(LibraryImportTest, ExportedLibraryComesBackInAnotherDataFolderWithPathsRe
     EXPECT_EQ(setting("PRAGMA cache_size"), cache);
     // The replaced library was backed up first.
     std::vector<fs::path> backups;
-    for (const auto& entry : fs::directory_iterator(dir.path() / "backups")) backups.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(dir.path() / kBackupFolder)) backups.push_back(entry.path());
     ASSERT_EQ(backups.size(), 1u);
     auto backup = Database::open(backups[0], OpenMode::read_only);
     ASSERT_TRUE(backup.has_value());

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "core/data_layout.hpp"
 #include "library/card_images.hpp"
 #include "test_support.hpp"
 

@@ -30,7 +30,7 @@ std::string with(std::string text, const std::string& from, const std::string& t
 }
 
 std::string read_error(const std::string& text) {
-    auto read = deserialize_library_export(text);
+    auto read = test::read_manifest_text(text);
     return read ? "read" : read.error();
 }
 
@@ -117,7 +117,7 @@ TEST(Manifest, FloatingPointForm) {
 
 TEST(Manifest, ReadsBackWhatItPrints) {
     const LibraryExport d = full_document();
-    auto read = deserialize_library_export(serialize_library_export(d));
+    auto read = test::read_manifest_text(serialize_library_export(d));
     ASSERT_TRUE(read.has_value()) << read.error();
     EXPECT_EQ(*read, d);
 }
@@ -141,7 +141,7 @@ TEST(Manifest, ReadsOtherFormsOfTheSameDocument) {
         {R"([0,"t","/d",[],[],[],[],[],[]])", 0},
     };
     for (const auto& c : cases) {
-        auto read = deserialize_library_export(c.text);
+        auto read = test::read_manifest_text(c.text);
         ASSERT_TRUE(read.has_value()) << c.text << ": " << read.error();
         EXPECT_EQ(read->videos.size(), c.videos);
         EXPECT_TRUE(read->bookmarks.empty());
@@ -150,15 +150,15 @@ TEST(Manifest, ReadsOtherFormsOfTheSameDocument) {
             EXPECT_FALSE(video.resolution.has_value());
         }
     }
-    auto tags = deserialize_library_export(doc("[]", R"([{"id":"a","name":"n","category":"c"},["b","n","c",null]])"));
+    auto tags = test::read_manifest_text(doc("[]", R"([{"id":"a","name":"n","category":"c"},["b","n","c",null]])"));
     ASSERT_TRUE(tags.has_value());
     EXPECT_FALSE(tags->tags[0].representative_thumbnail.has_value());
     EXPECT_FALSE(tags->tags[1].representative_thumbnail.has_value());
-    auto bookmark = deserialize_library_export(doc() .substr(0, doc().size() - 1) +
+    auto bookmark = test::read_manifest_text(doc() .substr(0, doc().size() - 1) +
                                                R"(,"bookmarks":[{"video_id":"v","bookmark_id":"b","time":12,"thumbnail":""}]})");
     ASSERT_TRUE(bookmark.has_value());
     EXPECT_EQ(bookmark->bookmarks[0].time, 12.0);
-    auto negative = deserialize_library_export(doc("[]", "[]", "[]", "[]", R"([{"playlist_id":"p","video_id":"v","position":-1}])"));
+    auto negative = test::read_manifest_text(doc("[]", "[]", "[]", "[]", R"([{"playlist_id":"p","video_id":"v","position":-1}])"));
     ASSERT_TRUE(negative.has_value());
     EXPECT_EQ(negative->playlist_videos[0].position, -1);
 }
@@ -240,7 +240,7 @@ TEST(Manifest, LargeStreamedDocumentReportsTheFaultsLineAndColumn) {
     }
     const std::string text = serialize_library_export(d);
     TrickleSource whole(text);
-    auto read = read_manifest(whole, UINT64_MAX);
+    auto read = test::read_whole_manifest(whole, UINT64_MAX);
     ASSERT_TRUE(read.has_value()) << read.error().message;
     EXPECT_EQ(*read, d);
 
@@ -252,7 +252,7 @@ TEST(Manifest, LargeStreamedDocumentReportsTheFaultsLineAndColumn) {
     const auto line = std::count(broken.begin(), broken.begin() + static_cast<long>(stop), '\n') + 1;
     const auto column = stop - (broken.rfind('\n', stop - 1) + 1);
     TrickleSource faulty(broken);
-    auto refused = read_manifest(faulty, UINT64_MAX);
+    auto refused = test::read_whole_manifest(faulty, UINT64_MAX);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().message,
               "invalid type: string \"61\", expected i64 at line " + std::to_string(line) + " column " + std::to_string(column));
@@ -272,7 +272,7 @@ TEST(Manifest, ReadingFaultsComeBeforeParseFaults) {
     };
     for (const auto& c : cases) {
         TrickleSource source(c.text);
-        auto read = read_manifest(source, c.limit);
+        auto read = test::read_whole_manifest(source, c.limit);
         ASSERT_FALSE(read.has_value());
         EXPECT_EQ(read.error().stage, ManifestFailure::Stage::reading);
         EXPECT_EQ(read.error().message, c.message);

@@ -75,13 +75,13 @@ TEST_F(RealTools, MakeWebPThumbnailsAndKeepTheOldOneOnFailure) {
         bool quad;
     } runs[] = {{single, 10, false}, {quad, 10, true}, {short_quad, 3, true}};
     for (const auto& run : runs) {
-        const auto made = generate_thumbnail_with_mode(clip, run.image, run.duration, run.quad, ffmpeg, kLowThumbnails);
+        const auto made = make_thumbnail_with_mode(clip, run.image, run.duration, run.quad, ffmpeg, kLowThumbnails);
         ASSERT_TRUE(made.has_value()) << made.error();
         EXPECT_TRUE(is_webp(run.image)) << run.image;
     }
 
     const std::string before = head(single, 1 << 20);
-    const auto failed = generate_thumbnail_with_mode(garbage, single, 10, false, ffmpeg, kLowThumbnails);
+    const auto failed = make_thumbnail_with_mode(garbage, single, 10, false, ffmpeg, kLowThumbnails);
     ASSERT_FALSE(failed.has_value());
     EXPECT_TRUE(failed.error().starts_with("FFmpeg error: ")) << failed.error();
     EXPECT_TRUE(head(single, 1 << 20) == before);

@@ -85,15 +85,6 @@ TEST(DatabaseErrors, AccessLayerTexts) {
               "Integer 5000000000 out of range at index 0");
 }
 
-TEST(Utf8, ErrorsNameLengthAndOffset) {
-    EXPECT_EQ(utf8_error("abc"), std::nullopt);
-    EXPECT_EQ(utf8_error("a\xc3\xa9"), std::nullopt);
-    EXPECT_EQ(utf8_error("ab\xff"), "invalid utf-8 sequence of 1 bytes from index 2");
-    EXPECT_EQ(utf8_error("\xe3\x81"), "incomplete utf-8 byte sequence from index 0");
-    EXPECT_EQ(utf8_error("\xe3\x81x"), "invalid utf-8 sequence of 2 bytes from index 0");
-    EXPECT_EQ(utf8_error("\xed\xa0\x80"), "invalid utf-8 sequence of 1 bytes from index 0");  // surrogate
-}
-
 TEST(Timestamps, FractionDropsWholeGroupsOfZeros) {
     const auto base = sys_days{2024y / 3 / 5} + 6h + 7min + 8s;
     struct Case {

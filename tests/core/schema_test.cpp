@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/data_layout.hpp"
 #include "core/schema.hpp"
 #include "core/startup.hpp"
 #include "test_support.hpp"
@@ -53,7 +54,7 @@ void make_database(const fs::path& file, const std::string& sql) {
 
 std::vector<std::string> backups_in(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder / "backups")) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder / kBackupFolder)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -81,7 +82,7 @@ TEST(InitDb, NewFolderGetsTheWholeSchemaAndOneVersionRow) {
     ASSERT_TRUE(versions.has_value());
     EXPECT_EQ(versions->first, 1);
     EXPECT_TRUE(versions->second.ends_with("+00:00"));
-    EXPECT_FALSE(fs::exists(dir.path() / "backups"));
+    EXPECT_FALSE(fs::exists(dir.path() / kBackupFolder));
 }
 
 TEST(InitDb, SecondStartChangesNothing) {
@@ -92,7 +93,7 @@ TEST(InitDb, SecondStartChangesNothing) {
     EXPECT_TRUE(again->warnings.empty());
     auto rows = again->db.query_row("SELECT COUNT(*) FROM schema_version", [](const Statement& r) { return r.int64(0); });
     EXPECT_EQ(rows.value(), 1);
-    EXPECT_FALSE(fs::exists(dir.path() / "backups"));
+    EXPECT_FALSE(fs::exists(dir.path() / kBackupFolder));
 }
 
 TEST(InitDb, OldVideosTableGainsMissingColumnsWithDefaults) {
@@ -115,7 +116,7 @@ TEST(InitDb, OldVideosTableGainsMissingColumnsWithDefaults) {
         });
     EXPECT_EQ(row.value(), "0video0.000000001111");
     // No schema_version table before: no backup.
-    EXPECT_FALSE(fs::exists(dir.path() / "backups"));
+    EXPECT_FALSE(fs::exists(dir.path() / kBackupFolder));
 }
 
 TEST(InitDb, VersionZeroIsBackedUpOnceBeforeTheUpgrade) {
@@ -131,7 +132,7 @@ TEST(InitDb, VersionZeroIsBackedUpOnceBeforeTheUpgrade) {
     EXPECT_EQ(backups[0].size(), std::string(kBackupPrefix).size() + 15);  // %Y%m%d-%H%M%S
 
     // The copy holds the database as it was: version 0 only, no videos table.
-    auto copy = Database::open(dir.path() / "backups" / backups[0], OpenMode::read_only);
+    auto copy = Database::open(dir.path() / kBackupFolder / backups[0], OpenMode::read_only);
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(get_schema_version(*copy), 0);
     EXPECT_EQ(get_schema_version(opened->db), 1);
@@ -143,7 +144,7 @@ TEST(InitDb, VersionZeroIsBackedUpOnceBeforeTheUpgrade) {
 
 TEST(InitDb, RotationKeepsTheThreeNewestBackupsAndNothingElseIsTouched) {
     TempDir dir;
-    const fs::path backups = dir.path() / "backups";
+    const fs::path backups = dir.path() / kBackupFolder;
     fs::create_directories(backups);
     const auto now = fs::file_time_type::clock::now();
     for (int i = 0; i < 4; ++i) {
@@ -165,7 +166,7 @@ TEST(InitDb, RotationKeepsTheThreeNewestBackupsAndNothingElseIsTouched) {
 
 TEST(InitDb, FailedBackupWarnsAndStartsAnyway) {
     TempDir dir;
-    std::ofstream(dir.path() / "backups") << "a file in the way";
+    std::ofstream(dir.path() / kBackupFolder) << "a file in the way";
     make_database(dir.path() / kDatabaseFileName,
                   kVersionZero);
     testing::internal::CaptureStderr();
@@ -187,7 +188,7 @@ TEST(InitDb, FailedBackupWarnsAndStartsAnyway) {
 
 TEST(InitDb, FailedCopyLeavesNoPartialBackupBehind) {
     TempDir dir;
-    const fs::path backups = dir.path() / "backups";
+    const fs::path backups = dir.path() / kBackupFolder;
     fs::create_directories(backups);
     const fs::path good = backups / (std::string(kBackupPrefix) + "20000101-000000");
     std::ofstream(good) << "good";

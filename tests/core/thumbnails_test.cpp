@@ -21,7 +21,7 @@ protected:
     }
     std::expected<void, std::string> generate(std::int64_t duration, bool quad,
                                               const ThumbnailSettings& settings = kMidThumbnails) {
-        return generate_thumbnail_with_mode(kClip, output(), duration, quad, tools.ffmpeg_path(), settings);
+        return make_thumbnail_with_mode(kClip, output(), duration, quad, tools.ffmpeg_path(), settings);
     }
     // The one ffmpeg run, with its output argument checked and dropped.
     Args ffmpeg_run() const {
@@ -63,7 +63,7 @@ TEST_F(Thumbnails, SingleFrameLineAndGraph) {
 TEST_F(Thumbnails, ShortClipsGetOneFrameInQuadMode) {
     for (const std::int64_t duration : {3, 0, -5}) {
         test::FakeTools fresh;
-        ASSERT_TRUE(generate_thumbnail_with_mode(kClip, output(), duration, true, fresh.ffmpeg_path(), kLowThumbnails)
+        ASSERT_TRUE(make_thumbnail_with_mode(kClip, output(), duration, true, fresh.ffmpeg_path(), kLowThumbnails)
                         .has_value());
         const auto runs = fresh.runs("ffmpeg");
         ASSERT_EQ(runs.size(), 1u);
@@ -154,21 +154,21 @@ TEST_F(Thumbnails, AFailedRunKeepsThePreviousImage) {
 
 TEST_F(Thumbnails, RefusedInputsAndMissingTools) {
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(generate_thumbnail_with_mode(kClip, output(), 100, true, std::nullopt, kMidThumbnails).has_value());
+    say_thumbnail_generation(true, kMidThumbnails);
+    EXPECT_TRUE(make_thumbnail_with_mode(kClip, output(), 100, true, std::nullopt, kMidThumbnails).has_value());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thumbnail generation: use_quad = true, size = 480x272, q = 70\n");
     EXPECT_FALSE(fs::exists(output()));
 
     const std::string ffmpeg = tools.ffmpeg_path();
-    EXPECT_EQ(generate_thumbnail_with_mode("clip.mp4", output(), 1, false, ffmpeg, kMidThumbnails).error(),
+    EXPECT_EQ(make_thumbnail_with_mode("clip.mp4", output(), 1, false, ffmpeg, kMidThumbnails).error(),
               "Invalid input path");
-    EXPECT_EQ(generate_thumbnail_with_mode("pipe:0", output(), 9, true, ffmpeg, kMidThumbnails).error(),
+    EXPECT_EQ(make_thumbnail_with_mode("pipe:0", output(), 9, true, ffmpeg, kMidThumbnails).error(),
               "Invalid input path");
-    EXPECT_EQ(generate_thumbnail_with_mode(kClip, (out.path() / "\xff.webp").string(), 1, false, ffmpeg,
-                                           kMidThumbnails)
+    EXPECT_EQ(make_thumbnail_with_mode(kClip, (out.path() / "\xff.webp").string(), 1, false, ffmpeg, kMidThumbnails)
                   .error(),
               "Invalid output path");
     EXPECT_TRUE(tools.runs("ffmpeg").empty());
-    EXPECT_EQ(generate_thumbnail_with_mode(kClip, output(), 1, false, "/nonexistent-folder/ffmpeg", kMidThumbnails)
+    EXPECT_EQ(make_thumbnail_with_mode(kClip, output(), 1, false, "/nonexistent-folder/ffmpeg", kMidThumbnails)
                   .error(),
               "Failed to execute ffmpeg: No such file or directory (os error 2)");
     EXPECT_TRUE(files().empty());
@@ -176,7 +176,7 @@ TEST_F(Thumbnails, RefusedInputsAndMissingTools) {
     // A relative output (a data folder of ".") is the working folder's.
     const auto previous = fs::current_path();
     fs::current_path(out.path());
-    const auto made = generate_thumbnail_with_mode(kClip, "thumbnails-here.webp", 1, false, ffmpeg, kMidThumbnails);
+    const auto made = make_thumbnail_with_mode(kClip, "thumbnails-here.webp", 1, false, ffmpeg, kMidThumbnails);
     fs::current_path(previous);
     EXPECT_TRUE(made.has_value());
     EXPECT_EQ(files(), std::vector<fs::path>{"thumbnails-here.webp"});

@@ -4,7 +4,7 @@
 #include <functional>
 #include <set>
 
-#include "core/schema.hpp"
+#include "core/data_layout.hpp"
 #include "library/video_listing.hpp"
 #include "library_test_support.hpp"
 

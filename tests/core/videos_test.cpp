@@ -117,7 +117,7 @@ TEST_F(RenameVideo, RenamesTheFileKeepingItsExtension) {
             EXPECT_FALSE(fs::exists(at(c.new_file)));
         }
     }
-    EXPECT_FALSE(fs::exists(data() / "rename-in-progress.json")) << "a finished rename leaves no note";
+    EXPECT_FALSE(fs::exists(data() / kRenameNote)) << "a finished rename leaves no note";
 }
 
 TEST_F(RenameVideo, RefusesNamesThatAreNotOneFileName) {
@@ -172,7 +172,7 @@ TEST_F(RenameVideo, FileTakesItsOldNameBackWhenTheRecordCannotChange) {
 
 TEST_F(RenameVideo, AnInterruptedRenameIsFinishedAtTheNextStart) {
     // The note a rename leaves while its file moves, as a crash leaves it.
-    const fs::path note = data() / "rename-in-progress.json";
+    const fs::path note = data() / kRenameNote;
     const auto interrupted = [&](const std::string& old_name, const std::string& new_name) {
         return Json{{"videoId", "v"}, {"oldPath", at(old_name)}, {"newPath", at(new_name)}, {"newTitle", "new"}}.dump();
     };
