@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "core/ascii.hpp"
+#include "core/database.hpp"
 #include "core/ids.hpp"
 #include "core/paths.hpp"
 #include "core/quoted_text.hpp"
@@ -21,7 +22,6 @@
 #include "exchange/read_ahead.hpp"
 #include "exchange/row_tape.hpp"
 #include "library/card_images.hpp"
-#include "library/statements.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 
@@ -389,26 +389,6 @@ private:
     ReusedStatement videos_, tags_, video_tags_, playlists_, playlist_videos_, folder_thumbnails_;
 };
 
-// Sets one of the connection's settings for the import and puts the old
-// value back after it. `name` is one of our own pragma names.
-class ScopedPragma {
-public:
-    ScopedPragma(Database& db, const char* name, std::int64_t value) : db_(db), name_(name) {
-        auto old = db.query_row(fmt::format("PRAGMA {}", name), [](const Statement& row) { return row.int64(0); });
-        if (old && db.execute_batch(fmt::format("PRAGMA {} = {}", name, value).c_str())) old_ = *old;
-    }
-    ~ScopedPragma() {
-        if (old_) (void)db_.execute_batch(fmt::format("PRAGMA {} = {}", name_, *old_).c_str());
-    }
-    ScopedPragma(const ScopedPragma&) = delete;
-    ScopedPragma& operator=(const ScopedPragma&) = delete;
-
-private:
-    Database& db_;
-    const char* name_;
-    std::optional<std::int64_t> old_;
-};
-
 // The name and definition of each index of the six tables that is neither
 // unique nor a key's: rows never conflict on these, so they can be built
 // after the rows are in.
@@ -428,15 +408,6 @@ DbResult<std::vector<std::pair<std::string, std::string>>> plain_indexes(Databas
         });
     if (!listed) return std::unexpected(listed.error());
     return indexes;
-}
-
-std::string quoted_identifier(std::string_view name) {
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"') quoted += '"';
-    }
-    return quoted + '"';
 }
 
 // Empties the six tables and fills them from the tape, inside the caller's

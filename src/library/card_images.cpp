@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "core/base64.hpp"
+#include "core/database.hpp"
 #include "core/ids.hpp"
 #include "core/paths.hpp"
-#include "library/statements.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 

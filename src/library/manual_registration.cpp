@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "core/base64.hpp"
+#include "core/database.hpp"
 #include "core/ids.hpp"
 #include "core/paths.hpp"
 #include "core/timestamps.hpp"
-#include "library/statements.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 #include "scanner/media_kinds.hpp"

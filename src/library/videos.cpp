@@ -12,10 +12,10 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/database.hpp"
+#include "core/names.hpp"
 #include "core/paths.hpp"
 #include "library/card_images.hpp"
-#include "library/names.hpp"
-#include "library/statements.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 

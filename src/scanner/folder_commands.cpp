@@ -5,7 +5,7 @@
 #include <iostream>
 #include <unordered_set>
 
-#include "library/statements.hpp"
+#include "core/database.hpp"
 #include "platform/os_error.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/walk.hpp"

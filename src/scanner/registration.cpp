@@ -10,11 +10,11 @@
 #include <unordered_set>
 
 #include "core/bounded_pool.hpp"
+#include "core/database.hpp"
 #include "core/events.hpp"
 #include "core/ids.hpp"
 #include "core/paths.hpp"
 #include "core/timestamps.hpp"
-#include "library/statements.hpp"
 #include "platform/platform.hpp"
 #include "scanner/audio_tags.hpp"
 #include "scanner/media_kinds.hpp"
