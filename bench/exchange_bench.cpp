@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.hpp"
+#include "app/startup.hpp"
 
 namespace {
 

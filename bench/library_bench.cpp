@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.hpp"
 #include "commands/dispatcher.hpp"
-#include "core/startup.hpp"
 #include "core/timestamps.hpp"
 
 namespace {

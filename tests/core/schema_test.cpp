@@ -9,8 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "app/startup.hpp"
 #include "core/schema.hpp"
-#include "core/startup.hpp"
 #include "test_support.hpp"
 
 namespace rk {
