@@ -1,7 +1,6 @@
 #include "scanner/registration.hpp"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <future>
@@ -41,14 +40,9 @@ struct Progress {
     }
 };
 
-bool is_regular_file(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 std::int64_t file_size_of(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+    const auto status = platform::file_status(path);
+    return status ? static_cast<std::int64_t>(status->size) : 0;
 }
 
 std::string created_at_of(const std::string& path) {
@@ -146,8 +140,7 @@ Gathered gather(const std::string& path, bool is_video, const ToolPlan& plan) {
     if (facts.hevc && plan.hevc_ends_file) return facts;
     facts.duration = get_duration(path, plan.ffmpeg_path);
     facts.record = measure_new_record(path, is_video, plan.ffmpeg_path, plan.data_folder);
-    struct stat info{};
-    if (is_video && !(plan.keep_thumbnail && ::stat(facts.record.thumbnail.c_str(), &info) == 0))
+    if (is_video && !(plan.keep_thumbnail && platform::path_exists(facts.record.thumbnail)))
         facts.thumbnail = make_thumbnail_with_mode(path, facts.record.thumbnail.string(), facts.duration.value_or(0),
                                                    plan.use_quad, plan.ffmpeg_path, plan.settings);
     facts.created_at = created_at_of(path);
@@ -224,7 +217,7 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
     std::unordered_set<std::string_view> started;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const auto kind = media_type_of_path(paths[i]);
-        if (kind && is_regular_file(paths[i]) && !statements.is_registered(paths[i]).value_or(true) &&
+        if (kind && platform::is_regular_file(paths[i]) && !statements.is_registered(paths[i]).value_or(true) &&
             started.insert(paths[i]).second)
             ahead.start(i, paths[i], *kind == kVideoKind);
     }
@@ -234,7 +227,7 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
         const std::uint64_t current = i + 1;
         const std::string title = title_of(path);
         progress.emit(current, title, kAdding);
-        if (!is_regular_file(path)) continue;
+        if (!platform::is_regular_file(path)) continue;
         const auto kind = media_type_of_path(path);
         if (!kind) {
             unsupported.push_back(file_name_of(path));
