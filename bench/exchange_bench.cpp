@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.hpp"
 #include "core/data_layout.hpp"
-#include "core/startup.hpp"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "app/startup.hpp"
 #include "commands/dispatcher.hpp"
-#include "core/startup.hpp"
 #include "scanner/probes.hpp"
 #include "scanner/thumbnails.hpp"
 

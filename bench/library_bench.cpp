@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.hpp"
 #include "commands/dispatcher.hpp"
 #include "core/data_layout.hpp"
-#include "core/startup.hpp"
 #include "core/timestamps.hpp"
 
 namespace {

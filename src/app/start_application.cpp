@@ -1,7 +1,7 @@
 #include "app/start_application.hpp"
 
+#include "app/startup.hpp"
 #include "core/app_identity.hpp"
-#include "core/startup.hpp"
 #include "platform/platform.hpp"
 #include "shell/window.hpp"
 

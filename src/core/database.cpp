@@ -228,4 +228,22 @@ DbResult<void> Transaction::commit() {
     return done;
 }
 
+ScopedPragma::ScopedPragma(Database& db, const char* name, std::int64_t value) : db_(db), name_(name) {
+    auto old = db.query_row(fmt::format("PRAGMA {}", name), [](const Statement& row) { return row.int64(0); });
+    if (old && db.execute_batch(fmt::format("PRAGMA {} = {}", name, value).c_str())) old_ = *old;
+}
+
+ScopedPragma::~ScopedPragma() {
+    if (old_) (void)db_.execute_batch(fmt::format("PRAGMA {} = {}", name_, *old_).c_str());
+}
+
+std::string quoted_identifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    return quoted + '"';
+}
+
 }  // namespace rk

@@ -242,4 +242,48 @@ DbResult<void> Database::in_transaction(Body&& body) {
     return transaction->commit();
 }
 
+// A changing statement prepared on its first use and bound again for every
+// later one, for commands that run it once per id.
+class ReusedStatement {
+public:
+    ReusedStatement(Database& db, const char* sql) : db_(db), sql_(sql) {}
+
+    // Runs it with `args`; answers the changed-row count.
+    template <class... Args>
+    DbResult<std::size_t> execute(const Args&... args) {
+        if (!stmt_) {
+            auto prepared = db_.prepare(sql_);
+            if (!prepared) return std::unexpected(prepared.error());
+            stmt_.emplace(std::move(*prepared));
+        }
+        return stmt_->execute(args...);
+    }
+
+    // Finishes the statement (before COMMIT, or to free it early).
+    void release() { stmt_.reset(); }
+
+private:
+    Database& db_;
+    const char* sql_;
+    std::optional<Statement> stmt_;
+};
+
+// Sets one of the connection's settings for a while and puts the old value
+// back after it. `name` is one of our own pragma names.
+class ScopedPragma {
+public:
+    ScopedPragma(Database& db, const char* name, std::int64_t value);
+    ~ScopedPragma();
+    ScopedPragma(const ScopedPragma&) = delete;
+    ScopedPragma& operator=(const ScopedPragma&) = delete;
+
+private:
+    Database& db_;
+    const char* name_;
+    std::optional<std::int64_t> old_;
+};
+
+// `name` as an SQL identifier: in double quotes, each quote inside doubled.
+std::string quoted_identifier(std::string_view name);
+
 }  // namespace rk

@@ -2,18 +2,20 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/os_error.hpp"
+#include "platform/platform.hpp"
 
 namespace rk {
 
 namespace {
 
-bool may_be_opened(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
+bool may_be_opened(platform::FileKind kind) {
+    return kind == platform::FileKind::regular || kind == platform::FileKind::folder;
+}
 
 }  // namespace
 
@@ -21,26 +23,27 @@ FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::string not_regular_file_text(unsigned mode) {
-    const char* kind = S_ISFIFO(mode)  ? "a named pipe"
-                       : S_ISCHR(mode) ? "a character device"
-                       : S_ISBLK(mode) ? "a block device"
-                       : S_ISSOCK(mode) ? "a socket"
-                       : S_ISDIR(mode) ? "a folder"
-                                       : "not a file";
-    return fmt::format("not a regular file ({})", kind);
+std::string not_regular_file_text(platform::FileKind kind) {
+    using enum platform::FileKind;
+    const char* name = kind == named_pipe          ? "a named pipe"
+                       : kind == character_device ? "a character device"
+                       : kind == block_device     ? "a block device"
+                       : kind == socket           ? "a socket"
+                       : kind == folder           ? "a folder"
+                                                  : "not a file";
+    return fmt::format("not a regular file ({})", name);
 }
 
 std::expected<FileDescriptor, std::string> open_chosen_file(const std::filesystem::path& path, int flags) {
     // Judged before opening: opening a device can itself act on it.
-    struct stat info{};
-    if (::stat(path.c_str(), &info) == 0 && !may_be_opened(info.st_mode))
-        return std::unexpected(not_regular_file_text(info.st_mode));
+    if (const auto status = platform::file_status(path); status && !may_be_opened(status->kind))
+        return std::unexpected(not_regular_file_text(status->kind));
     // Without blocking, in case something else has been put there since.
     FileDescriptor file(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (file.get() < 0) return std::unexpected(os_error_text(errno));
-    if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
-    if (!may_be_opened(info.st_mode)) return std::unexpected(not_regular_file_text(info.st_mode));
+    const auto opened = platform::open_file_status(file.get());
+    if (!opened) return std::unexpected(os_error_text(opened.error()));
+    if (!may_be_opened(opened->kind)) return std::unexpected(not_regular_file_text(opened->kind));
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     return file;
 }
@@ -50,10 +53,9 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
     if (!file) return std::unexpected(std::move(file.error()));
     const auto too_large = [&] { return fmt::format("the file is larger than {} bytes", size_limit); };
     std::string bytes;
-    struct stat info{};
-    if (::fstat(file->get(), &info) == 0 && info.st_size > 0) {
-        if (static_cast<std::uint64_t>(info.st_size) > size_limit) return std::unexpected(too_large());
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (const auto status = platform::open_file_status(file->get()); status && status->size > 0) {
+        if (status->size > size_limit) return std::unexpected(too_large());
+        bytes.reserve(static_cast<std::size_t>(status->size));
     }
     char buffer[65536];
     for (;;) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.hpp"
+
 namespace rk {
 
 // An open file descriptor, closed with this object unless released.
@@ -35,8 +37,8 @@ private:
 // refused with not_regular_file_text and never opened.
 std::expected<FileDescriptor, std::string> open_chosen_file(const std::filesystem::path& path, int flags);
 
-// "not a regular file (a named pipe)", naming the kind of `mode`.
-std::string not_regular_file_text(unsigned mode);
+// "not a regular file (a named pipe)", naming `kind`.
+std::string not_regular_file_text(platform::FileKind kind);
 
 // Reads the whole chosen file; one larger than `size_limit` bytes is refused.
 std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t size_limit);

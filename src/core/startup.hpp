@@ -10,7 +10,7 @@ namespace rk {
 
 // Creates the data folder, opens the library and builds the one
 // ProgramState. The error is the fatal start-up message.
-std::expected<std::unique_ptr<ProgramState>, std::string> open_program_state(const std::filesystem::path& data_folder);
+std::expected<std::unique_ptr<ProgramState>, std::string> create_program_state(const std::filesystem::path& data_folder);
 
 // Exit status of every fatal start-up failure.
 inline constexpr int kFatalStartupStatus = 101;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <minizip/zip.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -13,6 +12,7 @@
 #include "core/file_io.hpp"
 #include "core/ids.hpp"
 #include "platform/os_error.hpp"
+#include "platform/platform.hpp"
 
 namespace rk {
 
@@ -94,12 +94,13 @@ std::string reader_error(const zip_error_t* error) {
 std::expected<fs::path, std::string> archive_target(fs::path target) {
     constexpr int kMaxLinks = 40;  // as the system follows them
     for (int links = 0; links <= kMaxLinks; ++links) {
-        struct stat info{};
-        if (::lstat(target.c_str(), &info) != 0)
-            return errno == ENOENT ? std::expected<fs::path, std::string>(target) : std::unexpected(os_error_text(errno));
-        if (S_ISREG(info.st_mode)) return target;
-        if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
-        if (!S_ISLNK(info.st_mode)) return std::unexpected(not_regular_file_text(info.st_mode));
+        const auto status = platform::link_status(target);
+        if (!status)
+            return status.error() == ENOENT ? std::expected<fs::path, std::string>(target)
+                                            : std::unexpected(os_error_text(status.error()));
+        if (status->kind == platform::FileKind::regular) return target;
+        if (status->kind == platform::FileKind::folder) return std::unexpected(os_error_text(EISDIR));
+        if (status->kind != platform::FileKind::link) return std::unexpected(not_regular_file_text(status->kind));
         std::error_code ec;
         const fs::path named = fs::read_symlink(target, ec);
         if (ec) return std::unexpected(os_error_text(ec));
@@ -110,7 +111,8 @@ std::expected<fs::path, std::string> archive_target(fs::path target) {
 
 // ---- ArchiveWriter ----------------------------------------------------------------
 
-ArchiveWriter::ArchiveWriter(fs::path target, fs::path temporary, void* file, void* zip, dev_t device, ino_t inode)
+ArchiveWriter::ArchiveWriter(fs::path target, fs::path temporary, void* file, void* zip, std::uint64_t device,
+                             std::uint64_t inode)
     : target_(std::move(target)),
       temporary_(std::move(temporary)),
       file_(file),
@@ -150,8 +152,7 @@ std::expected<ArchiveWriter, std::string> ArchiveWriter::create(const fs::path& 
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return std::unexpected(os_error_text(errno));
-    struct stat info{};
-    ::fstat(fd, &info);
+    const auto status = platform::open_file_status(fd).value_or(platform::FileStatus{});
     FILE* file = ::fdopen(fd, "wb");
     if (file == nullptr) {
         const int error = errno;
@@ -171,7 +172,7 @@ std::expected<ArchiveWriter, std::string> ArchiveWriter::create(const fs::path& 
         ::unlink(temporary.c_str());
         return std::unexpected(std::string("internal error"));
     }
-    return ArchiveWriter(target, temporary, file, zip, info.st_dev, info.st_ino);
+    return ArchiveWriter(target, temporary, file, zip, status.device, status.inode);
 }
 
 std::expected<void, std::string> ArchiveWriter::start_entry(const std::string& name, bool deflate) {
@@ -220,7 +221,7 @@ std::expected<ArchiveReader, std::string> ArchiveReader::open(const std::string&
     if (!file) return std::unexpected("open zip " + path + ": " + file.error());
     // A folder opens like a file but cannot be read: say so, rather than the
     // reader's claim of a feature it lacks.
-    if (struct stat info{}; ::fstat(file->get(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (const auto status = platform::open_file_status(file->get()); status && status->kind == platform::FileKind::folder)
         return std::unexpected("read zip: " + reader_error(ZIP_ER_READ, EISDIR));
     const int fd = file->release();
     int code = ZIP_ER_OK;

@@ -1,8 +1,6 @@
 #pragma once
 // The zip archive of a library export: written entry by entry with minizip
 // (each step fails with its own message), read with libzip.
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -47,20 +45,20 @@ public:
     std::expected<void, std::string> commit();
 
     // The temporary file, so that a walk can pass over it.
-    dev_t device() const { return device_; }
-    ino_t inode() const { return inode_; }
+    std::uint64_t device() const { return device_; }
+    std::uint64_t inode() const { return inode_; }
 
 private:
-    ArchiveWriter(std::filesystem::path target, std::filesystem::path temporary, void* file, void* zip, dev_t device,
-                  ino_t inode);
+    ArchiveWriter(std::filesystem::path target, std::filesystem::path temporary, void* file, void* zip,
+                  std::uint64_t device, std::uint64_t inode);
     void discard();
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     void* file_ = nullptr;  // FILE*, owned by the zip writer once it is open
     void* zip_ = nullptr;   // minizip's zipFile
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
     bool committed_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/statements.hpp"
+#include "core/database.hpp"
 
 namespace rk {
 
@@ -94,15 +94,6 @@ DbResult<std::vector<std::pair<std::string, std::string>>> plain_indexes(Databas
         });
     if (!listed) return std::unexpected(listed.error());
     return indexes;
-}
-
-std::string quoted_identifier(std::string_view name) {
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"') quoted += '"';
-    }
-    return quoted + '"';
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "exchange/library_export.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -138,8 +137,8 @@ std::expected<void, std::string> read_tables(Database& db, LibraryExport& docume
 // ---- Image folders -------------------------------------------------------------
 
 struct FileIdentity {
-    dev_t device;
-    ino_t inode;
+    std::uint64_t device;
+    std::uint64_t inode;
 };
 
 // Stores every regular file under one image folder, depth first, as the
@@ -172,16 +171,16 @@ private:
                 if (auto done = walk(path, name); !done) return done;
                 continue;
             }
-            struct stat info{};
-            if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || is_own_file(info)) continue;
+            const auto status = platform::file_status(path);
+            if (!status || status->kind != platform::FileKind::regular || is_own_file(*status)) continue;
             if (auto done = store_file(path, name); !done) return done;
         }
         return {};
     }
 
-    bool is_own_file(const struct stat& info) const {
+    bool is_own_file(const platform::FileStatus& status) const {
         for (const auto& own : own_files_)
-            if (own.device == info.st_dev && own.inode == info.st_ino) return true;
+            if (own.device == status.device && own.inode == status.inode) return true;
         return false;
     }
 
@@ -274,7 +273,7 @@ std::expected<ExportResult, std::string> write_archive(const std::string& output
 
     if (include_thumbnails) {
         std::vector<FileIdentity> own_files{{archive->device(), archive->inode()}};
-        if (struct stat info{}; ::stat(output.c_str(), &info) == 0) own_files.push_back({info.st_dev, info.st_ino});
+        if (const auto status = platform::file_status(output)) own_files.push_back({status->device, status->inode});
         ImageFolderWriter images(*archive, std::move(own_files));
         for (std::string_view folder : {kThumbnailFolder, kCardImageFolder})
             if (auto stored = images.store(state.data_folder / folder, std::string(folder)); !stored) return std::unexpected(stored.error());

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <unordered_set>
 
+#include "core/database.hpp"
 #include "core/paths.hpp"
 #include "core/schema.hpp"
 #include "exchange/archive.hpp"
@@ -77,26 +78,6 @@ public:
 private:
     ImportPreview& preview_;
     std::unordered_set<std::string> roots_;
-};
-
-// Sets one of the connection's settings for the import and puts the old
-// value back after it. `name` is one of our own pragma names.
-class ScopedPragma {
-public:
-    ScopedPragma(Database& db, const char* name, std::int64_t value) : db_(db), name_(name) {
-        auto old = db.query_row(fmt::format("PRAGMA {}", name), [](const Statement& row) { return row.int64(0); });
-        if (old && db.execute_batch(fmt::format("PRAGMA {} = {}", name, value).c_str())) old_ = *old;
-    }
-    ~ScopedPragma() {
-        if (old_) (void)db_.execute_batch(fmt::format("PRAGMA {} = {}", name_, *old_).c_str());
-    }
-    ScopedPragma(const ScopedPragma&) = delete;
-    ScopedPragma& operator=(const ScopedPragma&) = delete;
-
-private:
-    Database& db_;
-    const char* name_;
-    std::optional<std::int64_t> old_;
 };
 
 }  // namespace

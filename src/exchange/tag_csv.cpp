@@ -5,8 +5,8 @@
 #include "core/ascii.hpp"
 #include "core/file_io.hpp"
 #include "core/ids.hpp"
+#include "core/names.hpp"
 #include "exchange/csv.hpp"
-#include "library/names.hpp"
 
 namespace rk {
 

@@ -4,9 +4,9 @@
 
 #include "core/base64.hpp"
 #include "core/data_layout.hpp"
+#include "core/database.hpp"
 #include "core/ids.hpp"
 #include "core/paths.hpp"
-#include "library/statements.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 

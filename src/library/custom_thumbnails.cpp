@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "core/base64.hpp"
+#include "core/database.hpp"
 #include "core/paths.hpp"
-#include "library/statements.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 #include "scanner/thumbnails.hpp"

@@ -4,14 +4,14 @@
 #include <system_error>
 
 #include "core/base64.hpp"
+#include "core/database.hpp"
 #include "core/ids.hpp"
 #include "core/paths.hpp"
-#include "core/timestamps.hpp"
-#include "library/statements.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/thumbnails.hpp"
+#include "scanner/video_rows.hpp"
 
 namespace rk {
 
@@ -70,13 +70,16 @@ std::expected<std::string, std::string> register_video_manually(const std::strin
         if (!written) return std::unexpected(written.error());
         thumbnail_url = std::move(*written);
     }
-    const auto born = platform::file_creation_time(path);
-    const std::string created_at = born ? format_timestamp(*born) : now_timestamp();
-    const std::int32_t external = needs_external_player.value_or(false) ? 1 : 0;
-    auto inserted = db->execute(
-        "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, resolution, file_size, "
-        "media_type, needs_external_player) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-        id, title_of(path), duration, thumbnail_url, path, created_at, resolution, *file_size, media_type, external);
+    auto inserted = VideoRowInsert(*db).insert({.id = id,
+                                                .title = title_of(path),
+                                                .duration = duration,
+                                                .thumbnail_url = std::move(thumbnail_url),
+                                                .video_url = path,
+                                                .created_at = created_at_of(path),
+                                                .resolution = resolution,
+                                                .file_size = *file_size,
+                                                .media_type = media_type,
+                                                .needs_external_player = needs_external_player.value_or(false)});
     if (!inserted) return std::unexpected(inserted.error());
     return id;
 }

@@ -1,9 +1,9 @@
 #include "library/playlists.hpp"
 
+#include "core/database.hpp"
 #include "core/ids.hpp"
+#include "core/names.hpp"
 #include "core/timestamps.hpp"
-#include "library/names.hpp"
-#include "library/statements.hpp"
 
 namespace rk {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "library/statements.hpp"
+#include "core/database.hpp"
 #include "scanner/probes.hpp"
 
 namespace rk {

@@ -1,9 +1,9 @@
 #include "library/tags.hpp"
 
+#include "core/database.hpp"
 #include "core/ids.hpp"
+#include "core/names.hpp"
 #include "library/card_images.hpp"
-#include "library/names.hpp"
-#include "library/statements.hpp"
 
 namespace rk {
 

@@ -13,10 +13,10 @@
 #include <unordered_map>
 
 #include "core/data_layout.hpp"
+#include "core/database.hpp"
+#include "core/names.hpp"
 #include "core/paths.hpp"
 #include "library/card_images.hpp"
-#include "library/names.hpp"
-#include "library/statements.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 

@@ -21,6 +21,27 @@ std::filesystem::path application_data_folder(std::string_view app_id);
 // existing file or folder. Every failure (missing, unreachable, empty) is false.
 bool path_exists(const std::string& path);
 
+// What the file system says an entry is.
+enum class FileKind { regular, folder, link, named_pipe, character_device, block_device, socket, other };
+
+struct FileStatus {
+    FileKind kind = FileKind::other;
+    std::uint64_t size = 0;
+    // Together the file itself, whichever path reaches it.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// The status of `path` with links followed (stat), of the link itself
+// (lstat), or of an open descriptor (fstat). The error is the errno.
+std::expected<FileStatus, int> file_status(const std::string& path);
+std::expected<FileStatus, int> link_status(const std::string& path);
+std::expected<FileStatus, int> open_file_status(int fd);
+
+// `path`, links followed, is a regular file / a folder; any failure is false.
+bool is_regular_file(const std::string& path);
+bool is_folder(const std::string& path);
+
 // A folder held open while many of its files are tested: each test then
 // looks up one name instead of walking the folder's whole path again, which
 // is most of the time a large library's check of its files takes.

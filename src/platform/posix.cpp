@@ -42,9 +42,21 @@ std::expected<std::string, std::string> file_uri(const fs::path& path) {
     return text;
 }
 
-bool is_directory(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+FileKind kind_of(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::regular;
+    if (S_ISDIR(mode)) return FileKind::folder;
+    if (S_ISLNK(mode)) return FileKind::link;
+    if (S_ISFIFO(mode)) return FileKind::named_pipe;
+    if (S_ISCHR(mode)) return FileKind::character_device;
+    if (S_ISBLK(mode)) return FileKind::block_device;
+    if (S_ISSOCK(mode)) return FileKind::socket;
+    return FileKind::other;
+}
+
+std::expected<FileStatus, int> status_from(int rc, const struct stat& info) {
+    if (rc != 0) return std::unexpected(errno);
+    return FileStatus{kind_of(info.st_mode), static_cast<std::uint64_t>(info.st_size),
+                      static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 // Opens a folder with the desktop's default handler. Only ever called with a
@@ -116,6 +128,34 @@ std::filesystem::path application_data_folder(std::string_view app_id) {
 bool path_exists(const std::string& path) {
     struct stat info{};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+std::expected<FileStatus, int> file_status(const std::string& path) {
+    struct stat info{};
+    const int rc = ::stat(path.c_str(), &info);
+    return status_from(rc, info);
+}
+
+std::expected<FileStatus, int> link_status(const std::string& path) {
+    struct stat info{};
+    const int rc = ::lstat(path.c_str(), &info);
+    return status_from(rc, info);
+}
+
+std::expected<FileStatus, int> open_file_status(int fd) {
+    struct stat info{};
+    const int rc = ::fstat(fd, &info);
+    return status_from(rc, info);
+}
+
+bool is_regular_file(const std::string& path) {
+    const auto status = file_status(path);
+    return status && status->kind == FileKind::regular;
+}
+
+bool is_folder(const std::string& path) {
+    const auto status = file_status(path);
+    return status && status->kind == FileKind::folder;
 }
 
 HeldFolder::HeldFolder(const std::string& folder)
@@ -239,7 +279,7 @@ void show_item_in_file_manager(const std::string& path, const std::string& folde
     auto uri = file_uri(path);
     if (!uri) return;
     std::string folder_uri;
-    if (!folder.empty() && is_directory(folder)) folder_uri = file_uri(folder).value_or("");
+    if (!folder.empty() && is_folder(folder)) folder_uri = file_uri(folder).value_or("");
     if (ask_file_manager("ShowItems", *uri, folder_uri)) return;
     if (folder_uri.empty()) return;
     if (auto opened = open_with_default_handler(folder_uri); !opened)

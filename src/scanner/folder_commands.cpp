@@ -1,12 +1,11 @@
 #include "scanner/folder_commands.hpp"
 
-#include <sys/stat.h>
-
 #include <iostream>
 #include <unordered_set>
 
-#include "library/statements.hpp"
+#include "core/database.hpp"
 #include "platform/os_error.hpp"
+#include "platform/platform.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/walk.hpp"
 
@@ -62,12 +61,12 @@ DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths) {
         [&](const std::string& shown) { dropped.unsupported.push_back(shown); },
     };
     for (const auto& path : paths) {
-        struct stat info{};
-        if (::stat(path.c_str(), &info) != 0) continue;
-        if (S_ISREG(info.st_mode)) {
+        const auto status = platform::file_status(path);
+        if (!status) continue;
+        if (status->kind == platform::FileKind::regular) {
             if (!seen.insert(path).second) continue;
             (media_type_of_path(path) ? dropped.supported : dropped.unsupported).push_back(path);
-        } else if (S_ISDIR(info.st_mode)) {
+        } else if (status->kind == platform::FileKind::folder) {
             walk_media_files(path, visitor);
         }
     }
@@ -75,8 +74,7 @@ DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths) {
 }
 
 std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path) {
-    struct stat info{};
-    if (::stat(folder_path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (!platform::is_folder(folder_path))
         return std::unexpected("フォルダが見つかりません: " + folder_path);
     std::vector<std::string> files;
     auto listed = list_media_files(

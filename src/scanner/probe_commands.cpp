@@ -1,6 +1,6 @@
 #include "scanner/probe_commands.hpp"
 
-#include "library/statements.hpp"
+#include "core/database.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/probes.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "library/names.hpp"
+#include "core/names.hpp"
 #include "scanner/text_encoding.hpp"
 #include "scanner/tools.hpp"
 

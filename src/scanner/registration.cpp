@@ -1,7 +1,6 @@
 #include "scanner/registration.hpp"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <future>
@@ -10,16 +9,16 @@
 #include <unordered_set>
 
 #include "core/bounded_pool.hpp"
+#include "core/database.hpp"
 #include "core/events.hpp"
 #include "core/ids.hpp"
 #include "core/paths.hpp"
-#include "core/timestamps.hpp"
-#include "library/statements.hpp"
 #include "platform/platform.hpp"
 #include "scanner/audio_tags.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/probes.hpp"
 #include "scanner/thumbnails.hpp"
+#include "scanner/video_rows.hpp"
 #include "scanner/walk.hpp"
 
 namespace rk {
@@ -29,6 +28,30 @@ namespace {
 constexpr std::string_view kAdding = "adding";
 constexpr std::string_view kThumbnail = "thumbnail";
 constexpr std::string_view kHevc = "hevc";
+
+// What add_video_files and scan_directory do differently with a file they
+// register; how each finds and checks its files stays its own.
+struct RegistrationPolicy {
+    // Every record plays in the external player (add_video_files'
+    // needsExternalPlayer), so no codec is probed.
+    bool needs_external_player = false;
+    // An HEVC video the web view cannot play is listed and left out (the
+    // folder scan), rather than registered for the external player.
+    bool leave_out_hevc = false;
+    // A thumbnail file already there stays untouched.
+    bool keep_thumbnail = false;
+    // Each file's steps are told on the console (the folder scan).
+    bool narrate = false;
+    // How a failed thumbnail's line on stderr begins.
+    std::string_view thumbnail_failure;
+};
+
+RegistrationPolicy add_files_policy(bool needs_external_player) {
+    return {.needs_external_player = needs_external_player, .thumbnail_failure = "Thumbnail error"};
+}
+
+constexpr RegistrationPolicy kFolderScanPolicy{
+    .leave_out_hevc = true, .keep_thumbnail = true, .narrate = true, .thumbnail_failure = "FFmpeg error"};
 
 struct Progress {
     AppHost& host;
@@ -41,19 +64,9 @@ struct Progress {
     }
 };
 
-bool is_regular_file(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 std::int64_t file_size_of(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
-}
-
-std::string created_at_of(const std::string& path) {
-    const auto born = platform::file_creation_time(path);
-    return born ? format_timestamp(*born) : now_timestamp();
+    const auto status = platform::file_status(path);
+    return status ? static_cast<std::int64_t>(status->size) : 0;
 }
 
 // What a new record takes from its file besides the duration, which each
@@ -84,7 +97,7 @@ NewRecord measure_new_record(const std::string& path, bool is_video, const std::
 // The library statements of one batch, prepared once for every file.
 class BatchStatements {
 public:
-    BatchStatements(Database& db, const char* insert) : db_(db), insert_(db, insert) {}
+    explicit BatchStatements(Database& db) : db_(db), insert_(db) {}
 
     // True when a row holds `path`; a failed lookup counts as none (the
     // unique index still refuses a second row). Only a statement that cannot
@@ -103,17 +116,12 @@ public:
         return found;
     }
 
-    template <class... Args>
-    DbResult<void> insert(const Args&... args) {
-        auto done = insert_.execute(args...);
-        if (!done) return std::unexpected(done.error());
-        return {};
-    }
+    DbResult<void> insert(const NewVideoRow& row) { return insert_.insert(row); }
 
 private:
     Database& db_;
     std::optional<Statement> lookup_;
-    ReusedStatement insert_;
+    VideoRowInsert insert_;
 };
 
 // What a file's tool runs found. Gathered ahead of the file's turn, on the
@@ -129,25 +137,34 @@ struct Gathered {
     bool made_thumbnail() const { return thumbnail && thumbnail->has_value(); }
 };
 
-// How each command runs the tools on one file.
+// How a batch runs the tools on one file.
 struct ToolPlan {
     std::optional<std::string> ffmpeg_path;
     std::filesystem::path data_folder;
     bool use_quad = false;
     ThumbnailSettings settings{};
-    bool probe_codec = false;      // videos only
-    bool hevc_ends_file = false;   // the folder scan leaves HEVC videos out
-    bool keep_thumbnail = false;   // a thumbnail file already there stays untouched
+    bool probe_codec = false;  // videos only
+    RegistrationPolicy policy;
 };
+
+ToolPlan tool_plan(const ProgramState& state, bool use_quad, const std::optional<std::string>& ffmpeg_path,
+                   const std::optional<std::string>& thumbnail_quality, bool hevc_supported,
+                   RegistrationPolicy policy) {
+    return {.ffmpeg_path = ffmpeg_path,
+            .data_folder = state.data_folder,
+            .use_quad = use_quad,
+            .settings = thumbnail_settings_for_quality(thumbnail_quality),
+            .probe_codec = !hevc_supported && !policy.needs_external_player,
+            .policy = policy};
+}
 
 Gathered gather(const std::string& path, bool is_video, const ToolPlan& plan) {
     Gathered facts;
     facts.hevc = is_video && plan.probe_codec && get_video_codec(path, plan.ffmpeg_path) == kHevc;
-    if (facts.hevc && plan.hevc_ends_file) return facts;
+    if (facts.hevc && plan.policy.leave_out_hevc) return facts;
     facts.duration = get_duration(path, plan.ffmpeg_path);
     facts.record = measure_new_record(path, is_video, plan.ffmpeg_path, plan.data_folder);
-    struct stat info{};
-    if (is_video && !(plan.keep_thumbnail && ::stat(facts.record.thumbnail.c_str(), &info) == 0))
+    if (is_video && !(plan.policy.keep_thumbnail && platform::path_exists(facts.record.thumbnail)))
         facts.thumbnail = make_thumbnail_with_mode(path, facts.record.thumbnail.string(), facts.duration.value_or(0),
                                                    plan.use_quad, plan.ffmpeg_path, plan.settings);
     facts.created_at = created_at_of(path);
@@ -178,6 +195,8 @@ public:
         }
     }
 
+    const ToolPlan& plan() const { return plan_; }
+
     void start(std::size_t index, const std::string& path, bool is_video) {
         pending_[index] = pool_->submit([this, path, is_video] { return gather(path, is_video, plan_); });
     }
@@ -195,6 +214,99 @@ private:
     std::unique_ptr<BoundedPool> pool_;
 };
 
+// What a batch answers, in the order of add_video_files' answer.
+struct BatchLists {
+    std::vector<std::string> added, duplicates, unsupported, hevc, failed_thumbnails;
+};
+
+// One batch of either command, under the library lock its caller holds:
+// each media file's turn is the one step below, so both register a file
+// alike but for their policy.
+class RegistrationBatch {
+public:
+    RegistrationBatch(Database& db, AppHost& host, std::size_t count, ToolPlan plan)
+        : statements_(db), ahead_(count, std::move(plan)), progress_{host, count} {}
+
+    // Starts the tool runs of file `index` now when its turn will register
+    // it; a path given twice starts once (its second turn finds the first
+    // one's row).
+    void start_ahead(std::size_t index, const std::string& path, std::string_view kind) {
+        if (!statements_.is_registered(path).value_or(true) && started_.insert(path).second)
+            ahead_.start(index, path, kind == kVideoKind);
+    }
+
+    DbResult<bool> is_registered(const std::string& path) { return statements_.is_registered(path); }
+
+    void announce(std::size_t index, std::string_view title) const { progress_.emit(index + 1, title, kAdding); }
+
+    // The turn of file `index`, a media file of `kind`: listed when the
+    // library holds it already, otherwise registered with what its tool runs
+    // found. A failed insert ends the batch, the rows before it kept.
+    DbResult<void> take_turn(std::size_t index, const std::string& path, std::string_view kind,
+                             const std::string& title, bool registered) {
+        if (registered) {
+            lists.duplicates.push_back(title);
+            return {};
+        }
+        const RegistrationPolicy& policy = ahead_.plan().policy;
+        const bool is_video = kind == kVideoKind;
+        const Gathered facts = ahead_.take(index, path, is_video);
+        if (facts.hevc) {
+            lists.hevc.push_back(title);
+            if (policy.leave_out_hevc) return {};
+        }
+        if (policy.narrate) {
+            std::cout << fmt::format("Processing {}: {}\n", kind, title);
+            if (!facts.duration)
+                std::cerr << fmt::format("Error getting duration for {}: {}\n", title, facts.duration.error());
+        }
+        if (is_video) {
+            progress_.emit(index + 1, title, kThumbnail);
+            if (facts.thumbnail) report_thumbnail(title, facts);
+        }
+        if (policy.narrate) std::cout << std::flush;
+        const NewRecord& record = facts.record;
+        auto inserted = statements_.insert({.id = record.id,
+                                            .title = title,
+                                            .duration = facts.duration.value_or(0),
+                                            .thumbnail_url = record.thumbnail_url,
+                                            .video_url = path,
+                                            .created_at = facts.created_at,
+                                            .resolution = record.resolution,
+                                            .file_size = record.size,
+                                            .media_type = kind,
+                                            .artist = record.tags.artist,
+                                            .album = record.tags.album,
+                                            .needs_external_player = policy.needs_external_player || facts.hevc});
+        if (!inserted) return inserted;
+        lists.added.push_back(record.id);
+        return {};
+    }
+
+    BatchLists lists;
+
+private:
+    // Tells of the thumbnail run made for the file; a failed one is listed.
+    void report_thumbnail(const std::string& title, const Gathered& facts) {
+        const ToolPlan& plan = ahead_.plan();
+        if (plan.policy.narrate) std::cout << fmt::format("Generating thumbnail for: {}\n", title) << std::flush;
+        say_thumbnail_generation(plan.use_quad, plan.settings);
+        if (*facts.thumbnail) {
+            if (plan.policy.narrate)
+                std::cout << fmt::format("Thumbnail generated successfully at {}\n",
+                                         json_quote(facts.record.thumbnail_url));
+            return;
+        }
+        std::cerr << fmt::format("{} for {}: {}\n", plan.policy.thumbnail_failure, title, facts.thumbnail->error());
+        lists.failed_thumbnails.push_back(title);
+    }
+
+    BatchStatements statements_;
+    FilesAhead ahead_;
+    const Progress progress_;
+    std::unordered_set<std::string> started_;
+};
+
 }  // namespace
 
 std::expected<AddVideoFilesResult, std::string> add_video_files(
@@ -202,71 +314,36 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
     const std::optional<std::string>& thumbnail_quality, bool hevc_supported,
     const std::optional<bool>& needs_external_player, ProgramState& state, AppHost& host) {
     if (auto folder = ensure_thumbnails_folder(state.data_folder); !folder) return std::unexpected(folder.error());
-    const bool external = needs_external_player.value_or(false);
-    const auto settings = thumbnail_settings_for_quality(thumbnail_quality);
-    std::vector<std::string> added, duplicates, unsupported, hevc, failed_thumbnails;
-    const Progress progress{host, paths.size()};
+    ToolPlan plan = tool_plan(state, use_quad, ffmpeg_path, thumbnail_quality, hevc_supported,
+                              add_files_policy(needs_external_player.value_or(false)));
 
     // Held for the whole batch, tool runs included.
     auto db = state.db.lock();
-    BatchStatements statements(
-        *db,
-        "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, "
-        "file_size, media_type, artist, album, needs_external_player) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
-    FilesAhead ahead(paths.size(), {.ffmpeg_path = ffmpeg_path,
-                                    .data_folder = state.data_folder,
-                                    .use_quad = use_quad,
-                                    .settings = settings,
-                                    .probe_codec = !hevc_supported && !external});
-    // Files that will be registered on their turn start now; a path given
-    // twice starts once (its second turn finds the first one's row).
-    std::unordered_set<std::string_view> started;
+    RegistrationBatch batch(*db, host, paths.size(), std::move(plan));
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const auto kind = media_type_of_path(paths[i]);
-        if (kind && is_regular_file(paths[i]) && !statements.is_registered(paths[i]).value_or(true) &&
-            started.insert(paths[i]).second)
-            ahead.start(i, paths[i], *kind == kVideoKind);
+        if (kind && platform::is_regular_file(paths[i])) batch.start_ahead(i, paths[i], *kind);
     }
 
+    // A path the page chose may be anything: each is checked on its turn.
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
-        const std::uint64_t current = i + 1;
         const std::string title = title_of(path);
-        progress.emit(current, title, kAdding);
-        if (!is_regular_file(path)) continue;
+        batch.announce(i, title);
+        if (!platform::is_regular_file(path)) continue;
         const auto kind = media_type_of_path(path);
         if (!kind) {
-            unsupported.push_back(file_name_of(path));
+            batch.lists.unsupported.push_back(file_name_of(path));
             continue;
         }
-        auto registered = statements.is_registered(path);
+        auto registered = batch.is_registered(path);
         if (!registered) return std::unexpected(registered.error());
-        if (*registered) {
-            duplicates.push_back(title);
-            continue;
-        }
-        const bool is_video = *kind == kVideoKind;
-        const Gathered facts = ahead.take(i, path, is_video);
-        if (facts.hevc) hevc.push_back(title);
-        if (is_video) {
-            progress.emit(current, title, kThumbnail);
-            if (facts.thumbnail) say_thumbnail_generation(use_quad, settings);
-            if (facts.thumbnail && !*facts.thumbnail) {
-                std::cerr << fmt::format("Thumbnail error for {}: {}\n", title, facts.thumbnail->error());
-                failed_thumbnails.push_back(title);
-            }
-        }
-        const NewRecord& record = facts.record;
-        auto inserted = statements.insert(record.id, title, facts.duration.value_or(0), record.thumbnail_url, path,
-                                          facts.created_at, std::int32_t{0}, record.resolution, record.size, *kind,
-                                          record.tags.artist, record.tags.album,
-                                          std::int32_t{external || facts.hevc ? 1 : 0});
-        if (!inserted) return std::unexpected(inserted.error());
-        added.push_back(record.id);
+        if (auto done = batch.take_turn(i, path, *kind, title, *registered); !done)
+            return std::unexpected(done.error());
     }
-    return AddVideoFilesResult{std::move(added), std::move(duplicates), std::move(unsupported), std::move(hevc),
-                               std::move(failed_thumbnails)};
+    BatchLists& lists = batch.lists;
+    return AddVideoFilesResult{std::move(lists.added), std::move(lists.duplicates), std::move(lists.unsupported),
+                               std::move(lists.hevc), std::move(lists.failed_thumbnails)};
 }
 
 std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string& path, bool use_quad,
@@ -274,7 +351,7 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
                                                                const std::optional<std::string>& thumbnail_quality,
                                                                bool hevc_supported, ProgramState& state,
                                                                AppHost& host) {
-    const auto settings = thumbnail_settings_for_quality(thumbnail_quality);
+    ToolPlan plan = tool_plan(state, use_quad, ffmpeg_path, thumbnail_quality, hevc_supported, kFolderScanPolicy);
     if (auto folder = ensure_thumbnails_folder(state.data_folder); !folder) return std::unexpected(folder.error());
     struct Found {
         std::string path;
@@ -284,66 +361,22 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
     walk_media_files(path, {[&](const std::string& file, std::string_view kind) { found.push_back({file, kind}); },
                             log_unreadable_name()});
 
-    std::vector<std::string> added, duplicates, hevc;
-    const Progress progress{host, found.size()};
     auto db = state.db.lock();
-    BatchStatements statements(*db,
-                               "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, "
-                               "resolution, file_size, media_type, artist, album)\n"
-                               "         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-    FilesAhead ahead(found.size(), {.ffmpeg_path = ffmpeg_path,
-                                    .data_folder = state.data_folder,
-                                    .use_quad = use_quad,
-                                    .settings = settings,
-                                    .probe_codec = !hevc_supported,
-                                    .hevc_ends_file = true,
-                                    .keep_thumbnail = true});
-    for (std::size_t i = 0; i < found.size(); ++i)
-        if (!statements.is_registered(found[i].path).value_or(true))
-            ahead.start(i, found[i].path, found[i].kind == kVideoKind);
+    RegistrationBatch batch(*db, host, found.size(), std::move(plan));
+    for (std::size_t i = 0; i < found.size(); ++i) batch.start_ahead(i, found[i].path, found[i].kind);
 
+    // The walk found media files only.
     for (std::size_t i = 0; i < found.size(); ++i) {
         const auto& [file, kind] = found[i];
-        const std::uint64_t current = i + 1;
-        auto registered = statements.is_registered(file);
+        auto registered = batch.is_registered(file);
         if (!registered) return std::unexpected(registered.error());
         const std::string title = title_of(file);
-        progress.emit(current, title, kAdding);
-        if (*registered) {
-            duplicates.push_back(title);
-            continue;
-        }
-        const bool is_video = kind == kVideoKind;
-        const Gathered facts = ahead.take(i, file, is_video);
-        if (facts.hevc) {
-            hevc.push_back(title);
-            continue;
-        }
-
-        std::cout << fmt::format("Processing {}: {}\n", kind, title);
-        if (!facts.duration)
-            std::cerr << fmt::format("Error getting duration for {}: {}\n", title, facts.duration.error());
-        const NewRecord& record = facts.record;
-        if (is_video) {
-            progress.emit(current, title, kThumbnail);
-            if (facts.thumbnail) {
-                std::cout << fmt::format("Generating thumbnail for: {}\n", title) << std::flush;
-                say_thumbnail_generation(use_quad, settings);
-                if (*facts.thumbnail)
-                    std::cout << fmt::format("Thumbnail generated successfully at {}\n",
-                                             json_quote(record.thumbnail_url));
-                else
-                    std::cerr << fmt::format("FFmpeg error for {}: {}\n", title, facts.thumbnail->error());
-            }
-        }
-        std::cout << std::flush;
-        auto inserted = statements.insert(record.id, title, facts.duration.value_or(0), record.thumbnail_url, file,
-                                          facts.created_at, record.resolution, record.size, kind,
-                                          record.tags.artist, record.tags.album);
-        if (!inserted) return std::unexpected(inserted.error());
-        added.push_back(record.id);
+        batch.announce(i, title);
+        if (auto done = batch.take_turn(i, file, kind, title, *registered); !done)
+            return std::unexpected(done.error());
     }
-    return ScanDirectoryResult{std::move(added), std::move(duplicates), {}, std::move(hevc)};
+    BatchLists& lists = batch.lists;
+    return ScanDirectoryResult{std::move(lists.added), std::move(lists.duplicates), {}, std::move(lists.hevc)};
 }
 
 }  // namespace rk

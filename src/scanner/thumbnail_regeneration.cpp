@@ -8,9 +8,9 @@
 #include <unordered_set>
 
 #include "core/bounded_pool.hpp"
+#include "core/database.hpp"
 #include "core/events.hpp"
 #include "core/paths.hpp"
-#include "library/statements.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/probes.hpp"
 #include "scanner/thumbnails.hpp"

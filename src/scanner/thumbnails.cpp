@@ -1,7 +1,6 @@
 #include "scanner/thumbnails.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <webp/decode.h>
 
@@ -19,6 +18,7 @@
 
 #include "core/data_layout.hpp"
 #include "platform/os_error.hpp"
+#include "platform/platform.hpp"
 #include "scanner/probes.hpp"
 #include "scanner/text_encoding.hpp"
 #include "scanner/tools.hpp"
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // "RIFF", the length of what follows, "WEBP", and one chunk header.
-constexpr off_t kRiffHeaderBytes = 20;
+constexpr std::uint64_t kRiffHeaderBytes = 20;
 
 std::string frame_graph(std::uint32_t width, std::uint32_t height) {
     return fmt::format(
@@ -69,10 +69,10 @@ fs::path temporary_output(const fs::path& output) {
 // RIFF header gives. A thumbnail is taken only when that length is the
 // file's own and libwebp reads its header (a picture of some size).
 bool holds_whole_webp(int fd) {
-    struct stat info{};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kRiffHeaderBytes) return false;
+    const auto status = platform::open_file_status(fd);
+    if (!status || status->kind != platform::FileKind::regular || status->size < kRiffHeaderBytes) return false;
     std::array<std::uint8_t, 64 * 1024> head;
-    const auto wanted = std::min<std::size_t>(head.size(), static_cast<std::size_t>(info.st_size));
+    const auto wanted = std::min<std::size_t>(head.size(), static_cast<std::size_t>(status->size));
     std::size_t got = 0;
     while (got < wanted) {
         const ssize_t read = ::pread(fd, head.data() + got, wanted - got, static_cast<off_t>(got));
@@ -81,7 +81,7 @@ bool holds_whole_webp(int fd) {
         got += static_cast<std::size_t>(read);
     }
     const std::uint64_t riff_length = head[4] | head[5] << 8 | head[6] << 16 | std::uint64_t{head[7]} << 24;
-    if (std::memcmp(head.data(), "RIFF", 4) != 0 || riff_length + 8 != static_cast<std::uint64_t>(info.st_size))
+    if (std::memcmp(head.data(), "RIFF", 4) != 0 || riff_length + 8 != status->size)
         return false;
     int width = 0, height = 0;
     return WebPGetInfo(head.data(), got, &width, &height) != 0 && width > 0 && height > 0;

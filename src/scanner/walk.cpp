@@ -1,13 +1,13 @@
 #include "scanner/walk.hpp"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <iostream>
 #include <memory>
 
 #include "core/utf8.hpp"
+#include "platform/platform.hpp"
 #include "scanner/media_kinds.hpp"
 
 namespace rk {
@@ -18,6 +18,16 @@ struct Entry {
     std::string name;
     unsigned char type;  // DT_DIR, DT_REG, DT_LNK ... as the listing tells (DT_UNKNOWN resolved)
 };
+
+// The listing's type of an entry whose kind a stat had to tell.
+unsigned char listing_type_of(platform::FileKind kind) {
+    switch (kind) {
+    case platform::FileKind::folder: return DT_DIR;
+    case platform::FileKind::regular: return DT_REG;
+    case platform::FileKind::link: return DT_LNK;
+    default: return DT_UNKNOWN;
+    }
+}
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -37,18 +47,12 @@ std::expected<std::vector<Entry>, int> read_entries(const std::string& folder) {
         if (name == "." || name == "..") continue;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
-            struct stat info{};
-            if (::lstat(join_path(folder, name).c_str(), &info) == 0)
-                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
+            if (const auto status = platform::link_status(join_path(folder, name)))
+                type = listing_type_of(status->kind);
         }
         entries.push_back({std::string(name), type});
     }
     return entries;
-}
-
-bool is_folder_following_links(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The media-file test for a listed entry: the listing already tells a
@@ -83,8 +87,7 @@ std::optional<std::string_view> media_file_kind(const std::string& path) {
     // The extension first: most entries of a tree fail there without a stat.
     const auto kind = media_type_of_path(path);
     if (!kind) return std::nullopt;
-    struct stat info{};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (!platform::is_regular_file(path)) return std::nullopt;
     return kind;
 }
 
@@ -93,7 +96,7 @@ void walk_media_files(const std::string& start, const MediaVisitor& visitor) {
         visitor.on_media(start, *kind);
         return;
     }
-    if (!is_folder_following_links(start)) return;
+    if (!platform::is_folder(start)) return;
     struct Frame {
         std::string folder;
         std::vector<Entry> entries;

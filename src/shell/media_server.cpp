@@ -4,7 +4,6 @@
 #include <libsoup/soup.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <utility>
 
 #include "media/media_request.hpp"
+#include "platform/platform.hpp"
 
 namespace rk::shell {
 
@@ -84,13 +84,14 @@ private:
 struct OpenedFile {
     int fd = -1;
     std::optional<std::uint64_t> open(const std::string& path) {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+        if (!platform::is_regular_file(path)) return std::nullopt;
         // Without waiting, should the path have become a FIFO since.
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+        if (fd < 0) return std::nullopt;
+        const auto status = platform::open_file_status(fd);
+        if (!status || status->kind != platform::FileKind::regular) return std::nullopt;
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        return static_cast<std::uint64_t>(info.st_size);
+        return status->size;
     }
     int release() { return std::exchange(fd, -1); }
     ~OpenedFile() {

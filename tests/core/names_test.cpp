@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "library/names.hpp"
+#include "core/names.hpp"
 
 namespace rk {
 namespace {

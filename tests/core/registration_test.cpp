@@ -152,6 +152,39 @@ TEST_F(Registration, FailedToolsNeverEndTheBatch) {
     for (const auto& run : tools.runs("ffmpeg")) EXPECT_NE(run.at(6).find("scale=640:360"), std::string::npos);
 }
 
+// Both commands take each file through one step and differ in its policy:
+// what each tells of one file whose duration probe and thumbnail both fail.
+TEST_F(Registration, EachCommandTellsOfAFailingFileInItsOwnWords) {
+    const auto video = file("one/V.mp4");
+    tools.answer("duration.code", "1");
+    tools.answer("duration.err", "no duration\n");
+    tools.answer("ffmpeg.code", "1");
+    tools.answer("ffmpeg.err", "cannot decode\n");
+    const std::string generator = "Thumbnail generation: use_quad = false, size = 480x272, q = 70\n";
+    struct Case {
+        std::string command;
+        std::function<Json()> run;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {"add_video_files", [&] { return add({video}); }, generator,
+         "Thumbnail error for V: FFmpeg error: cannot decode\n\n"},
+        {"scan_directory", [&] { return scan((media() / "one").string()); },
+         "Processing video: V\nGenerating thumbnail for: V\n" + generator,
+         "Error getting duration for V: ffprobe exited with error: no duration\n\nFFmpeg error for V: FFmpeg error: cannot decode\n\n"},
+    };
+    for (const auto& c : cases) {
+        sql("DELETE FROM videos");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const Json lists = c.run();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.command;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.command;
+        EXPECT_EQ(lists[0].size(), 1u) << c.command;
+        EXPECT_EQ(row_of(video, "duration || '|' || needs_external_player || '|' || rating"), "0|0|0") << c.command;
+    }
+}
+
 TEST_F(Registration, WithoutFfmpegNothingRuns) {
     const auto video = file("V.mp4");
     fs::remove_all(thumbnails());

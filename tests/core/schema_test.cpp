@@ -9,9 +9,9 @@
 #include <fstream>
 #include <thread>
 
+#include "app/startup.hpp"
 #include "core/data_layout.hpp"
 #include "core/schema.hpp"
-#include "core/startup.hpp"
 #include "test_support.hpp"
 
 namespace rk {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "app/startup.hpp"
 #include "commands/dispatcher.hpp"
-#include "core/startup.hpp"
 
 namespace rk::test {
 

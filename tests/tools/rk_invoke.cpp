@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/startup.hpp"
 #include "commands/dispatcher.hpp"
-#include "core/startup.hpp"
 
 namespace {
 

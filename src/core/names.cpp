@@ -1,4 +1,4 @@
-#include "library/names.hpp"
+#include "core/names.hpp"
 
 #include "core/utf8.hpp"
 

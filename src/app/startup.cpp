@@ -1,0 +1,23 @@
+#include "app/startup.hpp"
+
+#include "core/data_layout.hpp"
+#include "core/leftovers.hpp"
+#include "exchange/library_export.hpp"
+#include "exchange/library_import.hpp"
+#include "library/videos.hpp"
+
+namespace rk {
+
+std::expected<std::unique_ptr<ProgramState>, std::string> open_program_state(const std::filesystem::path& data_folder) {
+    auto state = create_program_state(data_folder);
+    if (!state) return state;
+    finish_interrupted_rename(**state);
+    finish_interrupted_import(**state);
+    // Temporary files of writes that never reached their rename.
+    remove_partial_files(data_folder);
+    remove_partial_files(data_folder / kThumbnailFolder);
+    remove_interrupted_export(data_folder);
+    return state;
+}
+
+}  // namespace rk

@@ -1,0 +1,17 @@
+#pragma once
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/startup.hpp"
+
+namespace rk {
+
+// The ProgramState of `data_folder` (create_program_state), once the work a
+// crash or a kill cut short is finished or cleared away. The app, rk-invoke
+// and the tests all open a library through here. The error is the fatal
+// start-up message.
+std::expected<std::unique_ptr<ProgramState>, std::string> open_program_state(const std::filesystem::path& data_folder);
+
+}  // namespace rk
