@@ -17,10 +17,10 @@ import {
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { checkPathExists } from '../intake/path-check';
-import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
 import { formatPlaybackRate, formatTime, nextPlaybackRate } from '../lib/format';
 import { mediaUrl, playableMediaUrl } from '../lib/media-url';
+import { reportFailure } from '../lib/message-box';
 import type { Video } from '../lib/records';
 import { readSetting, writeSetting, type AutoPlayMode } from '../lib/settings';
 import { renamedTo } from '../library/sidebar/sidebar-lists';
@@ -208,8 +208,7 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     try {
       await commands.openWithExternalPlayer(playerPath, video.videoUrl);
     } catch (error) {
-      console.error('open_with_external_player failed:', error);
-      window.alert(`外部プレーヤーの起動に失敗しました: ${messageOf(error)}`);
+      reportFailure('外部プレーヤーの起動に失敗しました', error, { log: 'open_with_external_player failed:' });
     }
   };
   const playerPath = props.externalPlayerPath.trim();
