@@ -19,6 +19,7 @@ import { useCallback, useEffect, useRef, useState, type CSSProperties, type Reac
 import { checkPathExists } from '../intake/path-check';
 import * as commands from '../lib/commands';
 import { formatPlaybackRate, formatTime, nextPlaybackRate } from '../lib/format';
+import { layers } from '../lib/layers';
 import { mediaUrl, playableMediaUrl } from '../lib/media-url';
 import { reportFailure } from '../lib/message-box';
 import type { Video } from '../lib/records';
@@ -458,8 +459,11 @@ function MoreMenu({ open, onOpenChange, entries }: { open: boolean; onOpenChange
       </button>
       {open && (
         <>
-          <div className="fixed inset-0 z-40" onClick={() => onOpenChange(false)} />
-          <div className="absolute right-0 bottom-full z-50 mb-2 w-52 overflow-hidden rounded-lg border border-surface-hover bg-surface py-1 text-sm shadow-xl">
+          <div className="fixed inset-0" style={{ zIndex: layers.popupClickCatcher }} onClick={() => onOpenChange(false)} />
+          <div
+            className="absolute right-0 bottom-full mb-2 w-52 overflow-hidden rounded-lg border border-surface-hover bg-surface py-1 text-sm shadow-xl"
+            style={{ zIndex: layers.popup }}
+          >
             {entries.map((entry) => (
               <button
                 key={entry.label}

@@ -1,5 +1,6 @@
 import { FilePlus, Film, FolderSearch, List, Moon, Music, Search, Settings, Sun, X } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { layers } from '../../lib/layers';
 import type { Video } from '../../lib/records';
 import type { MediaType, ThumbnailSize } from '../../lib/settings';
 import type { View } from '../../state/history';
@@ -51,7 +52,10 @@ const cardSizes: readonly { value: ThumbnailSize; label: ReactNode; title?: stri
 export function Header(props: HeaderProps) {
   const browsing = props.openVideo === null;
   return (
-    <header className="relative z-30 flex h-14 shrink-0 items-center gap-3 border-b border-surface-hover bg-surface/80 px-4 backdrop-blur">
+    <header
+      className="relative flex h-14 shrink-0 items-center gap-3 border-b border-surface-hover bg-surface/80 px-4 backdrop-blur"
+      style={{ zIndex: layers.header }}
+    >
       <button type="button" onClick={props.onGoHome} className="flex shrink-0 items-center gap-2">
         <Logo />
         <span className="text-lg font-bold tracking-tight">Reelkeep</span>
