@@ -3,20 +3,24 @@
 
 import { ArrowRight, LoaderCircle, Plus, TriangleAlert, Upload, X } from 'lucide-react';
 import type { ImportPreview, PathMapping } from '../lib/records';
+import type { Exchange } from '../state/use-exchange';
 import { activeRules, applyPathRules } from './path-rules';
 import { layers } from '../lib/layers';
 import { ModalFrame } from '../lib/ModalFrame';
 
 export interface LibraryImportDialogProps {
-  sourcePath: string;
   preview: ImportPreview;
-  rules: readonly PathMapping[];
-  importing: boolean;
-  onChangeRule: (index: number, rule: PathMapping) => void;
-  onAddRule: () => void;
-  onRemoveRule: (index: number) => void;
-  onConfirm: () => void;
-  onClose: () => void;
+  exchange: Pick<
+    Exchange,
+    | 'importSourcePath'
+    | 'importRules'
+    | 'changeRule'
+    | 'addRule'
+    | 'removeRule'
+    | 'importing'
+    | 'openImportConfirm'
+    | 'closeImportDialog'
+  >;
 }
 
 /** The archive's counts, each number in bold. */
@@ -98,11 +102,12 @@ function RulePreview({ samples, rules }: { samples: readonly string[]; rules: re
 }
 
 export function LibraryImportDialog(props: LibraryImportDialogProps) {
-  const { preview, rules, importing } = props;
+  const { preview, exchange } = props;
+  const { importRules: rules, importing } = exchange;
   return (
     <ModalFrame
       layer={layers.dialog}
-      onBackdropClick={importing ? undefined : props.onClose}
+      onBackdropClick={importing ? undefined : exchange.closeImportDialog}
       role="dialog"
       aria-label="ライブラリのインポート"
       className="dialog-enter dialog-scroll flex max-h-[90vh] w-full max-w-2xl flex-col gap-4 overflow-y-auto rounded-xl bg-surface p-6 text-text-primary shadow-2xl"
@@ -114,7 +119,7 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
 
       <div className="space-y-1 rounded-lg bg-surface-hover/60 p-3 text-xs text-text-secondary">
         <p className="text-text-primary">読み込み元</p>
-        <p className="font-mono break-all text-text-primary">{props.sourcePath}</p>
+        <p className="font-mono break-all text-text-primary">{exchange.importSourcePath}</p>
         <p>エクスポート日時: {preview.exported_at}</p>
         <p>
           バージョン: v{preview.version} / 元の AppData: <span className="break-all">{preview.source_app_data_dir}</span>
@@ -148,7 +153,7 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
                 value={rule.from}
                 placeholder="旧 prefix (例: /media/old/Videos)"
                 spellCheck={false}
-                onChange={(event) => props.onChangeRule(at, { ...rule, from: event.target.value })}
+                onChange={(event) => exchange.changeRule(at, { ...rule, from: event.target.value })}
                 className="min-w-0 flex-1 rounded-lg border border-surface-hover bg-surface px-2 py-1.5 font-mono text-xs outline-none focus:border-accent"
               />
               <ArrowRight size={14} className="shrink-0 text-text-secondary" aria-label="→" />
@@ -157,7 +162,7 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
                 value={rule.to}
                 placeholder="新 prefix (例: /home/me/Videos)"
                 spellCheck={false}
-                onChange={(event) => props.onChangeRule(at, { ...rule, to: event.target.value })}
+                onChange={(event) => exchange.changeRule(at, { ...rule, to: event.target.value })}
                 className="min-w-0 flex-1 rounded-lg border border-surface-hover bg-surface px-2 py-1.5 font-mono text-xs outline-none focus:border-accent"
               />
               <button
@@ -165,7 +170,7 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
                 title="この行を削除"
                 aria-label="この行を削除"
                 disabled={rules.length <= 1}
-                onClick={() => props.onRemoveRule(at)}
+                onClick={() => exchange.removeRule(at)}
                 className="rounded p-1 text-text-secondary hover:text-accent disabled:opacity-30 disabled:hover:text-text-secondary"
               >
                 <X size={14} />
@@ -175,7 +180,7 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
         </div>
         <button
           type="button"
-          onClick={props.onAddRule}
+          onClick={exchange.addRule}
           className="mt-2 flex items-center gap-1 text-xs text-accent hover:underline"
         >
           <Plus size={12} />
@@ -195,8 +200,8 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
         importing={importing}
         actionLabel="インポート実行"
         actionColour="bg-accent hover:bg-accent-hover"
-        onCancel={props.onClose}
-        onAction={props.onConfirm}
+        onCancel={exchange.closeImportDialog}
+        onAction={exchange.openImportConfirm}
       />
     </ModalFrame>
   );
@@ -204,13 +209,12 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
 
 export interface LibraryImportConfirmProps {
   preview: ImportPreview;
-  importing: boolean;
-  onCancel: () => void;
-  onReplace: () => void;
+  exchange: Pick<Exchange, 'importing' | 'closeImportConfirm' | 'runImport'>;
 }
 
 export function LibraryImportConfirm(props: LibraryImportConfirmProps) {
-  const { preview, importing } = props;
+  const { preview, exchange } = props;
+  const { importing } = exchange;
   return (
     <ModalFrame
       layer={layers.notice}
@@ -252,8 +256,8 @@ export function LibraryImportConfirm(props: LibraryImportConfirmProps) {
           importing={importing}
           actionLabel="置き換えて取り込む"
           actionColour="bg-red-600 hover:bg-red-700"
-          onCancel={props.onCancel}
-          onAction={props.onReplace}
+          onCancel={exchange.closeImportConfirm}
+          onAction={exchange.runImport}
         />
       </div>
     </ModalFrame>

@@ -2,30 +2,40 @@
 
 import { FolderOpen, Info, Settings, ShieldCheck } from 'lucide-react';
 import type { ReactNode } from 'react';
-import type { AutoPlayMode, ThumbnailQuality } from '../lib/settings';
+import type { Exchange } from '../state/use-exchange';
+import type { Playback } from '../state/use-playback';
+import type { Preferences } from '../state/use-preferences';
+import type { Settings as SettingsState } from '../state/use-settings';
 import { ButtonCard, CloseButton, Segmented, SettingCard, Switch } from './controls';
-import { ExchangeCards, type ExchangeCardsProps } from './ExchangeCards';
-import { ToolPathCard, type ToolPathCardProps } from './ToolPathCard';
+import { ExchangeCards } from './ExchangeCards';
+import { ToolPathCard } from './ToolPathCard';
 import { layers } from '../lib/layers';
 import { ModalFrame } from '../lib/ModalFrame';
 
 export interface SettingsModalProps {
-  autoPlayNext: boolean;
-  autoPlayMode: AutoPlayMode;
-  onSetAutoPlayNext: (on: boolean) => void;
-  onChooseAutoPlayMode: (mode: AutoPlayMode) => void;
-  showHoverPreview: boolean;
-  onToggleHoverPreview: () => void;
-  useQuadThumbnail: boolean;
-  onToggleQuadThumbnail: () => void;
-  thumbnailQuality: ThumbnailQuality;
-  onChooseThumbnailQuality: (quality: ThumbnailQuality) => void;
-  toolPaths: ToolPathCardProps;
-  exchange: ExchangeCardsProps;
-  onOpenAppDataFolder: () => void;
-  onOpenPrivacyPolicy: () => void;
-  onOpenAbout: () => void;
-  onClose: () => void;
+  /** The continuation switch and its mode, which the player and the audio bar share. */
+  playback: Pick<Playback, 'autoPlayNext' | 'setContinuation' | 'autoPlayMode' | 'chooseAutoPlayMode'>;
+  preferences: Pick<Preferences, 'showHoverPreview' | 'toggleHoverPreview'>;
+  settings: Pick<
+    SettingsState,
+    | 'useQuadThumbnail'
+    | 'toggleQuadThumbnail'
+    | 'thumbnailQuality'
+    | 'chooseThumbnailQuality'
+    | 'toolPathsExpanded'
+    | 'toggleToolPaths'
+    | 'ffmpegPath'
+    | 'ffmpegCheck'
+    | 'changeFfmpegPath'
+    | 'externalPlayerPath'
+    | 'externalPlayerCheck'
+    | 'changeExternalPlayerPath'
+    | 'openAppDataFolder'
+    | 'openPrivacyPolicy'
+    | 'openAbout'
+    | 'closeSettings'
+  >;
+  exchange: Pick<Exchange, 'lastExportAt' | 'exportTags' | 'importTags' | 'exportLibrary' | 'chooseImport'>;
 }
 
 const autoPlayModes = [
@@ -48,11 +58,11 @@ function SwitchRow(props: { children: ReactNode }) {
   return <div className="flex items-start justify-between gap-4">{props.children}</div>;
 }
 
-export function SettingsModal(props: SettingsModalProps) {
+export function SettingsModal({ playback, preferences, settings, exchange }: SettingsModalProps) {
   return (
     <ModalFrame
       layer={layers.settings}
-      onBackdropClick={props.onClose}
+      onBackdropClick={settings.closeSettings}
       role="dialog"
       aria-label="設定"
       className="dialog-enter dialog-scroll flex max-h-[90vh] w-full max-w-3xl flex-col gap-5 overflow-y-auto rounded-xl bg-surface p-6 text-text-primary shadow-2xl"
@@ -60,7 +70,7 @@ export function SettingsModal(props: SettingsModalProps) {
       <header className="flex items-center gap-2">
         <Settings size={20} className="text-accent" />
         <h2 className="text-lg font-semibold">設定</h2>
-        <CloseButton onClose={props.onClose} />
+        <CloseButton onClose={settings.closeSettings} />
       </header>
 
       <Section>
@@ -70,17 +80,17 @@ export function SettingsModal(props: SettingsModalProps) {
               現在の動画/曲が終了した時に、次のメディアを自動的に再生します
             </p>
             <Switch
-              on={props.autoPlayNext}
+              on={playback.autoPlayNext}
               label="次のメディアを自動再生"
-              onToggle={() => props.onSetAutoPlayNext(!props.autoPlayNext)}
+              onToggle={() => playback.setContinuation(!playback.autoPlayNext)}
             />
           </SwitchRow>
-          {props.autoPlayNext && (
+          {playback.autoPlayNext && (
             <Segmented
               label="自動再生のモード"
               options={autoPlayModes}
-              value={props.autoPlayMode}
-              onChoose={props.onChooseAutoPlayMode}
+              value={playback.autoPlayMode}
+              onChoose={playback.chooseAutoPlayMode}
             />
           )}
         </SettingCard>
@@ -89,7 +99,7 @@ export function SettingsModal(props: SettingsModalProps) {
             <p className="text-xs leading-relaxed text-text-secondary">
               一覧で動画にカーソルを合わせた際、タイトルとタグを表示します
             </p>
-            <Switch on={props.showHoverPreview} label="ホバー時に詳細を表示" onToggle={props.onToggleHoverPreview} />
+            <Switch on={preferences.showHoverPreview} label="ホバー時に詳細を表示" onToggle={preferences.toggleHoverPreview} />
           </SwitchRow>
         </SettingCard>
         <SettingCard title="四分割サムネイル">
@@ -98,7 +108,7 @@ export function SettingsModal(props: SettingsModalProps) {
               <p className="text-text-secondary">OFFにすると、単一フレームのサムネイルで取り込みます</p>
               <p className="text-yellow-500">※ 動画の時間が短すぎる場合、生成できないことがあります</p>
             </div>
-            <Switch on={props.useQuadThumbnail} label="四分割サムネイル" onToggle={props.onToggleQuadThumbnail} />
+            <Switch on={settings.useQuadThumbnail} label="四分割サムネイル" onToggle={settings.toggleQuadThumbnail} />
           </SwitchRow>
         </SettingCard>
         <SettingCard
@@ -113,35 +123,50 @@ export function SettingsModal(props: SettingsModalProps) {
           <Segmented
             label="サムネイル解像度"
             options={qualities}
-            value={props.thumbnailQuality}
-            onChoose={props.onChooseThumbnailQuality}
+            value={settings.thumbnailQuality}
+            onChoose={settings.chooseThumbnailQuality}
           />
         </SettingCard>
       </Section>
 
       <Section>
-        <ToolPathCard {...props.toolPaths} />
+        <ToolPathCard
+          expanded={settings.toolPathsExpanded}
+          onToggle={settings.toggleToolPaths}
+          ffmpeg={{ path: settings.ffmpegPath, check: settings.ffmpegCheck, onChange: settings.changeFfmpegPath }}
+          externalPlayer={{
+            path: settings.externalPlayerPath,
+            check: settings.externalPlayerCheck,
+            onChange: settings.changeExternalPlayerPath,
+          }}
+        />
       </Section>
 
       <Section>
-        <ExchangeCards {...props.exchange} />
+        <ExchangeCards
+          lastExportAt={exchange.lastExportAt}
+          onExportTags={() => void exchange.exportTags()}
+          onImportTags={() => void exchange.importTags()}
+          onExportLibrary={() => void exchange.exportLibrary()}
+          onImportLibrary={() => void exchange.chooseImport()}
+        />
         <ButtonCard
           icon={<FolderOpen size={20} />}
           title="アプリデータフォルダを開く"
           line="設定・データベース・サムネイル画像が保存されているフォルダを開きます"
-          onClick={props.onOpenAppDataFolder}
+          onClick={settings.openAppDataFolder}
         />
         <ButtonCard
           icon={<ShieldCheck size={20} />}
           title="プライバシーポリシー"
           line="取り扱い情報の方針 (完全ローカル動作)"
-          onClick={props.onOpenPrivacyPolicy}
+          onClick={settings.openPrivacyPolicy}
         />
         <ButtonCard
           icon={<Info size={20} />}
           title="About / オープンソースライセンス"
           line="アプリ情報と使用ライブラリのライセンス一覧"
-          onClick={props.onOpenAbout}
+          onClick={() => void settings.openAbout()}
         />
       </Section>
     </ModalFrame>
