@@ -359,7 +359,7 @@ describe('relinking what has gone missing', () => {
       answers({ path_exists: () => false, dialog_open: () => '/mnt/media', relink_folder: () => 2 }),
     );
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('[data-view="folders"]');
     await click('[data-folder-drop="/media"] p[title="/media"]');
     await settle(450);
