@@ -14,8 +14,8 @@ import type { VideosViewProps } from './library/videos/VideosView';
 vi.mock('./library/videos/VideosView', () => ({
   VideosView: (props: VideosViewProps) => (
     <ul>
-      {props.currentList.map((item) => (
-        <li key={item.id} id={`video-container-${item.id}`} onClick={() => props.onOpenItem(item)}>
+      {props.lists.currentList.map((item) => (
+        <li key={item.id} id={`video-container-${item.id}`} onClick={() => void props.navigation.openMedia(item)}>
           {item.title}
         </li>
       ))}
@@ -25,15 +25,15 @@ vi.mock('./library/videos/VideosView', () => ({
 vi.mock('./library/sidebar/Sidebar', () => ({
   Sidebar: (props: SidebarProps) => (
     <aside>
-      {props.playlists.map((playlist) => (
-        <button key={playlist.id} type="button" data-playlist={playlist.id} onClick={() => props.onSelectPlaylist(playlist.id)}>
+      {props.playlists.playlists.map((playlist) => (
+        <button key={playlist.id} type="button" data-playlist={playlist.id} onClick={() => props.navigation.selectPlaylist(playlist.id)}>
           {playlist.name}
         </button>
       ))}
-      <button type="button" data-view="categories" onClick={() => props.onNavigate('categories')}>
+      <button type="button" data-view="categories" onClick={() => props.navigation.navigateTo('categories')}>
         Categories
       </button>
-      <button type="button" data-view="folders" onClick={() => props.onNavigate('folders')}>
+      <button type="button" data-view="folders" onClick={() => props.navigation.navigateTo('folders')}>
         Folders
       </button>
     </aside>
@@ -359,7 +359,7 @@ describe('relinking what has gone missing', () => {
       answers({ path_exists: () => false, dialog_open: () => '/mnt/media', relink_folder: () => 2 }),
     );
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(libraryShown);
     await click('[data-view="folders"]');
     await click('[data-folder-drop="/media"] p[title="/media"]');
     await settle(450);

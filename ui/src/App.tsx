@@ -43,9 +43,9 @@ import { VideosView } from './library/videos/VideosView';
 
 export function App() {
   const preferences = usePreferences();
-  const { mediaType, thumbnailSize } = preferences;
+  const { mediaType } = preferences;
   const library = useLibrary();
-  const { allVideos, refreshKey } = library;
+  const { allVideos } = library;
   const tags = useTags();
   const playlists = usePlaylists(mediaType);
   const filters = useFilters();
@@ -100,183 +100,70 @@ export function App() {
     />
   ) : (
     <div className="flex min-w-0 flex-1 flex-col overflow-hidden">
-      {filters.selectedTags.length > 0 && (
-        <FilterChipBar
-          selectedTags={filters.selectedTags}
-          onClearTags={filters.clearTags}
-          onRemoveTag={filters.removeTag}
-        />
-      )}
+      {filters.selectedTags.length > 0 && <FilterChipBar filters={filters} />}
       {currentView === 'videos' && (
         <VideosView
-          currentList={currentList}
-          firstCards={lists.firstCards}
-          revealItemId={navigation.returningTo}
-          allVideos={allVideos}
-          mediaType={mediaType}
-          thumbnailSize={thumbnailSize}
-          refreshKey={refreshKey}
-          showHoverPreview={preferences.showHoverPreview}
-          missingVideoIds={library.missingVideoIds}
-          libraryLoading={library.libraryLoading}
-          searchText={filters.searchText}
-          selectedTags={filters.selectedTags}
-          activePlaylistId={playlists.activePlaylistId}
-          playlists={playlists.playlists}
-          selectedFolder={filters.selectedFolder}
-          ratingFilter={filters.ratingFilter}
-          sortKey={filters.sortKey}
-          sortOrder={filters.sortOrder}
-          addingTagIds={selection.addingTagIds}
-          scanRunning={registration.scanRunning}
-          scanProgress={registration.scanProgress}
-          bulkRegenerateProgress={intake.bulkRegenerateProgress}
-          selectedIds={selection.selectedIds}
-          deleteSelectMode={selection.deleteSelectMode}
-          batchThumbnailMode={selection.batchThumbnailMode}
-          bulkTagMode={selection.bulkTagMode}
-          bulkTag={selection.bulkTag}
-          draggedTag={drag.draggedTag}
-          draggedVideo={drag.draggedVideo}
-          onSetSortKey={filters.setSortKey}
-          onSetSortOrder={filters.setSortOrder}
-          onSetRatingFilter={filters.setRatingFilter}
-          onClearPlaylist={navigation.clearPlaylist}
-          onClearFolder={() => filters.setSelectedFolder(null)}
-          onToggleSelection={selection.toggleSelection}
-          onSetSelection={selection.setSelectedIds}
-          onSetDeleteSelectMode={selection.setDeleteSelectMode}
-          onSetBatchThumbnailMode={selection.setBatchThumbnailMode}
-          onCloseSelection={selection.closeSelection}
-          onApplyBulkTag={selection.applySelectedBulkTag}
-          onRequestDelete={dialogs.requestItemDeletion}
-          onRequestRegenerate={intake.openBulkDialog}
-          onOpenItem={(video) => void navigation.openMedia(video)}
-          onContextMenu={dialogs.openContextMenu}
-          onRequestThumbnailClear={dialogs.requestThumbnailClear}
+          lists={lists}
+          library={library}
+          preferences={preferences}
+          filters={filters}
+          playlists={playlists}
+          selection={selection}
+          registration={registration}
+          intake={intake}
+          drag={drag}
+          navigation={navigation}
+          dialogs={dialogs}
         />
       )}
       {currentView === 'categories' && (
         <CategoriesView
-          tags={tags.tags}
-          loading={tags.tagsLoading || library.libraryLoading}
-          categoryOrder={tags.categoryOrder}
-          selectedTags={filters.selectedTags}
-          showNoTags={filters.showNoTags}
-          currentList={currentList}
-          itemsByTag={lists.itemsByTag}
-          thumbnailSize={thumbnailSize}
-          refreshKey={refreshKey}
-          selectedCategory={tags.selectedCategory}
-          lastOpenedTagId={navigation.lastOpenedTagId}
-          onSelectCategory={tags.setSelectedCategory}
-          onOpenTag={navigation.openTagFilter}
-          onSetCardImage={(tag) => void intake.setTagCardImage(tag.id)}
-          onDeleteTag={actions.requestTagDeletion}
-          onContextMenu={dialogs.openContextMenu}
-          onRequestThumbnailClear={dialogs.requestThumbnailClear}
+          tags={tags}
+          library={library}
+          filters={filters}
+          lists={lists}
+          preferences={preferences}
+          navigation={navigation}
+          intake={intake}
+          actions={actions}
+          dialogs={dialogs}
         />
       )}
       {currentView === 'folders' && (
         <FoldersView
-          loading={library.libraryLoading}
-          folderGroups={lists.folderGroups}
-          sortedFolders={lists.sortedFolders}
-          selectedTags={filters.selectedTags}
-          showNoTags={filters.showNoTags}
-          folderThumbnails={library.folderThumbnails}
-          missingFolderPaths={library.missingFolderPaths}
-          mediaType={mediaType}
-          thumbnailSize={thumbnailSize}
-          refreshKey={refreshKey}
-          lastOpenedFolder={navigation.lastOpenedFolder}
-          unregisteredCounts={intake.unregisteredCounts}
-          unregisteredScanRunning={intake.unregisteredScanRunning}
-          onOpenFolder={(folder) => void navigation.openFolderFilter(folder)}
-          onSetCardImage={(folder) => void intake.setFolderCardImage(folder)}
-          onRequestDelete={dialogs.requestItemDeletion}
-          onOpenFolderNewFiles={(folder) => void intake.openFolderNewFiles(folder)}
-          onScanUnregistered={() => void intake.scanUnregisteredCounts()}
-          onContextMenu={dialogs.openContextMenu}
-          onRequestThumbnailClear={dialogs.requestThumbnailClear}
+          library={library}
+          lists={lists}
+          filters={filters}
+          preferences={preferences}
+          navigation={navigation}
+          intake={intake}
+          dialogs={dialogs}
         />
       )}
     </div>
   );
 
   return (
-    <LibraryDnd
-      allVideos={allVideos}
-      openVideo={openVideo}
-      activePlaylistId={playlists.activePlaylistId}
-      playlistVideoIds={playlists.playlistVideoIds}
-      categoryOrder={tags.categoryOrder}
-      draggedTag={drag.draggedTag}
-      draggedVideo={drag.draggedVideo}
-      dragOverValid={drag.dragOverValid}
-      onDraggedTagChange={drag.setDraggedTag}
-      onDraggedVideoChange={drag.setDraggedVideo}
-      onDragOverValidChange={drag.setDragOverValid}
-      onCategoryOrderChange={tags.reorderCategories}
-      onPlaylistVideoIdsChange={playlists.setPlaylistVideoIds}
-      loadPlaylistVideos={playlists.loadPlaylistVideos}
-      reloadPlaylists={playlists.reloadPlaylists}
-      reloadLibrary={library.reloadLibrary}
-      onOpenVideoTagAdded={(tag) =>
-        navigation.updateOpenVideo((video) => (video ? { ...video, tags: [...video.tags, tag] } : video))
-      }
-    >
+    <LibraryDnd drag={drag} library={library} navigation={navigation} playlists={playlists} tags={tags}>
       <div className="flex h-full flex-col bg-background text-text-primary">
         <Header
-          currentView={currentView}
-          openVideo={openVideo}
-          mediaType={mediaType}
-          searchText={filters.searchText}
-          thumbnailSize={thumbnailSize}
-          theme={preferences.theme}
-          scanRunning={registration.scanRunning}
-          addRunning={registration.addRunning}
-          onGoHome={navigation.goHome}
-          onSetMediaType={preferences.setMediaType}
-          onSearchTextChange={filters.setSearchText}
-          onSetThumbnailSize={preferences.setThumbnailSize}
-          onScanFolder={registration.scanFolder}
-          onAddFiles={registration.addFiles}
-          onToggleTheme={preferences.toggleTheme}
-          onOpenSettings={settings.openSettings}
+          navigation={navigation}
+          preferences={preferences}
+          filters={filters}
+          registration={registration}
+          settings={settings}
         />
         <div className="flex min-h-0 flex-1">
           <Sidebar
-            videos={currentList}
-            tags={tags.tags}
-            showNoTags={filters.showNoTags}
-            selectedTags={filters.selectedTags}
-            currentView={currentView}
-            activePlaylistId={playlists.activePlaylistId}
-            mediaType={mediaType}
-            playlists={playlists.playlists}
-            playlistCounts={playlists.playlistCounts}
-            tagCounts={lists.tagCounts}
-            tagsLoading={tags.tagsLoading}
-            libraryLoading={library.libraryLoading}
-            categoryOrder={tags.categoryOrder}
-            collapsedCategories={tags.collapsedCategories}
-            addingTagIds={selection.addingTagIds}
-            onNavigate={navigation.navigateTo}
-            onToggleShowNoTags={filters.toggleShowNoTags}
-            onToggleTag={filters.toggleTag}
-            onToggleCollapse={tags.toggleCategoryCollapse}
-            onAddTag={actions.handleAddTag}
-            onCreateTag={actions.createTag}
-            onCreateCategory={tags.createCategory}
-            onDeleteTag={actions.requestTagDeletion}
-            onRenameTag={actions.renameTag}
-            onDeleteCategory={actions.requestCategoryDeletion}
-            onRenameCategory={actions.renameCategory}
-            onCreatePlaylist={actions.createPlaylist}
-            onDeletePlaylist={actions.requestPlaylistDeletion}
-            onRenamePlaylist={actions.renamePlaylist}
-            onSelectPlaylist={navigation.selectPlaylist}
+            lists={lists}
+            tags={tags}
+            library={library}
+            filters={filters}
+            playlists={playlists}
+            preferences={preferences}
+            selection={selection}
+            navigation={navigation}
+            actions={actions}
           />
           {mainView}
         </div>
@@ -331,39 +218,7 @@ export function App() {
         <StartupWarningsDialog warnings={dialogs.startupWarnings} onAcknowledge={dialogs.acknowledgeStartupWarnings} />
       )}
       {settings.settingsOpen && (
-        <SettingsModal
-          autoPlayNext={playback.autoPlayNext}
-          autoPlayMode={playback.autoPlayMode}
-          onSetAutoPlayNext={playback.setContinuation}
-          onChooseAutoPlayMode={playback.chooseAutoPlayMode}
-          showHoverPreview={preferences.showHoverPreview}
-          onToggleHoverPreview={preferences.toggleHoverPreview}
-          useQuadThumbnail={settings.useQuadThumbnail}
-          onToggleQuadThumbnail={settings.toggleQuadThumbnail}
-          thumbnailQuality={settings.thumbnailQuality}
-          onChooseThumbnailQuality={settings.chooseThumbnailQuality}
-          toolPaths={{
-            expanded: settings.toolPathsExpanded,
-            onToggle: settings.toggleToolPaths,
-            ffmpeg: { path: settings.ffmpegPath, check: settings.ffmpegCheck, onChange: settings.changeFfmpegPath },
-            externalPlayer: {
-              path: settings.externalPlayerPath,
-              check: settings.externalPlayerCheck,
-              onChange: settings.changeExternalPlayerPath,
-            },
-          }}
-          exchange={{
-            lastExportAt: exchange.lastExportAt,
-            onExportTags: () => void exchange.exportTags(),
-            onImportTags: () => void exchange.importTags(),
-            onExportLibrary: () => void exchange.exportLibrary(),
-            onImportLibrary: () => void exchange.chooseImport(),
-          }}
-          onOpenAppDataFolder={settings.openAppDataFolder}
-          onOpenPrivacyPolicy={settings.openPrivacyPolicy}
-          onOpenAbout={() => void settings.openAbout()}
-          onClose={settings.closeSettings}
-        />
+        <SettingsModal playback={playback} preferences={preferences} settings={settings} exchange={exchange} />
       )}
       <IntakeLayer
         intake={intake}
@@ -383,25 +238,10 @@ export function App() {
         <DocumentModal text={privacyPolicyText} onClose={settings.closeDocument} />
       )}
       {exchange.importDialogOpen && exchange.importPreview && (
-        <LibraryImportDialog
-          sourcePath={exchange.importSourcePath}
-          preview={exchange.importPreview}
-          rules={exchange.importRules}
-          importing={exchange.importing}
-          onChangeRule={exchange.changeRule}
-          onAddRule={exchange.addRule}
-          onRemoveRule={exchange.removeRule}
-          onConfirm={exchange.openImportConfirm}
-          onClose={exchange.closeImportDialog}
-        />
+        <LibraryImportDialog preview={exchange.importPreview} exchange={exchange} />
       )}
       {exchange.importConfirmOpen && exchange.importPreview && (
-        <LibraryImportConfirm
-          preview={exchange.importPreview}
-          importing={exchange.importing}
-          onCancel={exchange.closeImportConfirm}
-          onReplace={exchange.runImport}
-        />
+        <LibraryImportConfirm preview={exchange.importPreview} exchange={exchange} />
       )}
     </LibraryDnd>
   );

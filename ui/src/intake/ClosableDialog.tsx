@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { ModalFrame } from '../lib/ModalFrame';
 
 export interface ClosableDialogProps {
   layer: number;
@@ -13,21 +14,17 @@ export interface ClosableDialogProps {
 /** The intake actions' dialogs: a dimmed, blurred window whose click closes the card it holds. */
 export function ClosableDialog({ layer, label, testId, cardClass, onClose, children }: ClosableDialogProps) {
   return (
-    <div
-      className="panel-fade-in fixed inset-0 flex items-center justify-center bg-black/60 p-4 backdrop-blur-xs"
-      style={{ zIndex: layer }}
-      onClick={onClose}
+    <ModalFrame
+      layer={layer}
+      backdrop="panel-fade-in bg-black/60 backdrop-blur-xs"
+      onBackdropClick={onClose}
+      role="dialog"
+      aria-modal="true"
+      aria-label={label}
+      data-testid={testId}
+      className={`intake-card-enter w-full rounded-xl border border-surface-hover bg-surface text-text-primary shadow-2xl ${cardClass}`}
     >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label={label}
-        data-testid={testId}
-        className={`intake-card-enter w-full rounded-xl border border-surface-hover bg-surface text-text-primary shadow-2xl ${cardClass}`}
-        onClick={(event) => event.stopPropagation()}
-      >
-        {children}
-      </div>
-    </div>
+      {children}
+    </ModalFrame>
   );
 }

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { ModalFrame } from '../lib/ModalFrame';
 
 export type NoticeTone = 'red' | 'yellow' | 'amber' | 'green';
 
@@ -36,28 +37,28 @@ export interface NoticeCardProps {
  */
 export function NoticeCard(props: NoticeCardProps) {
   return (
-    <div className="fixed inset-0 flex items-center justify-center bg-black/80 p-4 backdrop-blur-xs" style={{ zIndex: props.layer }}>
-      <div
-        role="alertdialog"
-        aria-modal="true"
-        aria-label={props.title}
-        data-testid={props.testId}
-        className={`intake-card-enter flex max-h-full w-full ${props.widthClass} flex-col overflow-hidden rounded-xl bg-surface text-text-primary shadow-2xl ${
-          props.framed ? `border-2 ${border[props.tone]}` : 'border border-surface-hover'
-        }`}
-      >
-        <div data-testid="notice-header" data-tone={props.tone} className={`flex items-start gap-3 px-6 py-4 ${header[props.tone]}`}>
-          <span className="mt-0.5 shrink-0">{props.icon}</span>
-          <div className="min-w-0">
-            <h2 className="text-base font-semibold">{props.title}</h2>
-            <p data-testid="notice-subtitle" className="mt-0.5 text-sm text-text-secondary">
-              {props.subtitle}
-            </p>
-          </div>
+    <ModalFrame
+      layer={props.layer}
+      backdrop="bg-black/80 backdrop-blur-xs"
+      role="alertdialog"
+      aria-modal="true"
+      aria-label={props.title}
+      data-testid={props.testId}
+      className={`intake-card-enter flex max-h-full w-full ${props.widthClass} flex-col overflow-hidden rounded-xl bg-surface text-text-primary shadow-2xl ${
+        props.framed ? `border-2 ${border[props.tone]}` : 'border border-surface-hover'
+      }`}
+    >
+      <div data-testid="notice-header" data-tone={props.tone} className={`flex items-start gap-3 px-6 py-4 ${header[props.tone]}`}>
+        <span className="mt-0.5 shrink-0">{props.icon}</span>
+        <div className="min-w-0">
+          <h2 className="text-base font-semibold">{props.title}</h2>
+          <p data-testid="notice-subtitle" className="mt-0.5 text-sm text-text-secondary">
+            {props.subtitle}
+          </p>
         </div>
-        {props.children}
-        <div className="flex justify-end gap-3 border-t border-surface-hover px-6 py-4">{props.buttons}</div>
       </div>
-    </div>
+      {props.children}
+      <div className="flex justify-end gap-3 border-t border-surface-hover px-6 py-4">{props.buttons}</div>
+    </ModalFrame>
   );
 }

@@ -1,9 +1,9 @@
 // Media files in known folders that the library does not hold yet: those of one folder, offered for
 // registration, and their number in every folder, shown as badges.
 
-import { messageOf } from '../lib/bridge';
 import type * as Commands from '../lib/commands';
 import { parentFolderOf } from '../lib/folder-key';
+import { reportFailure } from '../lib/message-box';
 import { lastPiece } from '../lib/path-names';
 import type { Video } from '../lib/records';
 
@@ -56,8 +56,10 @@ export async function findNewFiles(env: NewFilesEnv, folderPath: string, setChec
     const listed = await env.commands.listFolderMediaFiles(folderPath);
     return { folderPath, folderName: lastPiece(folderPath), newFiles: newFilesIn(folderPath, listed, env.library()) };
   } catch (error) {
-    console.error('list_folder_media_files failed', error);
-    env.alert(`フォルダの読み込みに失敗しました。\n${messageOf(error)}`);
+    reportFailure((message) => `フォルダの読み込みに失敗しました。\n${message}`, error, {
+      log: 'list_folder_media_files failed',
+      show: env.alert,
+    });
     return null;
   } finally {
     setChecking(false);
@@ -76,8 +78,10 @@ export async function countUnregistered(
     const missing = env.missingFolderPaths();
     return await env.commands.countUnregisteredPerFolder(folders.filter((folder) => !missing.has(folder)));
   } catch (error) {
-    console.error('count_unregistered_per_folder failed', error);
-    env.alert(`未登録ファイルのスキャンに失敗しました。\n${messageOf(error)}`);
+    reportFailure((message) => `未登録ファイルのスキャンに失敗しました。\n${message}`, error, {
+      log: 'count_unregistered_per_folder failed',
+      show: env.alert,
+    });
     return null;
   } finally {
     setCounting(false);

@@ -5,6 +5,7 @@
 
 import pLimit from 'p-limit';
 import { messageOf } from '../lib/bridge';
+import { reportFailure } from '../lib/message-box';
 import { lastPieceAtEitherSlash } from '../lib/path-names';
 import type {
   AddVideoFilesResult,
@@ -127,8 +128,7 @@ export async function registerFiles(
         );
       } catch (error) {
         // The user hears of it, and the files the web view cannot play are still registered below.
-        console.error('add_video_files failed:', error);
-        env.alert(`取り込みに失敗しました: ${messageOf(error)}`);
+        reportFailure('取り込みに失敗しました', error, { log: 'add_video_files failed:', show: env.alert });
       }
     } else {
       await registerInWebView(env, playable, run, useQuadThumbnail);

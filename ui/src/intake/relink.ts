@@ -1,9 +1,9 @@
 // Relinking: pointing an item, or every item below a folder, at files that were moved outside the app.
 // The core's refusals of an item's relink carry the two sizes or durations; the user reads them back here.
 
-import { messageOf } from '../lib/bridge';
 import type * as Commands from '../lib/commands';
 import { formatTime } from '../lib/format';
+import { reportFailure } from '../lib/message-box';
 import { lastFolderName } from '../lib/path-names';
 import type { FileFilter } from '../lib/records';
 import { usableFfmpegPath } from '../lib/settings';
@@ -68,8 +68,7 @@ export async function relinkVideo(env: RelinkEnv, videoId: string): Promise<stri
     // duration check would be skipped without a word. Without one the key goes out as null.
     await env.commands.relinkVideo(videoId, newPath, usableFfmpegPath() ?? null);
   } catch (error) {
-    console.error('Failed to relink video:', error);
-    env.alert(relinkVideoFailureText(messageOf(error)));
+    reportFailure(relinkVideoFailureText, error, { log: 'Failed to relink video:', show: env.alert });
     return null;
   }
   await env.reloadLibrary();
@@ -94,7 +93,6 @@ export async function relinkFolder(env: RelinkEnv, folderPath: string): Promise<
     await env.loadFolderThumbnails();
     env.alert(`${count} 本の動画のパスを ${newPath} に更新しました`);
   } catch (error) {
-    console.error('relink_folder failed:', error);
-    env.alert(`再連携に失敗しました: ${messageOf(error)}`);
+    reportFailure('再連携に失敗しました', error, { log: 'relink_folder failed:', show: env.alert });
   }
 }

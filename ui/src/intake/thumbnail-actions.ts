@@ -3,8 +3,8 @@
 // view, then the placeholder; one item's failure never stops the others. A selection's ffmpeg runs go
 // to the core as one batch, which runs them side by side and settles them in order.
 
-import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
+import { messageAlone, reportFailure } from '../lib/message-box';
 import type { Video } from '../lib/records';
 import { readSetting, usableFfmpegPath } from '../lib/settings';
 import { makePlaceholderThumbnail } from './canvas-images';
@@ -202,6 +202,6 @@ export async function clearVideoCustomThumbnail(
     await env.reloadLibrary();
     env.renewRefreshKey();
   } catch (error) {
-    env.alert(messageOf(error));
+    reportFailure(messageAlone, error, { show: env.alert });
   }
 }

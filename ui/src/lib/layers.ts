@@ -1,5 +1,7 @@
 // The stacking order of every overlay of the page, in one place so that no two views disagree about
-// what lies above what. Higher numbers lie above lower ones.
+// what lies above what. Higher numbers lie above lower ones. Every dialog takes its layer through
+// ModalFrame. The z-10 and z-20 classes inside a card, row or control order that element's own
+// pieces only, and are no layers.
 
 export const layers = {
   startupWarnings: 600,
@@ -17,4 +19,12 @@ export const layers = {
   progress: 250,
   /** The settings dialog and the tag, item and thumbnail confirmations. */
   settings: 200,
+  /** The player's thumbnail picker. */
+  playerDialog: 50,
+  /** The audio bar's menu, and the details of a hovered card. */
+  popup: 50,
+  /** Under the audio bar's menu: a click anywhere else closes the menu. */
+  popupClickCatcher: 40,
+  /** The header, above the cards a hover lifts. */
+  header: 30,
 } as const;

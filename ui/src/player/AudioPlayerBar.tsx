@@ -14,10 +14,11 @@ import {
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
 import { checkPathExists } from '../intake/path-check';
-import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
 import { formatPlaybackRate, formatTime } from '../lib/format';
+import { layers } from '../lib/layers';
 import { playableMediaUrl } from '../lib/media-url';
+import { reportFailure } from '../lib/message-box';
 import type { Video } from '../lib/records';
 import type { AutoPlayMode } from '../lib/settings';
 import { ContinuationChip } from './ContinuationChip';
@@ -147,8 +148,7 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     try {
       await commands.openWithExternalPlayer(playerPath, video.videoUrl);
     } catch (error) {
-      console.error('open_with_external_player failed:', error);
-      window.alert(`外部プレーヤーの起動に失敗しました: ${messageOf(error)}`);
+      reportFailure('外部プレーヤーの起動に失敗しました', error, { log: 'open_with_external_player failed:' });
     }
   };
   const playerPath = props.externalPlayerPath.trim();
@@ -269,8 +269,11 @@ function MoreMenu({ open, onOpenChange, entries }: { open: boolean; onOpenChange
       </button>
       {open && (
         <>
-          <div className="fixed inset-0 z-40" onClick={() => onOpenChange(false)} />
-          <div className="absolute right-0 bottom-full z-50 mb-2 w-52 overflow-hidden rounded-lg border border-surface-hover bg-surface py-1 text-sm shadow-xl">
+          <div className="fixed inset-0" style={{ zIndex: layers.popupClickCatcher }} onClick={() => onOpenChange(false)} />
+          <div
+            className="absolute right-0 bottom-full mb-2 w-52 overflow-hidden rounded-lg border border-surface-hover bg-surface py-1 text-sm shadow-xl"
+            style={{ zIndex: layers.popup }}
+          >
             {entries.map((entry) => (
               <button
                 key={entry.label}

@@ -1,7 +1,7 @@
 import { Link, MonitorPlay, TriangleAlert } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
+import { reportFailure } from '../lib/message-box';
 import type { Video } from '../lib/records';
 import { readSetting } from '../lib/settings';
 import { codecVariants, fileTypeOf, type FailureScreen } from './media-failure';
@@ -163,8 +163,7 @@ function ExternalPlayerButton({ video, onOpenSettings }: { video: Video; onOpenS
   if (playerPath) {
     const open = () =>
       commands.openWithExternalPlayer(playerPath, video.videoUrl).catch((error: unknown) => {
-        console.error('[VideoPlayer] open_with_external_player failed:', error);
-        window.alert(`外部プレーヤーの起動に失敗しました: ${messageOf(error)}`);
+        reportFailure('外部プレーヤーの起動に失敗しました', error, { log: '[VideoPlayer] open_with_external_player failed:' });
       });
     return (
       <button

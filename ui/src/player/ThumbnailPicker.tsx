@@ -1,5 +1,7 @@
 import { RefreshCw, X } from 'lucide-react';
 import { createPortal } from 'react-dom';
+import { layers } from '../lib/layers';
+import { ModalFrame } from '../lib/ModalFrame';
 import type { ThumbnailPreset } from '../lib/settings';
 
 export type ThumbnailChoice = 'frame' | 'quad';
@@ -25,31 +27,29 @@ export function ThumbnailPicker(props: ThumbnailPickerProps) {
     if (!props.saving) props.onClose();
   };
   return createPortal(
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/60" onClick={close} data-testid="thumbnail-picker">
-      <div className="w-full max-w-lg rounded-xl bg-surface p-5 shadow-2xl" onClick={(event) => event.stopPropagation()}>
-        <div className="mb-4 flex items-center gap-2">
-          <h2 className="text-lg font-bold">サムネイルを選択</h2>
-          <span className="rounded bg-surface-hover px-1.5 py-0.5 font-mono text-xs text-text-secondary" data-testid="picker-size">
-            {props.preset.width}×{props.preset.height}
-          </span>
-          <button type="button" className="ml-auto rounded-full p-1 hover:bg-surface-hover disabled:opacity-40" disabled={props.saving} onClick={close}>
-            <X size={18} />
-          </button>
-        </div>
-        <div className="grid grid-cols-2 gap-4">
-          <Candidate heading="現在のフレーム" image={props.currentFrameImage} alt="Current frame" unavailable={props.frameUnavailable} disabled={props.saving} onChoose={() => props.onChoose('frame')} />
-          <Candidate
-            heading="四分割サムネイル"
-            image={props.quadImage}
-            alt="Quad thumbnail"
-            unavailable={props.quadUnavailable}
-            disabled={props.saving}
-            onChoose={() => props.onChoose('quad')}
-          />
-        </div>
-        <p className="mt-4 text-center text-xs text-text-secondary">クリックしてサムネイルを選択してください</p>
+    <ModalFrame layer={layers.playerDialog} onBackdropClick={close} data-testid="thumbnail-picker" className="w-full max-w-lg rounded-xl bg-surface p-5 shadow-2xl">
+      <div className="mb-4 flex items-center gap-2">
+        <h2 className="text-lg font-bold">サムネイルを選択</h2>
+        <span className="rounded bg-surface-hover px-1.5 py-0.5 font-mono text-xs text-text-secondary" data-testid="picker-size">
+          {props.preset.width}×{props.preset.height}
+        </span>
+        <button type="button" className="ml-auto rounded-full p-1 hover:bg-surface-hover disabled:opacity-40" disabled={props.saving} onClick={close}>
+          <X size={18} />
+        </button>
       </div>
-    </div>,
+      <div className="grid grid-cols-2 gap-4">
+        <Candidate heading="現在のフレーム" image={props.currentFrameImage} alt="Current frame" unavailable={props.frameUnavailable} disabled={props.saving} onChoose={() => props.onChoose('frame')} />
+        <Candidate
+          heading="四分割サムネイル"
+          image={props.quadImage}
+          alt="Quad thumbnail"
+          unavailable={props.quadUnavailable}
+          disabled={props.saving}
+          onChoose={() => props.onChoose('quad')}
+        />
+      </div>
+      <p className="mt-4 text-center text-xs text-text-secondary">クリックしてサムネイルを選択してください</p>
+    </ModalFrame>,
     document.body,
   );
 }

@@ -1,6 +1,6 @@
 import { ArrowLeft, Music, Play } from 'lucide-react';
 import { useCallback, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
-import { messageOf } from '../lib/bridge';
+import { reportFailure } from '../lib/message-box';
 import type { Playlist, Tag, Video } from '../lib/records';
 import type { AutoPlayMode } from '../lib/settings';
 import '../library/videos/videos.css';
@@ -151,8 +151,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
     const element = media();
     if (!element || element.videoWidth === 0 || element.videoHeight === 0) return;
     const report = (error: unknown) => {
-      console.error('[VideoPlayer] copy frame to clipboard failed:', error);
-      window.alert(`クリップボードへのコピーに失敗しました: ${messageOf(error)}`);
+      reportFailure('クリップボードへのコピーに失敗しました', error, { log: '[VideoPlayer] copy frame to clipboard failed:' });
     };
     try {
       const canvas = document.createElement('canvas');

@@ -2,7 +2,7 @@
 // every change.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { messageOf } from '../lib/bridge';
+import { reportFailure } from '../lib/message-box';
 import {
   bookmarkStoreFailure,
   captureBookmarkPicture,
@@ -22,8 +22,7 @@ interface Held {
 const none: readonly Bookmark[] = [];
 
 function reportStoreFailure(error: unknown) {
-  console.error('[Bookmarks] storing the list failed:', error);
-  window.alert(bookmarkStoreFailure(messageOf(error)));
+  reportFailure(bookmarkStoreFailure, error, { log: '[Bookmarks] storing the list failed:' });
 }
 
 /**

@@ -5,8 +5,9 @@ import type { ReactNode } from 'react';
 import type { CodecSupport } from '../intake/codec-support';
 import appInfo from '../lib/app-info.json';
 import { version } from '../../package.json';
-import { Backdrop, CloseButton, stopClick } from './controls';
+import { CloseButton } from './controls';
 import { layers } from '../lib/layers';
+import { ModalFrame } from '../lib/ModalFrame';
 import { LicenceText } from './LicenceText';
 
 /** A centred column as wide as the settings dialog: fixed header, scrolling middle, fixed footer. */
@@ -18,30 +19,29 @@ function ViewerPanel(props: {
   children: ReactNode;
 }) {
   return (
-    <Backdrop layer={props.layer} onClose={props.onClose}>
-      <div
-        role="dialog"
-        aria-label={props.label}
-        className="dialog-enter flex max-h-[85vh] w-full max-w-3xl flex-col overflow-hidden rounded-xl bg-surface text-text-primary shadow-2xl"
-        onClick={stopClick}
-      >
-        <div className="flex shrink-0 items-center gap-2 border-b border-surface-hover px-5 py-3">
-          {props.icon}
-          <h2 className="text-base font-semibold">{props.label}</h2>
-          <CloseButton onClose={props.onClose} />
-        </div>
-        {props.children}
-        <div className="flex shrink-0 justify-end border-t border-surface-hover px-5 py-3">
-          <button
-            type="button"
-            onClick={props.onClose}
-            className="rounded-lg bg-accent px-5 py-2 text-sm font-semibold text-white hover:bg-accent-hover"
-          >
-            閉じる
-          </button>
-        </div>
+    <ModalFrame
+      layer={props.layer}
+      onBackdropClick={props.onClose}
+      role="dialog"
+      aria-label={props.label}
+      className="dialog-enter flex max-h-[85vh] w-full max-w-3xl flex-col overflow-hidden rounded-xl bg-surface text-text-primary shadow-2xl"
+    >
+      <div className="flex shrink-0 items-center gap-2 border-b border-surface-hover px-5 py-3">
+        {props.icon}
+        <h2 className="text-base font-semibold">{props.label}</h2>
+        <CloseButton onClose={props.onClose} />
       </div>
-    </Backdrop>
+      {props.children}
+      <div className="flex shrink-0 justify-end border-t border-surface-hover px-5 py-3">
+        <button
+          type="button"
+          onClick={props.onClose}
+          className="rounded-lg bg-accent px-5 py-2 text-sm font-semibold text-white hover:bg-accent-hover"
+        >
+          閉じる
+        </button>
+      </div>
+    </ModalFrame>
   );
 }
 

@@ -2,29 +2,40 @@
 
 import { FolderOpen, Info, Settings, ShieldCheck } from 'lucide-react';
 import type { ReactNode } from 'react';
-import type { AutoPlayMode, ThumbnailQuality } from '../lib/settings';
-import { Backdrop, ButtonCard, CloseButton, Segmented, SettingCard, stopClick, Switch } from './controls';
-import { ExchangeCards, type ExchangeCardsProps } from './ExchangeCards';
-import { ToolPathCard, type ToolPathCardProps } from './ToolPathCard';
+import type { Exchange } from '../state/use-exchange';
+import type { Playback } from '../state/use-playback';
+import type { Preferences } from '../state/use-preferences';
+import type { Settings as SettingsState } from '../state/use-settings';
+import { ButtonCard, CloseButton, Segmented, SettingCard, Switch } from './controls';
+import { ExchangeCards } from './ExchangeCards';
+import { ToolPathCard } from './ToolPathCard';
 import { layers } from '../lib/layers';
+import { ModalFrame } from '../lib/ModalFrame';
 
 export interface SettingsModalProps {
-  autoPlayNext: boolean;
-  autoPlayMode: AutoPlayMode;
-  onSetAutoPlayNext: (on: boolean) => void;
-  onChooseAutoPlayMode: (mode: AutoPlayMode) => void;
-  showHoverPreview: boolean;
-  onToggleHoverPreview: () => void;
-  useQuadThumbnail: boolean;
-  onToggleQuadThumbnail: () => void;
-  thumbnailQuality: ThumbnailQuality;
-  onChooseThumbnailQuality: (quality: ThumbnailQuality) => void;
-  toolPaths: ToolPathCardProps;
-  exchange: ExchangeCardsProps;
-  onOpenAppDataFolder: () => void;
-  onOpenPrivacyPolicy: () => void;
-  onOpenAbout: () => void;
-  onClose: () => void;
+  /** The continuation switch and its mode, which the player and the audio bar share. */
+  playback: Pick<Playback, 'autoPlayNext' | 'setContinuation' | 'autoPlayMode' | 'chooseAutoPlayMode'>;
+  preferences: Pick<Preferences, 'showHoverPreview' | 'toggleHoverPreview'>;
+  settings: Pick<
+    SettingsState,
+    | 'useQuadThumbnail'
+    | 'toggleQuadThumbnail'
+    | 'thumbnailQuality'
+    | 'chooseThumbnailQuality'
+    | 'toolPathsExpanded'
+    | 'toggleToolPaths'
+    | 'ffmpegPath'
+    | 'ffmpegCheck'
+    | 'changeFfmpegPath'
+    | 'externalPlayerPath'
+    | 'externalPlayerCheck'
+    | 'changeExternalPlayerPath'
+    | 'openAppDataFolder'
+    | 'openPrivacyPolicy'
+    | 'openAbout'
+    | 'closeSettings'
+  >;
+  exchange: Pick<Exchange, 'lastExportAt' | 'exportTags' | 'importTags' | 'exportLibrary' | 'chooseImport'>;
 }
 
 const autoPlayModes = [
@@ -47,103 +58,117 @@ function SwitchRow(props: { children: ReactNode }) {
   return <div className="flex items-start justify-between gap-4">{props.children}</div>;
 }
 
-export function SettingsModal(props: SettingsModalProps) {
+export function SettingsModal({ playback, preferences, settings, exchange }: SettingsModalProps) {
   return (
-    <Backdrop layer={layers.settings} onClose={props.onClose}>
-      <div
-        role="dialog"
-        aria-label="設定"
-        className="dialog-enter dialog-scroll flex max-h-[90vh] w-full max-w-3xl flex-col gap-5 overflow-y-auto rounded-xl bg-surface p-6 text-text-primary shadow-2xl"
-        onClick={stopClick}
-      >
-        <header className="flex items-center gap-2">
-          <Settings size={20} className="text-accent" />
-          <h2 className="text-lg font-semibold">設定</h2>
-          <CloseButton onClose={props.onClose} />
-        </header>
+    <ModalFrame
+      layer={layers.settings}
+      onBackdropClick={settings.closeSettings}
+      role="dialog"
+      aria-label="設定"
+      className="dialog-enter dialog-scroll flex max-h-[90vh] w-full max-w-3xl flex-col gap-5 overflow-y-auto rounded-xl bg-surface p-6 text-text-primary shadow-2xl"
+    >
+      <header className="flex items-center gap-2">
+        <Settings size={20} className="text-accent" />
+        <h2 className="text-lg font-semibold">設定</h2>
+        <CloseButton onClose={settings.closeSettings} />
+      </header>
 
-        <Section>
-          <SettingCard title="次のメディアを自動再生">
-            <SwitchRow>
-              <p className="text-xs leading-relaxed text-text-secondary">
-                現在の動画/曲が終了した時に、次のメディアを自動的に再生します
-              </p>
-              <Switch
-                on={props.autoPlayNext}
-                label="次のメディアを自動再生"
-                onToggle={() => props.onSetAutoPlayNext(!props.autoPlayNext)}
-              />
-            </SwitchRow>
-            {props.autoPlayNext && (
-              <Segmented
-                label="自動再生のモード"
-                options={autoPlayModes}
-                value={props.autoPlayMode}
-                onChoose={props.onChooseAutoPlayMode}
-              />
-            )}
-          </SettingCard>
-          <SettingCard title="ホバー時に詳細を表示">
-            <SwitchRow>
-              <p className="text-xs leading-relaxed text-text-secondary">
-                一覧で動画にカーソルを合わせた際、タイトルとタグを表示します
-              </p>
-              <Switch on={props.showHoverPreview} label="ホバー時に詳細を表示" onToggle={props.onToggleHoverPreview} />
-            </SwitchRow>
-          </SettingCard>
-          <SettingCard title="四分割サムネイル">
-            <SwitchRow>
-              <div className="space-y-0.5 text-xs leading-relaxed">
-                <p className="text-text-secondary">OFFにすると、単一フレームのサムネイルで取り込みます</p>
-                <p className="text-yellow-500">※ 動画の時間が短すぎる場合、生成できないことがあります</p>
-              </div>
-              <Switch on={props.useQuadThumbnail} label="四分割サムネイル" onToggle={props.onToggleQuadThumbnail} />
-            </SwitchRow>
-          </SettingCard>
-          <SettingCard
-            title="サムネイル解像度"
-            lines={
-              <>
-                <p>取り込み時のサムネイル解像度を指定します</p>
-                <p>（既存サムネには影響しません）</p>
-              </>
-            }
-          >
-            <Segmented
-              label="サムネイル解像度"
-              options={qualities}
-              value={props.thumbnailQuality}
-              onChoose={props.onChooseThumbnailQuality}
+      <Section>
+        <SettingCard title="次のメディアを自動再生">
+          <SwitchRow>
+            <p className="text-xs leading-relaxed text-text-secondary">
+              現在の動画/曲が終了した時に、次のメディアを自動的に再生します
+            </p>
+            <Switch
+              on={playback.autoPlayNext}
+              label="次のメディアを自動再生"
+              onToggle={() => playback.setContinuation(!playback.autoPlayNext)}
             />
-          </SettingCard>
-        </Section>
+          </SwitchRow>
+          {playback.autoPlayNext && (
+            <Segmented
+              label="自動再生のモード"
+              options={autoPlayModes}
+              value={playback.autoPlayMode}
+              onChoose={playback.chooseAutoPlayMode}
+            />
+          )}
+        </SettingCard>
+        <SettingCard title="ホバー時に詳細を表示">
+          <SwitchRow>
+            <p className="text-xs leading-relaxed text-text-secondary">
+              一覧で動画にカーソルを合わせた際、タイトルとタグを表示します
+            </p>
+            <Switch on={preferences.showHoverPreview} label="ホバー時に詳細を表示" onToggle={preferences.toggleHoverPreview} />
+          </SwitchRow>
+        </SettingCard>
+        <SettingCard title="四分割サムネイル">
+          <SwitchRow>
+            <div className="space-y-0.5 text-xs leading-relaxed">
+              <p className="text-text-secondary">OFFにすると、単一フレームのサムネイルで取り込みます</p>
+              <p className="text-yellow-500">※ 動画の時間が短すぎる場合、生成できないことがあります</p>
+            </div>
+            <Switch on={settings.useQuadThumbnail} label="四分割サムネイル" onToggle={settings.toggleQuadThumbnail} />
+          </SwitchRow>
+        </SettingCard>
+        <SettingCard
+          title="サムネイル解像度"
+          lines={
+            <>
+              <p>取り込み時のサムネイル解像度を指定します</p>
+              <p>（既存サムネには影響しません）</p>
+            </>
+          }
+        >
+          <Segmented
+            label="サムネイル解像度"
+            options={qualities}
+            value={settings.thumbnailQuality}
+            onChoose={settings.chooseThumbnailQuality}
+          />
+        </SettingCard>
+      </Section>
 
-        <Section>
-          <ToolPathCard {...props.toolPaths} />
-        </Section>
+      <Section>
+        <ToolPathCard
+          expanded={settings.toolPathsExpanded}
+          onToggle={settings.toggleToolPaths}
+          ffmpeg={{ path: settings.ffmpegPath, check: settings.ffmpegCheck, onChange: settings.changeFfmpegPath }}
+          externalPlayer={{
+            path: settings.externalPlayerPath,
+            check: settings.externalPlayerCheck,
+            onChange: settings.changeExternalPlayerPath,
+          }}
+        />
+      </Section>
 
-        <Section>
-          <ExchangeCards {...props.exchange} />
-          <ButtonCard
-            icon={<FolderOpen size={20} />}
-            title="アプリデータフォルダを開く"
-            line="設定・データベース・サムネイル画像が保存されているフォルダを開きます"
-            onClick={props.onOpenAppDataFolder}
-          />
-          <ButtonCard
-            icon={<ShieldCheck size={20} />}
-            title="プライバシーポリシー"
-            line="取り扱い情報の方針 (完全ローカル動作)"
-            onClick={props.onOpenPrivacyPolicy}
-          />
-          <ButtonCard
-            icon={<Info size={20} />}
-            title="About / オープンソースライセンス"
-            line="アプリ情報と使用ライブラリのライセンス一覧"
-            onClick={props.onOpenAbout}
-          />
-        </Section>
-      </div>
-    </Backdrop>
+      <Section>
+        <ExchangeCards
+          lastExportAt={exchange.lastExportAt}
+          onExportTags={() => void exchange.exportTags()}
+          onImportTags={() => void exchange.importTags()}
+          onExportLibrary={() => void exchange.exportLibrary()}
+          onImportLibrary={() => void exchange.chooseImport()}
+        />
+        <ButtonCard
+          icon={<FolderOpen size={20} />}
+          title="アプリデータフォルダを開く"
+          line="設定・データベース・サムネイル画像が保存されているフォルダを開きます"
+          onClick={settings.openAppDataFolder}
+        />
+        <ButtonCard
+          icon={<ShieldCheck size={20} />}
+          title="プライバシーポリシー"
+          line="取り扱い情報の方針 (完全ローカル動作)"
+          onClick={settings.openPrivacyPolicy}
+        />
+        <ButtonCard
+          icon={<Info size={20} />}
+          title="About / オープンソースライセンス"
+          line="アプリ情報と使用ライブラリのライセンス一覧"
+          onClick={() => void settings.openAbout()}
+        />
+      </Section>
+    </ModalFrame>
   );
 }

@@ -103,18 +103,3 @@ export function CloseButton({ onClose }: { onClose: () => void }) {
     </button>
   );
 }
-
-/** The dark backdrop of a dialog layer; a click on it (not on the panel) closes the layer. */
-export function Backdrop(props: { layer: number; onClose?: () => void; className?: string; children: ReactNode }) {
-  return (
-    <div
-      className={`fixed inset-0 flex items-center justify-center p-4 ${props.className ?? 'bg-black/60'}`}
-      style={{ zIndex: props.layer }}
-      onClick={props.onClose}
-    >
-      {props.children}
-    </div>
-  );
-}
-
-export const stopClick = (event: { stopPropagation: () => void }) => event.stopPropagation();

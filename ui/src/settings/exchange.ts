@@ -2,8 +2,8 @@
 // bookmarks only the page keeps, and the import that replaces the library. Files are chosen in the
 // native dialogs; a cancelled dialog ends the action quietly, and every failure is logged and shown.
 
-import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
+import { reportFailure, showMessage } from '../lib/message-box';
 import type { DialogAnswer, FileFilter, ImportPreview, PathMapping } from '../lib/records';
 import { removeAllBookmarks, removeSetting, writeSetting } from '../lib/settings';
 import { collectBookmarkRows, restoreBookmarks } from './bookmark-rows';
@@ -64,11 +64,6 @@ export interface ExchangeContext {
   now?: () => Date;
 }
 
-function fail(consoleLine: string, alertPrefix: string, error: unknown) {
-  console.error(consoleLine, error);
-  window.alert(`${alertPrefix}: ${messageOf(error)}`);
-}
-
 export function createExchangeActions(context: ExchangeContext) {
   const now = context.now ?? (() => new Date());
 
@@ -90,9 +85,9 @@ export function createExchangeActions(context: ExchangeContext) {
       const path = await commands.dialogSave('タグをCSVに書き出す', csvFilter, 'Rkp_tags.csv');
       if (path === null) return;
       const written = await commands.exportTagsCsv(path);
-      window.alert(`${written} 件のタグをエクスポートしました`);
+      showMessage(`${written} 件のタグをエクスポートしました`);
     } catch (error) {
-      fail('Failed to export tags CSV:', 'エクスポートに失敗しました', error);
+      reportFailure('エクスポートに失敗しました', error, { log: 'Failed to export tags CSV:' });
     }
   }
 
@@ -102,9 +97,9 @@ export function createExchangeActions(context: ExchangeContext) {
       if (path === null) return;
       const { added, skipped } = await commands.importTagsCsv(path);
       await context.reloadTags();
-      window.alert(`インポート完了: 追加 ${added} 件 / スキップ ${skipped} 件`);
+      showMessage(`インポート完了: 追加 ${added} 件 / スキップ ${skipped} 件`);
     } catch (error) {
-      fail('Failed to import tags CSV:', 'インポートに失敗しました', error);
+      reportFailure('インポートに失敗しました', error, { log: 'Failed to import tags CSV:' });
     }
   }
 
@@ -114,7 +109,7 @@ export function createExchangeActions(context: ExchangeContext) {
       if (path === null) return;
       const result = await commands.exportLibrary(path, true, collectBookmarkRows());
       storeExportTime(now().toISOString());
-      window.alert(
+      showMessage(
         [
           'エクスポート完了',
           `動画: ${result.videos}`,
@@ -126,7 +121,7 @@ export function createExchangeActions(context: ExchangeContext) {
         ].join('\n'),
       );
     } catch (error) {
-      fail('Library export failed:', 'エクスポートに失敗しました', error);
+      reportFailure('エクスポートに失敗しました', error, { log: 'Library export failed:' });
     }
   }
 
@@ -137,7 +132,7 @@ export function createExchangeActions(context: ExchangeContext) {
       if (path === null) return;
       context.showImport(path, await commands.previewLibraryImport(path));
     } catch (error) {
-      fail('Library import failed:', 'インポートに失敗しました', error);
+      reportFailure('インポートに失敗しました', error, { log: 'Library import failed:' });
     }
   }
 
@@ -154,7 +149,7 @@ export function createExchangeActions(context: ExchangeContext) {
       try {
         result = await commands.importLibrary(sourcePath, activeRules(rules));
       } catch (error) {
-        fail('Library import failed:', 'インポートに失敗しました', error);
+        reportFailure('インポートに失敗しました', error, { log: 'Library import failed:' });
         return;
       }
       removeAllBookmarks();
@@ -179,7 +174,7 @@ export function createExchangeActions(context: ExchangeContext) {
       ];
       if (bookmarks.notStored > 0)
         lines.push(`保存できなかったブックマーク: ${bookmarks.notStored} 件 (ブラウザの保存領域が不足しています)`);
-      window.alert(lines.join('\n'));
+      showMessage(lines.join('\n'));
     } finally {
       context.setImporting(false);
     }

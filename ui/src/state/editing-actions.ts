@@ -2,8 +2,8 @@
 // are brought up to date; failures go to the console, and where the user must know, to an alert.
 
 import { useMemo } from 'react';
-import { messageOf } from '../lib/bridge';
 import * as commands from '../lib/commands';
+import { messageAlone, reportFailure, showMessage } from '../lib/message-box';
 import type { Tag, Video } from '../lib/records';
 import { renamedTo } from '../lib/rename';
 import {
@@ -46,11 +46,6 @@ export function useEditingActions(context: EditingContext): EditingActions {
   return useMemo(() => createEditingActions(() => latest.current), [latest]);
 }
 
-function alertFailure(prefix: string, error: unknown): void {
-  console.error(prefix, error);
-  window.alert(prefix + messageOf(error));
-}
-
 const patchItem = (id: string, patch: Partial<Video>) => (video: Video | null) =>
   video && video.id === id ? { ...video, ...patch } : video;
 
@@ -78,7 +73,7 @@ export function createEditingActions(get: () => EditingContext) {
       try {
         await commands.deleteTag(tagId);
       } catch (error) {
-        alertFailure('タグの削除に失敗しました: ', error);
+        reportFailure('タグの削除に失敗しました', error);
         return;
       }
       const { filters, tags, library } = get();
@@ -97,7 +92,7 @@ export function createEditingActions(get: () => EditingContext) {
       try {
         await commands.deleteCategory(category);
       } catch (error) {
-        alertFailure('カテゴリの削除に失敗しました: ', error);
+        reportFailure('カテゴリの削除に失敗しました', error);
         return;
       }
       const { tags, filters, library } = get();
@@ -113,7 +108,7 @@ export function createEditingActions(get: () => EditingContext) {
       try {
         await commands.renameTag(tagId, name);
       } catch (error) {
-        alertFailure('タグ名の変更に失敗しました: ', error);
+        reportFailure('タグ名の変更に失敗しました', error);
         return;
       }
       const { filters, tags, library } = get();
@@ -127,7 +122,7 @@ export function createEditingActions(get: () => EditingContext) {
       try {
         await commands.renameCategory(oldCategory, name);
       } catch (error) {
-        alertFailure('カテゴリ名の変更に失敗しました: ', error);
+        reportFailure('カテゴリ名の変更に失敗しました', error);
         return;
       }
       const { tags } = get();
@@ -169,8 +164,7 @@ export function createEditingActions(get: () => EditingContext) {
         activePlaylistId ? playlists.loadPlaylistVideos(activePlaylistId) : undefined,
       ]);
       if (failure !== undefined) {
-        console.error('Failed to delete videos', failure);
-        window.alert('動画の削除に失敗しました: ' + messageOf(failure));
+        reportFailure('動画の削除に失敗しました', failure, { log: 'Failed to delete videos' });
       }
     },
 
@@ -179,7 +173,7 @@ export function createEditingActions(get: () => EditingContext) {
       try {
         newPath = await commands.renameVideo(videoId, newName);
       } catch (error) {
-        alertFailure('名前の変更に失敗しました: ', error);
+        reportFailure('名前の変更に失敗しました', error);
         return;
       }
       await get().library.reloadLibrary();
@@ -192,7 +186,7 @@ export function createEditingActions(get: () => EditingContext) {
       try {
         await commands.updateVideoMetadata(videoId, artist, album);
       } catch (error) {
-        alertFailure('メタデータの更新に失敗しました: ', error);
+        reportFailure('メタデータの更新に失敗しました', error);
         return;
       }
       await get().library.reloadLibrary();
@@ -218,7 +212,7 @@ export function createEditingActions(get: () => EditingContext) {
       try {
         await commands.deletePlaylist(playlistId);
       } catch (error) {
-        alertFailure('プレイリストの削除に失敗しました: ', error);
+        reportFailure('プレイリストの削除に失敗しました', error);
         return;
       }
       const { playlists } = get();
@@ -232,7 +226,7 @@ export function createEditingActions(get: () => EditingContext) {
       try {
         await commands.renamePlaylist(playlistId, name);
       } catch (error) {
-        alertFailure('プレイリスト名の変更に失敗しました: ', error);
+        reportFailure('プレイリスト名の変更に失敗しました', error);
         return;
       }
       await get().playlists.reloadPlaylists();
@@ -313,8 +307,7 @@ export function createEditingActions(get: () => EditingContext) {
         if (add) await commands.addTagToVideo(videoId, tag.id);
         else await commands.removeTagFromVideo(videoId, tag.id);
       } catch (error) {
-        console.error('Failed to toggle tag:', error);
-        window.alert((add ? 'タグの追加に失敗しました: ' : 'タグの削除に失敗しました: ') + messageOf(error));
+        reportFailure(add ? 'タグの追加に失敗しました' : 'タグの削除に失敗しました', error, { log: 'Failed to toggle tag:' });
         return;
       }
       const update = (video: Video | null) => {
@@ -337,14 +330,14 @@ export function createEditingActions(get: () => EditingContext) {
           : menu.kind === 'folder'
             ? setFolderImageFromClipboard(menu.folderPath, library.loadFolderThumbnails)
             : setItemThumbnailFromClipboard(menu.videoId, library.reloadLibrary);
-      run.then(library.renewRefreshKey, (error: unknown) => window.alert(messageOf(error)));
+      run.then(library.renewRefreshKey, (error: unknown) => reportFailure(messageAlone, error));
     },
 
     clearThumbnail(pending: PendingThumbnailClear) {
       const { library, tags } = get();
       if (pending.kind === 'video') {
         const { reloadLibrary, renewRefreshKey } = library;
-        void clearVideoCustomThumbnail({ ...pageThumbnailEnv, reloadLibrary, renewRefreshKey, alert: (message) => window.alert(message) }, pending.video);
+        void clearVideoCustomThumbnail({ ...pageThumbnailEnv, reloadLibrary, renewRefreshKey, alert: showMessage }, pending.video);
       }
       else if (pending.kind === 'tag') void clearTagCardImage(pending.tagId, tags.reloadTags);
       else void clearFolderCardImage(pending.folderPath, library.loadFolderThumbnails);

@@ -4,6 +4,8 @@
 import { useState } from 'react';
 import type { Tag, Video } from '../lib/records';
 
+export type Drag = ReturnType<typeof useDrag>;
+
 export function useDrag() {
   const [draggedTag, setDraggedTag] = useState<Tag | null>(null);
   const [draggedVideo, setDraggedVideo] = useState<Video | null>(null);

@@ -10,6 +10,7 @@ import { pageThumbnailEnv, regenerateThumbnails } from '../intake/thumbnail-acti
 import type { Registration } from './use-registration';
 import * as commands from '../lib/commands';
 import { withMember } from '../lib/collections';
+import { showMessage } from '../lib/message-box';
 import type { Video } from '../lib/records';
 import type { BulkRegenerateProgress } from '../library/videos/ViewToolbar';
 import { useLatest } from './state';
@@ -54,18 +55,17 @@ export function useIntake(slices: IntakeSlices) {
   const [unregisteredScanResults, setUnregisteredScanResults] = useState<readonly UnregisteredResult[] | null>(null);
 
   const envs = useMemo(() => {
-    const alert = (message: string) => window.alert(message);
     const relink: RelinkEnv = {
       commands,
       reloadLibrary: () => latest.current.library.reloadLibrary(),
       loadFolderThumbnails: () => latest.current.library.loadFolderThumbnails(),
-      alert,
+      alert: showMessage,
     };
     const newFiles: NewFilesEnv = {
       commands,
       library: () => latest.current.library.allVideos,
       missingFolderPaths: () => latest.current.library.missingFolderPaths,
-      alert,
+      alert: showMessage,
     };
     return { relink, newFiles };
   }, [latest]);

@@ -3,6 +3,7 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import * as commands from '../lib/commands';
+import { showMessage } from '../lib/message-box';
 import type { ScanProgress } from '../lib/records';
 import { readSetting, usableFfmpegPath } from '../lib/settings';
 import { makePlaceholderThumbnail } from '../intake/canvas-images';
@@ -85,7 +86,7 @@ export function useRegistration({ reloadLibrary }: { reloadLibrary: () => Promis
       askDiskSpace: (question) =>
         new Promise<boolean>((resolve) => setDiskSpaceRequest({ ...question, resolve })),
       reloadLibrary: () => reloadRef.current(),
-      alert: (message) => window.alert(message),
+      alert: showMessage,
       chooseMediaFiles: async () => {
         const answer = await commands.dialogOpen(undefined, true, false, [...mediaFileFilters]);
         if (answer === null) return null;

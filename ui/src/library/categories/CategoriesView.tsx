@@ -1,8 +1,14 @@
 import { useMemo, type MouseEvent, type WheelEvent } from 'react';
 import type { Tag, Video } from '../../lib/records';
-import type { ThumbnailSize } from '../../lib/settings';
-import type { PendingThumbnailClear } from '../dialogs/Confirmations';
-import type { ContextMenuTarget } from '../dialogs/ItemContextMenu';
+import type { EditingActions } from '../../state/editing-actions';
+import type { Dialogs } from '../../state/use-dialogs';
+import type { Filters } from '../../state/use-filters';
+import type { Intake } from '../../state/use-intake';
+import type { Library } from '../../state/use-library';
+import type { Lists } from '../../state/use-lists';
+import type { Navigation } from '../../state/use-navigation';
+import type { Preferences } from '../../state/use-preferences';
+import type { Tags } from '../../state/use-tags';
 import { cardImageSource, cardImageUrl, useAnswerStamp } from './card-image';
 import { categoryTabs, relatedTags, shownCategory, sortTagsByName, titleCaseWords } from './related-tags';
 import {
@@ -17,32 +23,29 @@ import {
 } from './tile-parts';
 
 export interface CategoriesViewProps {
-  tags: readonly Tag[];
-  /** The tags or the library have not arrived yet: placeholders instead of "no tags" and counts of 0. */
-  loading: boolean;
-  categoryOrder: readonly string[];
-  selectedTags: readonly string[];
-  showNoTags: boolean;
-  currentList: readonly Video[];
-  itemsByTag: ReadonlyMap<string, readonly Video[]>;
-  thumbnailSize: ThumbnailSize;
-  refreshKey: number;
-  selectedCategory: string | null;
-  /** The tag whose tile was last used to filter, for the return highlight. */
-  lastOpenedTagId: string | null;
-  onSelectCategory: (category: string) => void;
-  /** Tag click: adds the name to the filter, shows the Videos view, pushes {view: "videos"}. */
-  onOpenTag: (tag: Tag) => void;
-  onSetCardImage: (tag: Tag) => void;
-  onDeleteTag: (tagId: string) => void;
-  onContextMenu: (target: ContextMenuTarget) => void;
-  onRequestThumbnailClear: (pending: PendingThumbnailClear) => void;
+  /** Until the tags or the library have arrived: placeholders instead of "no tags" and counts of 0. */
+  tags: Pick<Tags, 'tags' | 'tagsLoading' | 'categoryOrder' | 'selectedCategory' | 'setSelectedCategory'>;
+  library: Pick<Library, 'libraryLoading' | 'refreshKey'>;
+  filters: Pick<Filters, 'selectedTags'>;
+  lists: Pick<Lists, 'currentList' | 'itemsByTag'>;
+  preferences: Pick<Preferences, 'thumbnailSize'>;
+  /**
+   * `lastOpenedTagId`: the tag whose tile was last used to filter, for the return highlight. A tag
+   * click adds the name to the filter, shows the Videos view and pushes {view: "videos"}.
+   */
+  navigation: Pick<Navigation, 'lastOpenedTagId' | 'openTagFilter'>;
+  intake: Pick<Intake, 'setTagCardImage'>;
+  actions: Pick<EditingActions, 'requestTagDeletion'>;
+  dialogs: Pick<Dialogs, 'openContextMenu' | 'requestThumbnailClear'>;
 }
 
 const noItems: readonly Video[] = [];
 
 export function CategoriesView(props: CategoriesViewProps) {
-  const { tags, categoryOrder, selectedTags, currentList, selectedCategory } = props;
+  const { tags, categoryOrder, selectedCategory } = props.tags;
+  const { selectedTags } = props.filters;
+  const { currentList, itemsByTag } = props.lists;
+  const { thumbnailSize } = props.preferences;
   const related = useMemo(() => relatedTags(tags, selectedTags, currentList), [tags, selectedTags, currentList]);
   const tabs = useMemo(
     () => categoryTabs(categoryOrder, tags, related, selectedTags),
@@ -53,8 +56,8 @@ export function CategoriesView(props: CategoriesViewProps) {
     () => sortTagsByName(related.filter((tag) => tag.category === category)),
     [related, category],
   );
-  const stamp = useAnswerStamp(tags, props.refreshKey);
-  useReturnHighlight('data-tag-drop', props.lastOpenedTagId);
+  const stamp = useAnswerStamp(tags, props.library.refreshKey);
+  useReturnHighlight('data-tag-drop', props.navigation.lastOpenedTagId);
 
   return (
     <div className="flex-1 overflow-auto p-6">
@@ -62,24 +65,24 @@ export function CategoriesView(props: CategoriesViewProps) {
       <CategoryTabs
         tabs={tabs}
         current={selectedCategory ?? categoryOrder[0] ?? null}
-        onSelect={props.onSelectCategory}
+        onSelect={props.tags.setSelectedCategory}
       />
-      {props.loading ? (
-        <TilePlaceholders size={props.thumbnailSize} />
+      {props.tags.tagsLoading || props.library.libraryLoading ? (
+        <TilePlaceholders size={thumbnailSize} />
       ) : shownTags.length === 0 ? (
         <div className="py-12 text-center text-text-secondary">
           <p>No tags in this category</p>
           {tags.length === 0 && <p className="mt-2 text-sm">No tags created yet.</p>}
         </div>
       ) : (
-        <TileLayout size={props.thumbnailSize}>
+        <TileLayout size={thumbnailSize}>
           {shownTags.map((tag) => (
             <TagTile
               key={tag.id}
               tag={tag}
-              items={props.itemsByTag.get(tag.id) ?? noItems}
+              items={itemsByTag.get(tag.id) ?? noItems}
               stamp={stamp}
-              row={props.thumbnailSize === 'detail'}
+              row={thumbnailSize === 'detail'}
               view={props}
             />
           ))}
@@ -135,17 +138,17 @@ function TagTile({
   view: CategoriesViewProps;
 }) {
   const source = cardImageSource(tag.representativeThumbnail, items);
-  const open = () => view.onOpenTag(tag);
+  const open = () => view.navigation.openTagFilter(tag);
   const openMenu = (event: MouseEvent) => {
     event.preventDefault();
-    view.onContextMenu({ kind: 'tag', tagId: tag.id, x: event.clientX, y: event.clientY });
+    view.dialogs.openContextMenu({ kind: 'tag', tagId: tag.id, x: event.clientX, y: event.clientY });
   };
   const image = (
     <TileImage url={source && cardImageUrl(source, stamp)} fallback={<span className="text-2xl">#</span>} row={row}>
       {tag.representativeThumbnail && (
         <ClearImageButton
           onClick={() =>
-            view.onRequestThumbnailClear({ kind: 'tag', tagId: tag.id, displayName: tag.name })
+            view.dialogs.requestThumbnailClear({ kind: 'tag', tagId: tag.id, displayName: tag.name })
           }
         />
       )}
@@ -153,8 +156,8 @@ function TagTile({
   );
   const buttons = (
     <div className="flex shrink-0 items-center">
-      <SetImageButton onClick={() => view.onSetCardImage(tag)} />
-      <DeleteButton title="このタグを削除" onClick={() => view.onDeleteTag(tag.id)} />
+      <SetImageButton onClick={() => void view.intake.setTagCardImage(tag.id)} />
+      <DeleteButton title="このタグを削除" onClick={() => view.actions.requestTagDeletion(tag.id)} />
     </div>
   );
 

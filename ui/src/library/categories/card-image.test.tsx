@@ -45,23 +45,15 @@ describe('card image stamps', () => {
   const items = [video({ id: 'v', videoUrl: '/m/A/v.mp4', thumbnailUrl: '/thumbs/v.webp' })];
 
   const categories = (tags: Tag[], refreshKey = 1): CategoriesViewProps => ({
-    tags,
-    loading: false,
-    categoryOrder: ['genre'],
-    selectedTags: [],
-    showNoTags: false,
-    currentList: items,
-    itemsByTag: libraryGroups(items, 'video').byTag,
-    thumbnailSize: 'medium',
-    refreshKey,
-    selectedCategory: null,
-    lastOpenedTagId: null,
-    onSelectCategory: noop,
-    onOpenTag: noop,
-    onSetCardImage: noop,
-    onDeleteTag: noop,
-    onContextMenu: noop,
-    onRequestThumbnailClear: noop,
+    tags: { tags, tagsLoading: false, categoryOrder: ['genre'], selectedCategory: null, setSelectedCategory: noop },
+    library: { libraryLoading: false, refreshKey },
+    filters: { selectedTags: [] },
+    lists: { currentList: items, itemsByTag: libraryGroups(items, 'video').byTag },
+    preferences: { thumbnailSize: 'medium' },
+    navigation: { lastOpenedTagId: null, openTagFilter: noop },
+    intake: { setTagCardImage: async () => {} },
+    actions: { requestTagDeletion: noop },
+    dialogs: { openContextMenu: noop, requestThumbnailClear: noop },
   });
 
   it('keeps tag tile images until the tag list is answered again', () => {
@@ -78,26 +70,19 @@ describe('card image stamps', () => {
   it('keeps folder tile images until the card map is answered again or refreshKey changes', () => {
     const groups = libraryGroups(items, 'video').byFolder;
     const folders = (thumbnails: Record<string, string>, refreshKey = 1): FoldersViewProps => ({
-      loading: false,
-      folderGroups: groups,
-      sortedFolders: sortedFolders(groups),
-      selectedTags: [],
-      showNoTags: false,
-      folderThumbnails: thumbnails,
-      missingFolderPaths: new Set(),
-      mediaType: 'video',
-      thumbnailSize: 'medium',
-      refreshKey,
-      lastOpenedFolder: null,
-      unregisteredCounts: {},
-      unregisteredScanRunning: false,
-      onOpenFolder: noop,
-      onSetCardImage: noop,
-      onRequestDelete: noop,
-      onOpenFolderNewFiles: noop,
-      onScanUnregistered: noop,
-      onContextMenu: noop,
-      onRequestThumbnailClear: noop,
+      library: { libraryLoading: false, folderThumbnails: thumbnails, missingFolderPaths: new Set(), refreshKey },
+      lists: { folderGroups: groups, sortedFolders: sortedFolders(groups) },
+      filters: { selectedTags: [], showNoTags: false },
+      preferences: { thumbnailSize: 'medium' },
+      navigation: { lastOpenedFolder: null, openFolderFilter: async () => {} },
+      intake: {
+        unregisteredCounts: {},
+        unregisteredScanRunning: false,
+        scanUnregisteredCounts: async () => {},
+        openFolderNewFiles: async () => {},
+        setFolderCardImage: async () => {},
+      },
+      dialogs: { requestItemDeletion: noop, openContextMenu: noop, requestThumbnailClear: noop },
     });
     const thumbnails = { '/m/A': '/cards/a.webp' };
     draw(createElement(FoldersView, folders(thumbnails)));

@@ -21,6 +21,11 @@ import {
   reorderPlaylistVideos,
 } from '../../lib/commands';
 import type { Tag, Video } from '../../lib/records';
+import type { Drag } from '../../state/use-drag';
+import type { Library } from '../../state/use-library';
+import type { Navigation } from '../../state/use-navigation';
+import type { Playlists } from '../../state/use-playlists';
+import type { Tags } from '../../state/use-tags';
 import { VideoCard } from '../videos/VideoCard';
 import { parseDragId } from './drag-ids';
 import { acceptsDrop, dropAction, type DropAction } from './drop-rules';
@@ -28,25 +33,17 @@ import { acceptsDrop, dropAction, type DropAction } from './drop-rules';
 /** The drag context that spans the whole page. */
 export interface LibraryDndProps {
   children: ReactNode;
-  allVideos: readonly Video[];
-  openVideo: Video | null;
-  activePlaylistId: string | null;
-  playlistVideoIds: readonly string[];
-  categoryOrder: readonly string[];
-  draggedTag: Tag | null;
-  draggedVideo: Video | null;
-  dragOverValid: boolean;
-  onDraggedTagChange: (tag: Tag | null) => void;
-  onDraggedVideoChange: (video: Video | null) => void;
-  onDragOverValidChange: (valid: boolean) => void;
-  /** Stores the order under rkp_category_order too. */
-  onCategoryOrderChange: (order: string[]) => void;
-  onPlaylistVideoIdsChange: (ids: string[]) => void;
-  loadPlaylistVideos: (playlistId: string) => Promise<void>;
-  reloadPlaylists: () => Promise<void>;
-  reloadLibrary: () => Promise<void>;
-  /** Appends a tag to the open item's tags (after a tag dropped on it was added). */
-  onOpenVideoTagAdded: (tag: Tag) => void;
+  /** The drag state: the dragged tag or item, and whether the place under the pointer takes it. */
+  drag: Drag;
+  library: Pick<Library, 'allVideos' | 'reloadLibrary'>;
+  /** `updateOpenVideo`: a tag dropped on the open item joins its tags once added. */
+  navigation: Pick<Navigation, 'openVideo' | 'updateOpenVideo'>;
+  playlists: Pick<
+    Playlists,
+    'activePlaylistId' | 'playlistVideoIds' | 'setPlaylistVideoIds' | 'loadPlaylistVideos' | 'reloadPlaylists'
+  >;
+  /** `reorderCategories` stores the order under rkp_category_order too. */
+  tags: Pick<Tags, 'categoryOrder' | 'reorderCategories'>;
 }
 
 /** Drag data of a sidebar tag row. */
@@ -73,34 +70,34 @@ export function LibraryDnd(props: LibraryDndProps) {
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 5 } }));
 
   const clearDrag = () => {
-    latest.current.onDraggedTagChange(null);
-    latest.current.onDraggedVideoChange(null);
+    latest.current.drag.setDraggedTag(null);
+    latest.current.drag.setDraggedVideo(null);
   };
 
   const handleDragStart = ({ active }: DragStartEvent) => {
-    const p = latest.current;
-    p.onDragOverValidChange(false);
+    const { drag, library } = latest.current;
+    drag.setDragOverValid(false);
     const dragged = parseDragId(active.id);
     if (dragged?.kind === 'tag') {
-      p.onDraggedTagChange((active.data.current as TagDragData | undefined) ?? null);
+      drag.setDraggedTag((active.data.current as TagDragData | undefined) ?? null);
     } else if (dragged?.kind === 'video') {
-      p.onDraggedVideoChange(p.allVideos.find((video) => video.id === dragged.id) ?? null);
+      drag.setDraggedVideo(library.allVideos.find((video) => video.id === dragged.id) ?? null);
     }
   };
 
   const handleDragOver = ({ active, over }: DragOverEvent) => {
-    latest.current.onDragOverValidChange(acceptsDrop(active.id, over?.id ?? null));
+    latest.current.drag.setDragOverValid(acceptsDrop(active.id, over?.id ?? null));
   };
 
   const handleDragEnd = ({ active, over }: DragEndEvent) => {
-    const p = latest.current;
+    const { tags, playlists, library } = latest.current;
     const draggedTag = (active.data.current as TagDragData | undefined) ?? null;
     clearDrag();
     const action = dropAction(active.id, over?.id ?? null, {
-      categoryOrder: p.categoryOrder,
-      activePlaylistId: p.activePlaylistId,
-      playlistVideoIds: p.playlistVideoIds,
-      allVideos: p.allVideos,
+      categoryOrder: tags.categoryOrder,
+      activePlaylistId: playlists.activePlaylistId,
+      playlistVideoIds: playlists.playlistVideoIds,
+      allVideos: library.allVideos,
       draggedTag: draggedTag?.type === 'tag' ? tagOf(draggedTag) : null,
     });
     if (action) void runDrop(action, () => latest.current);
@@ -116,8 +113,8 @@ export function LibraryDnd(props: LibraryDndProps) {
       onDragCancel={clearDrag}
     >
       {props.children}
-      <DragOverlay dropAnimation={props.dragOverValid ? acceptedDrop : returningDrop}>
-        <DragPreview draggedTag={props.draggedTag} draggedVideo={props.draggedVideo} />
+      <DragOverlay dropAnimation={props.drag.dragOverValid ? acceptedDrop : returningDrop}>
+        <DragPreview draggedTag={props.drag.draggedTag} draggedVideo={props.drag.draggedVideo} />
       </DragOverlay>
     </DndContext>
   );
@@ -127,7 +124,9 @@ function tagOf({ id, name, category, representativeThumbnail }: TagDragData): Ta
   return { id, name, category, representativeThumbnail };
 }
 
-function DragPreview({ draggedTag, draggedVideo }: Pick<LibraryDndProps, 'draggedTag' | 'draggedVideo'>) {
+const withTag = (tag: Tag) => (video: Video | null) => (video ? { ...video, tags: [...video.tags, tag] } : video);
+
+function DragPreview({ draggedTag, draggedVideo }: Pick<Drag, 'draggedTag' | 'draggedVideo'>) {
   if (draggedTag) {
     return (
       <div className="inline-flex scale-105 items-center gap-2 rounded-full bg-surface px-3 py-1.5 text-sm opacity-90 shadow-lg">
@@ -149,25 +148,25 @@ function DragPreview({ draggedTag, draggedVideo }: Pick<LibraryDndProps, 'dragge
 
 /** Sends the drop's command; only the playlist order is shown before the core answers. */
 async function runDrop(action: DropAction, current: () => LibraryDndProps): Promise<void> {
-  const p = current();
+  const { tags, playlists, library } = current();
   switch (action.kind) {
     case 'reorder-categories':
-      p.onCategoryOrderChange(action.order);
+      tags.reorderCategories(action.order);
       return;
     case 'reorder-playlist':
-      p.onPlaylistVideoIdsChange(action.order);
+      playlists.setPlaylistVideoIds(action.order);
       try {
         await reorderPlaylistVideos(action.playlistId, action.order);
       } catch (error) {
         console.error('Failed to persist playlist reorder:', error);
-        await p.loadPlaylistVideos(action.playlistId);
+        await playlists.loadPlaylistVideos(action.playlistId);
       }
       return;
     case 'add-to-playlist':
       try {
         await addVideoToPlaylist(action.playlistId, action.videoId);
-        if (action.playlistId === p.activePlaylistId) await p.loadPlaylistVideos(action.playlistId);
-        await p.reloadPlaylists();
+        if (action.playlistId === playlists.activePlaylistId) await playlists.loadPlaylistVideos(action.playlistId);
+        await playlists.reloadPlaylists();
       } catch (error) {
         console.error('Failed to add video to playlist via drag:', error);
       }
@@ -175,8 +174,9 @@ async function runDrop(action: DropAction, current: () => LibraryDndProps): Prom
     case 'tag-item':
       try {
         await addTagToVideo(action.videoId, action.tag.id);
-        await p.reloadLibrary();
-        if (current().openVideo?.id === action.videoId) p.onOpenVideoTagAdded(action.tag);
+        await library.reloadLibrary();
+        const { navigation } = current();
+        if (navigation.openVideo?.id === action.videoId) navigation.updateOpenVideo(withTag(action.tag));
       } catch (error) {
         console.error('Failed to add tag', error);
       }

@@ -2,7 +2,13 @@ import { Folder, LoaderCircle, RefreshCw, Search } from 'lucide-react';
 import { useMemo, type MouseEvent } from 'react';
 import { lastPiece } from '../../lib/path-names';
 import type { Video } from '../../lib/records';
-import type { MediaType, ThumbnailSize } from '../../lib/settings';
+import type { Dialogs } from '../../state/use-dialogs';
+import type { Filters } from '../../state/use-filters';
+import type { Intake } from '../../state/use-intake';
+import type { Library } from '../../state/use-library';
+import type { Lists } from '../../state/use-lists';
+import type { Navigation } from '../../state/use-navigation';
+import type { Preferences } from '../../state/use-preferences';
 import { cardImageSource, cardImageUrl, useAnswerStamp } from '../categories/card-image';
 import {
   ClearImageButton,
@@ -15,46 +21,37 @@ import {
   TilePlaceholders,
   useReturnHighlight,
 } from '../categories/tile-parts';
-import type { PendingItemDeletion, PendingThumbnailClear } from '../dialogs/Confirmations';
-import type { ContextMenuTarget } from '../dialogs/ItemContextMenu';
 import { emptyFoldersText, folderDeletionLabel, missingFolderTitle, shownFolders } from './folder-tiles';
 
 export interface FoldersViewProps {
-  /** The library has not arrived yet: placeholders instead of "no folders". */
-  loading: boolean;
-  folderGroups: ReadonlyMap<string, readonly Video[]>;
-  sortedFolders: readonly string[];
+  /** Until the library has arrived: placeholders instead of "no folders". */
+  library: Pick<Library, 'libraryLoading' | 'folderThumbnails' | 'missingFolderPaths' | 'refreshKey'>;
+  lists: Pick<Lists, 'folderGroups' | 'sortedFolders'>;
   /** The tag filter narrows the folders shown; search, rating and folder filter do not. */
-  selectedTags: readonly string[];
-  showNoTags: boolean;
-  folderThumbnails: Readonly<Record<string, string>>;
-  missingFolderPaths: ReadonlySet<string>;
-  mediaType: MediaType;
-  thumbnailSize: ThumbnailSize;
-  refreshKey: number;
-  lastOpenedFolder: string | null;
-  unregisteredCounts: Readonly<Record<string, number>>;
-  unregisteredScanRunning: boolean;
-  /** Folder click: checks the folder, sets the folder filter, shows the Videos view. */
-  onOpenFolder: (folder: string) => void;
-  onSetCardImage: (folder: string) => void;
-  onRequestDelete: (deletion: PendingItemDeletion) => void;
-  onOpenFolderNewFiles: (folder: string) => void;
-  onScanUnregistered: () => void;
-  onContextMenu: (target: ContextMenuTarget) => void;
-  onRequestThumbnailClear: (pending: PendingThumbnailClear) => void;
+  filters: Pick<Filters, 'selectedTags' | 'showNoTags'>;
+  preferences: Pick<Preferences, 'thumbnailSize'>;
+  /** A folder click checks the folder, sets the folder filter and shows the Videos view. */
+  navigation: Pick<Navigation, 'lastOpenedFolder' | 'openFolderFilter'>;
+  intake: Pick<
+    Intake,
+    'unregisteredCounts' | 'unregisteredScanRunning' | 'scanUnregisteredCounts' | 'openFolderNewFiles' | 'setFolderCardImage'
+  >;
+  dialogs: Pick<Dialogs, 'requestItemDeletion' | 'openContextMenu' | 'requestThumbnailClear'>;
 }
 
 const noItems: readonly Video[] = [];
 
 export function FoldersView(props: FoldersViewProps) {
-  const { sortedFolders, folderGroups, selectedTags, showNoTags } = props;
+  const { sortedFolders, folderGroups } = props.lists;
+  const { selectedTags, showNoTags } = props.filters;
+  const { thumbnailSize } = props.preferences;
+  const { unregisteredScanRunning } = props.intake;
   const folders = useMemo(
     () => shownFolders(sortedFolders, folderGroups, selectedTags, showNoTags),
     [sortedFolders, folderGroups, selectedTags, showNoTags],
   );
-  const stamp = useAnswerStamp(props.folderThumbnails, props.refreshKey);
-  useReturnHighlight('data-folder-drop', props.lastOpenedFolder);
+  const stamp = useAnswerStamp(props.library.folderThumbnails, props.library.refreshKey);
+  useReturnHighlight('data-folder-drop', props.navigation.lastOpenedFolder);
 
   return (
     <div className="flex-1 overflow-auto p-6">
@@ -63,30 +60,30 @@ export function FoldersView(props: FoldersViewProps) {
         <button
           type="button"
           title="登録済み全フォルダをスキャンして未登録ファイルの件数をバッジ表示します"
-          disabled={props.unregisteredScanRunning || sortedFolders.length === 0}
-          onClick={props.onScanUnregistered}
+          disabled={unregisteredScanRunning || sortedFolders.length === 0}
+          onClick={() => void props.intake.scanUnregisteredCounts()}
           className="flex items-center gap-2 rounded-lg bg-surface px-3 py-1.5 text-sm hover:bg-surface-hover disabled:opacity-50"
         >
-          {props.unregisteredScanRunning ? <LoaderCircle size={16} className="animate-spin" /> : <RefreshCw size={16} />}
+          {unregisteredScanRunning ? <LoaderCircle size={16} className="animate-spin" /> : <RefreshCw size={16} />}
           未登録ファイルをスキャン
         </button>
       </div>
       <p className="mb-6 text-sm text-text-secondary">
         フォルダをクリックすると動画を絞り込みます。画像をドロップするとカスタムサムネを設定できます。
       </p>
-      {props.loading ? (
-        <TilePlaceholders size={props.thumbnailSize} />
+      {props.library.libraryLoading ? (
+        <TilePlaceholders size={thumbnailSize} />
       ) : folders.length === 0 ? (
         <p className="py-12 text-center text-text-secondary">{emptyFoldersText(sortedFolders)}</p>
       ) : (
-        <TileLayout size={props.thumbnailSize}>
+        <TileLayout size={thumbnailSize}>
           {folders.map((folder) => (
             <FolderTile
               key={folder}
               folder={folder}
               items={folderGroups.get(folder) ?? noItems}
               stamp={stamp}
-              row={props.thumbnailSize === 'detail'}
+              row={thumbnailSize === 'detail'}
               view={props}
             />
           ))}
@@ -109,26 +106,27 @@ function FolderTile({
   row: boolean;
   view: FoldersViewProps;
 }) {
-  const missing = view.missingFolderPaths.has(folder);
-  const unregistered = missing ? 0 : (view.unregisteredCounts[folder] ?? 0);
-  const cardImage = view.folderThumbnails[folder];
+  const { intake, dialogs } = view;
+  const missing = view.library.missingFolderPaths.has(folder);
+  const unregistered = missing ? 0 : (intake.unregisteredCounts[folder] ?? 0);
+  const cardImage = view.library.folderThumbnails[folder];
   const source = cardImageSource(cardImage, items);
   const name = lastPiece(folder);
-  const open = () => view.onOpenFolder(folder);
-  const openNewFiles = () => view.onOpenFolderNewFiles(folder);
+  const open = () => void view.navigation.openFolderFilter(folder);
+  const openNewFiles = () => void intake.openFolderNewFiles(folder);
   const openMenu = (event: MouseEvent) => {
     event.preventDefault();
-    view.onContextMenu({ kind: 'folder', folderPath: folder, x: event.clientX, y: event.clientY });
+    dialogs.openContextMenu({ kind: 'folder', folderPath: folder, x: event.clientX, y: event.clientY });
   };
   const requestDelete = () => {
     if (items.length > 0) {
-      view.onRequestDelete({ ids: items.map((item) => item.id), label: folderDeletionLabel(folder, items.length) });
+      dialogs.requestItemDeletion({ ids: items.map((item) => item.id), label: folderDeletionLabel(folder, items.length) });
     }
   };
 
   const image = (
     <TileImage url={source && cardImageUrl(source, stamp)} fallback={<Folder size={row ? 20 : 40} />} row={row}>
-      {cardImage && <ClearImageButton onClick={() => view.onRequestThumbnailClear({ kind: 'folder', folderPath: folder })} />}
+      {cardImage && <ClearImageButton onClick={() => dialogs.requestThumbnailClear({ kind: 'folder', folderPath: folder })} />}
     </TileImage>
   );
   const buttons = (
@@ -136,7 +134,7 @@ function FolderTile({
       <TileButton title="フォルダ内の新規ファイルを取り込む" onClick={openNewFiles}>
         <Search size={16} />
       </TileButton>
-      <SetImageButton onClick={() => view.onSetCardImage(folder)} />
+      <SetImageButton onClick={() => void intake.setFolderCardImage(folder)} />
       <DeleteButton title="フォルダ内の動画をアプリから削除" onClick={requestDelete} />
     </div>
   );

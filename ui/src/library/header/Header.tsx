@@ -1,27 +1,21 @@
 import { FilePlus, Film, FolderSearch, List, Moon, Music, Search, Settings, Sun, X } from 'lucide-react';
 import type { ReactNode } from 'react';
-import type { Video } from '../../lib/records';
+import { layers } from '../../lib/layers';
 import type { MediaType, ThumbnailSize } from '../../lib/settings';
-import type { View } from '../../state/history';
+import type { Filters } from '../../state/use-filters';
+import type { Navigation } from '../../state/use-navigation';
+import type { Preferences } from '../../state/use-preferences';
+import type { Registration } from '../../state/use-registration';
+import type { Settings as SettingsState } from '../../state/use-settings';
 import { Logo } from './Logo';
 
 export interface HeaderProps {
-  currentView: View;
-  openVideo: Video | null;
-  mediaType: MediaType;
-  searchText: string;
-  thumbnailSize: ThumbnailSize;
-  theme: string;
-  scanRunning: boolean;
-  addRunning: boolean;
-  onGoHome: () => void;
-  onSetMediaType: (mediaType: MediaType) => void;
-  onSearchTextChange: (text: string) => void;
-  onSetThumbnailSize: (size: ThumbnailSize) => void;
-  onScanFolder: () => void;
-  onAddFiles: () => void;
-  onToggleTheme: () => void;
-  onOpenSettings: () => void;
+  /** The view's own controls show only while no item is open. */
+  navigation: Pick<Navigation, 'currentView' | 'openVideo' | 'goHome'>;
+  preferences: Pick<Preferences, 'mediaType' | 'setMediaType' | 'thumbnailSize' | 'setThumbnailSize' | 'theme' | 'toggleTheme'>;
+  filters: Pick<Filters, 'searchText' | 'setSearchText'>;
+  registration: Pick<Registration, 'scanRunning' | 'scanFolder' | 'addRunning' | 'addFiles'>;
+  settings: Pick<SettingsState, 'openSettings'>;
 }
 
 // Below the large breakpoint the switch shrinks to its icons, so audio stays within reach in a
@@ -48,11 +42,15 @@ const cardSizes: readonly { value: ThumbnailSize; label: ReactNode; title?: stri
   { value: 'xlarge', label: 'LL' },
 ];
 
-export function Header(props: HeaderProps) {
-  const browsing = props.openVideo === null;
+export function Header({ navigation, preferences, filters, registration, settings }: HeaderProps) {
+  const browsing = navigation.openVideo === null;
+  const { scanRunning, addRunning } = registration;
   return (
-    <header className="relative z-30 flex h-14 shrink-0 items-center gap-3 border-b border-surface-hover bg-surface/80 px-4 backdrop-blur">
-      <button type="button" onClick={props.onGoHome} className="flex shrink-0 items-center gap-2">
+    <header
+      className="relative flex h-14 shrink-0 items-center gap-3 border-b border-surface-hover bg-surface/80 px-4 backdrop-blur"
+      style={{ zIndex: layers.header }}
+    >
+      <button type="button" onClick={navigation.goHome} className="flex shrink-0 items-center gap-2">
         <Logo />
         <span className="text-lg font-bold tracking-tight">Reelkeep</span>
       </button>
@@ -60,13 +58,13 @@ export function Header(props: HeaderProps) {
         <Segmented
           className="flex"
           options={mediaTypes}
-          current={props.mediaType}
-          onSelect={props.onSetMediaType}
+          current={preferences.mediaType}
+          onSelect={preferences.setMediaType}
         />
       )}
       <div className="flex min-w-0 flex-1 justify-center">
-        {browsing && props.currentView === 'videos' && (
-          <SearchField text={props.searchText} onChange={props.onSearchTextChange} />
+        {browsing && navigation.currentView === 'videos' && (
+          <SearchField text={filters.searchText} onChange={filters.setSearchText} />
         )}
       </div>
       {browsing && (
@@ -74,29 +72,29 @@ export function Header(props: HeaderProps) {
           <Segmented
             className="hidden sm:flex"
             options={cardSizes}
-            current={props.thumbnailSize}
-            onSelect={props.onSetThumbnailSize}
+            current={preferences.thumbnailSize}
+            onSelect={preferences.setThumbnailSize}
           />
           <RegisterButton
             title="フォルダを参照して登録"
             icon={<FolderSearch size={16} />}
-            label={props.scanRunning ? 'Scanning...' : 'Scan'}
-            busy={props.scanRunning}
-            onClick={props.onScanFolder}
+            label={scanRunning ? 'Scanning...' : 'Scan'}
+            busy={scanRunning}
+            onClick={registration.scanFolder}
           />
           <RegisterButton
             title="ファイルを参照して登録"
             icon={<FilePlus size={16} />}
-            label={props.addRunning ? 'Adding...' : 'Add'}
-            busy={props.addRunning}
-            onClick={props.onAddFiles}
+            label={addRunning ? 'Adding...' : 'Add'}
+            busy={addRunning}
+            onClick={registration.addFiles}
           />
         </>
       )}
-      <IconButton title="テーマカラーを変更" onClick={props.onToggleTheme}>
-        {props.theme === 'light' ? <Sun size={18} /> : <Moon size={18} />}
+      <IconButton title="テーマカラーを変更" onClick={preferences.toggleTheme}>
+        {preferences.theme === 'light' ? <Sun size={18} /> : <Moon size={18} />}
       </IconButton>
-      <IconButton title="Settings" onClick={props.onOpenSettings}>
+      <IconButton title="Settings" onClick={settings.openSettings}>
         <Settings size={18} />
       </IconButton>
     </header>

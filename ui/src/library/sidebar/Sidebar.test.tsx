@@ -13,31 +13,41 @@ const live = tag('Live', 'genre');
 const rock = tag('Rock', 'genre');
 const ann = tag('ann', 'people');
 
-function props(overrides: Partial<SidebarProps> = {}): SidebarProps {
-  const callbacks = Object.fromEntries(
-    [
-      'onNavigate', 'onToggleShowNoTags', 'onToggleTag', 'onToggleCollapse', 'onAddTag', 'onCreateTag',
-      'onCreateCategory', 'onDeleteTag', 'onRenameTag', 'onDeleteCategory', 'onRenameCategory',
-      'onCreatePlaylist', 'onDeletePlaylist', 'onRenamePlaylist', 'onSelectPlaylist',
-    ].map((name) => [name, vi.fn()]),
-  );
+interface Shown {
+  tags?: readonly Tag[];
+  selectedTags?: readonly string[];
+  categoryOrder?: readonly string[];
+}
+
+function props({ tags = [live, rock, ann], selectedTags = [], categoryOrder = ['people', 'genre', 'mood'] }: Shown = {}): SidebarProps {
   return {
-    videos: [video({ id: 'a', tags: [live] })],
-    tags: [live, rock, ann],
-    showNoTags: false,
-    selectedTags: [],
-    currentView: 'videos',
-    activePlaylistId: null,
-    mediaType: 'video',
-    playlists: [],
-    playlistCounts: {},
-    tagCounts: new Map([[live.id, 1]]),
-    categoryOrder: ['people', 'genre', 'mood'],
-    collapsedCategories: new Set(['people']),
-    addingTagIds: new Set(),
-    ...(callbacks as unknown as Pick<SidebarProps, 'onNavigate'>),
-    ...overrides,
-  } as SidebarProps;
+    lists: { currentList: [video({ id: 'a', tags: [live] })], tagCounts: new Map([[live.id, 1]]) },
+    tags: {
+      tags,
+      tagsLoading: false,
+      categoryOrder,
+      collapsedCategories: new Set(['people']),
+      toggleCategoryCollapse: vi.fn(),
+      createCategory: vi.fn(),
+    },
+    library: { libraryLoading: false },
+    filters: { selectedTags, showNoTags: false, toggleTag: vi.fn(), toggleShowNoTags: vi.fn() },
+    playlists: { playlists: [], playlistCounts: {}, activePlaylistId: null },
+    preferences: { mediaType: 'video' },
+    selection: { addingTagIds: new Set() },
+    navigation: { currentView: 'videos', navigateTo: vi.fn(), selectPlaylist: vi.fn() },
+    actions: {
+      handleAddTag: vi.fn(),
+      createTag: vi.fn(),
+      renameTag: vi.fn(),
+      requestTagDeletion: vi.fn(),
+      renameCategory: vi.fn(),
+      requestCategoryDeletion: vi.fn(),
+      createPlaylist: vi.fn(),
+      renamePlaylist: vi.fn(),
+      requestPlaylistDeletion: vi.fn(),
+    },
+  };
 }
 
 describe('sidebar', () => {
@@ -87,7 +97,7 @@ describe('sidebar', () => {
     draw(p);
     const header = [...container.querySelectorAll('span.text-sm.font-semibold')].find((s) => s.textContent === 'Mood');
     act(() => (header as HTMLElement).click());
-    expect(p.onToggleCollapse).toHaveBeenCalledWith('mood');
+    expect(p.tags.toggleCategoryCollapse).toHaveBeenCalledWith('mood');
   });
 
   it('renames a tag only with a new, non-blank name', () => {
@@ -104,9 +114,9 @@ describe('sidebar', () => {
     };
     rename('  Live  ');
     rename('');
-    expect(p.onRenameTag).not.toHaveBeenCalled();
+    expect(p.actions.renameTag).not.toHaveBeenCalled();
     rename(' Concert ');
-    expect(p.onRenameTag).toHaveBeenCalledWith((live as Tag).id, 'Concert');
+    expect(p.actions.renameTag).toHaveBeenCalledWith((live as Tag).id, 'Concert');
     expect(container.querySelector('input')).toBeNull();
   });
 });

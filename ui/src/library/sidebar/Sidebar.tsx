@@ -1,9 +1,16 @@
 import { SortableContext, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { ChevronDown, ChevronRight, Film, Folder, LayoutGrid, Music, Plus, Tags } from 'lucide-react';
 import { useMemo, useState, type ReactNode } from 'react';
-import type { Playlist, Tag, Video } from '../../lib/records';
-import type { MediaType } from '../../lib/settings';
 import type { View } from '../../state/history';
+import type { EditingActions } from '../../state/editing-actions';
+import type { Filters } from '../../state/use-filters';
+import type { Library } from '../../state/use-library';
+import type { Lists } from '../../state/use-lists';
+import type { Navigation } from '../../state/use-navigation';
+import type { Playlists } from '../../state/use-playlists';
+import type { Preferences } from '../../state/use-preferences';
+import type { Selection } from '../../state/use-selection';
+import type { Tags as TagsState } from '../../state/use-tags';
 import { relatedTags, tagsByCategory } from '../categories/related-tags';
 import { categorySortIds } from '../dnd/library-drag';
 import { CategoryGroup } from './CategoryGroup';
@@ -12,44 +19,41 @@ import { PlaylistItem } from './PlaylistItem';
 import { shownCategoryGroups, sortPlaylistsByName } from './sidebar-lists';
 
 export interface SidebarProps {
-  /** `currentList`. */
-  videos: readonly Video[];
-  tags: readonly Tag[];
-  showNoTags: boolean;
-  selectedTags: readonly string[];
-  currentView: View;
-  activePlaylistId: string | null;
-  mediaType: MediaType;
-  playlists: readonly Playlist[];
-  /** Per playlist, its count for the current media type. */
-  playlistCounts: Readonly<Record<string, number>>;
-  /** Per tag id, the items of the current media type that carry it (absent means 0). */
-  tagCounts: ReadonlyMap<string, number>;
-  /** Until the first answers arrive the sidebar shows placeholders, not "no tags" or counts of 0. */
-  tagsLoading: boolean;
-  libraryLoading: boolean;
-  categoryOrder: readonly string[];
-  collapsedCategories: ReadonlySet<string>;
-  addingTagIds: ReadonlySet<string>;
-  onNavigate: (view: View) => void;
-  onToggleShowNoTags: (on: boolean) => void;
-  onToggleTag: (name: string) => void;
-  onToggleCollapse: (category: string) => void;
-  onAddTag: (tag: Tag) => void;
-  onCreateTag: (name: string, category: string) => void;
-  onCreateCategory: (name: string) => void;
-  onDeleteTag: (tagId: string) => void;
-  onRenameTag: (tagId: string, newName: string) => void;
-  onDeleteCategory: (category: string) => void;
-  onRenameCategory: (oldCategory: string, newName: string) => void;
-  onCreatePlaylist: (name: string) => void;
-  onDeletePlaylist: (playlistId: string) => void;
-  onRenamePlaylist: (playlistId: string, newName: string) => void;
-  onSelectPlaylist: (playlistId: string) => void;
+  /**
+   * Until the first answers arrive the sidebar shows placeholders, not "no tags" or counts of 0.
+   * `tagCounts`: per tag id, the items of the current media type that carry it (absent means 0).
+   */
+  lists: Pick<Lists, 'currentList' | 'tagCounts'>;
+  tags: Pick<
+    TagsState,
+    'tags' | 'tagsLoading' | 'categoryOrder' | 'collapsedCategories' | 'toggleCategoryCollapse' | 'createCategory'
+  >;
+  library: Pick<Library, 'libraryLoading'>;
+  filters: Pick<Filters, 'selectedTags' | 'toggleTag' | 'showNoTags' | 'toggleShowNoTags'>;
+  /** `playlistCounts`: per playlist, its count for the current media type. */
+  playlists: Pick<Playlists, 'playlists' | 'playlistCounts' | 'activePlaylistId'>;
+  preferences: Pick<Preferences, 'mediaType'>;
+  selection: Pick<Selection, 'addingTagIds'>;
+  navigation: Pick<Navigation, 'currentView' | 'navigateTo' | 'selectPlaylist'>;
+  actions: Pick<
+    EditingActions,
+    | 'handleAddTag'
+    | 'createTag'
+    | 'renameTag'
+    | 'requestTagDeletion'
+    | 'renameCategory'
+    | 'requestCategoryDeletion'
+    | 'createPlaylist'
+    | 'renamePlaylist'
+    | 'requestPlaylistDeletion'
+  >;
 }
 
 export function Sidebar(props: SidebarProps) {
-  const { tags, selectedTags, videos, categoryOrder } = props;
+  const { tags, categoryOrder, collapsedCategories } = props.tags;
+  const { selectedTags, showNoTags } = props.filters;
+  const { currentList: videos, tagCounts } = props.lists;
+  const { actions } = props;
   const filtering = selectedTags.length > 0;
   const groups = useMemo(
     () => shownCategoryGroups(categoryOrder, tagsByCategory(relatedTags(tags, selectedTags, videos)), filtering),
@@ -62,11 +66,11 @@ export function Sidebar(props: SidebarProps) {
       <div className="shrink-0 space-y-4 p-3">
         <ViewEntries {...props} />
         <PlaylistSection {...props} />
-        <TagsHeading onCreateCategory={props.onCreateCategory} />
-        <NoTagEntry on={props.showNoTags} onToggle={props.onToggleShowNoTags} />
+        <TagsHeading onCreateCategory={props.tags.createCategory} />
+        <NoTagEntry on={showNoTags} onToggle={props.filters.toggleShowNoTags} />
       </div>
       <div className="min-h-0 flex-1 space-y-2 overflow-y-auto px-3 pb-3">
-        {props.tagsLoading ? (
+        {props.tags.tagsLoading ? (
           <LoadingRows />
         ) : (
           <>
@@ -77,18 +81,18 @@ export function Sidebar(props: SidebarProps) {
                   key={group.category}
                   category={group.category}
                   tags={group.tags}
-                  collapsed={props.collapsedCategories.has(group.category)}
+                  collapsed={collapsedCategories.has(group.category)}
                   selectedTags={selectedTags}
-                  tagCounts={props.libraryLoading ? null : props.tagCounts}
-                  addingTagIds={props.addingTagIds}
-                  onToggleCollapse={props.onToggleCollapse}
-                  onCreateTag={props.onCreateTag}
-                  onRenameCategory={props.onRenameCategory}
-                  onDeleteCategory={props.onDeleteCategory}
-                  onToggleTag={props.onToggleTag}
-                  onAddTag={props.onAddTag}
-                  onRenameTag={props.onRenameTag}
-                  onDeleteTag={props.onDeleteTag}
+                  tagCounts={props.library.libraryLoading ? null : tagCounts}
+                  addingTagIds={props.selection.addingTagIds}
+                  onToggleCollapse={props.tags.toggleCategoryCollapse}
+                  onCreateTag={actions.createTag}
+                  onRenameCategory={actions.renameCategory}
+                  onDeleteCategory={actions.requestCategoryDeletion}
+                  onToggleTag={props.filters.toggleTag}
+                  onAddTag={actions.handleAddTag}
+                  onRenameTag={actions.renameTag}
+                  onDeleteTag={actions.requestTagDeletion}
                 />
               ))}
             </SortableContext>
@@ -99,11 +103,12 @@ export function Sidebar(props: SidebarProps) {
   );
 }
 
-function ViewEntries({ currentView, activePlaylistId, mediaType, onNavigate }: SidebarProps) {
+function ViewEntries({ navigation, playlists, preferences }: SidebarProps) {
+  const { currentView } = navigation;
   const entry = (view: View, label: string, icon: ReactNode, marked: boolean) => (
     <button
       type="button"
-      onClick={() => onNavigate(view)}
+      onClick={() => navigation.navigateTo(view)}
       className={`flex w-full items-center gap-3 rounded-lg px-3 py-2 text-sm font-medium ${
         marked ? 'bg-accent/15 text-accent' : 'hover:bg-surface-hover'
       }`}
@@ -112,14 +117,14 @@ function ViewEntries({ currentView, activePlaylistId, mediaType, onNavigate }: S
       {label}
     </button>
   );
-  const audio = mediaType === 'audio';
+  const audio = preferences.mediaType === 'audio';
   return (
     <nav className="space-y-0.5">
       {entry(
         'videos',
         audio ? 'Music' : 'Videos',
         audio ? <Music size={18} /> : <Film size={18} />,
-        currentView === 'videos' && activePlaylistId === null,
+        currentView === 'videos' && playlists.activePlaylistId === null,
       )}
       {entry('categories', 'Categories', <LayoutGrid size={18} />, currentView === 'categories')}
       {entry('folders', 'Folders', <Folder size={18} />, currentView === 'folders')}
@@ -127,10 +132,10 @@ function ViewEntries({ currentView, activePlaylistId, mediaType, onNavigate }: S
   );
 }
 
-function PlaylistSection(props: SidebarProps) {
+function PlaylistSection({ playlists: { playlists: unsorted, playlistCounts, activePlaylistId }, navigation, actions }: SidebarProps) {
   const [open, setOpen] = useState(false);
   const [creating, setCreating] = useState(false);
-  const playlists = useMemo(() => sortPlaylistsByName(props.playlists), [props.playlists]);
+  const playlists = useMemo(() => sortPlaylistsByName(unsorted), [unsorted]);
   return (
     <section>
       <div className="flex items-center">
@@ -148,7 +153,7 @@ function PlaylistSection(props: SidebarProps) {
         <NewNameField
           placeholder="Playlist name"
           buttonLabel="Add"
-          onSubmit={props.onCreatePlaylist}
+          onSubmit={actions.createPlaylist}
           onClose={() => setCreating(false)}
         />
       )}
@@ -161,11 +166,11 @@ function PlaylistSection(props: SidebarProps) {
               <PlaylistItem
                 key={playlist.id}
                 playlist={playlist}
-                count={props.playlistCounts[playlist.id] ?? 0}
-                active={playlist.id === props.activePlaylistId}
-                onSelectPlaylist={props.onSelectPlaylist}
-                onRenamePlaylist={props.onRenamePlaylist}
-                onDeletePlaylist={props.onDeletePlaylist}
+                count={playlistCounts[playlist.id] ?? 0}
+                active={playlist.id === activePlaylistId}
+                onSelectPlaylist={navigation.selectPlaylist}
+                onRenamePlaylist={actions.renamePlaylist}
+                onDeletePlaylist={actions.requestPlaylistDeletion}
               />
             ))
           )}

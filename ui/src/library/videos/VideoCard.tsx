@@ -3,6 +3,7 @@ import { memo, useState } from 'react';
 import { createPortal } from 'react-dom';
 import type { Video } from '../../lib/records';
 import { formatTime } from '../../lib/format';
+import { layers } from '../../lib/layers';
 import { useLazyVisible } from '../../lib/use-lazy-visible';
 import {
   formatLocalDate,
@@ -245,8 +246,8 @@ function CardVeil({ missing, selected, hovered }: { missing: boolean; selected: 
 function HoverDetails({ video, box }: { video: Video; box: PanelBox }) {
   return (
     <div
-      className="pointer-events-none fixed z-50 animate-[rk-pop_0.25s_ease-out] rounded-xl bg-surface p-3 shadow-2xl"
-      style={box}
+      className="pointer-events-none fixed animate-[rk-pop_0.25s_ease-out] rounded-xl bg-surface p-3 shadow-2xl"
+      style={{ ...box, zIndex: layers.popup }}
       data-testid="hover-details"
     >
       <p className="line-clamp-3 text-sm font-semibold">{video.title}</p>

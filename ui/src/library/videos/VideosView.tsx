@@ -1,10 +1,17 @@
 import { Search } from 'lucide-react';
 import { useCallback, useMemo, useRef, useState, type MouseEvent } from 'react';
-import type { Playlist, ScanProgress, Tag, Video } from '../../lib/records';
-import type { MediaType, ThumbnailSize } from '../../lib/settings';
-import type { RatingFilter, SortKey, SortOrder } from '../current-list';
-import type { PendingItemDeletion, PendingThumbnailClear } from '../dialogs/Confirmations';
-import type { ContextMenuTarget } from '../dialogs/ItemContextMenu';
+import type { Video } from '../../lib/records';
+import type { Dialogs } from '../../state/use-dialogs';
+import type { Drag } from '../../state/use-drag';
+import type { Filters } from '../../state/use-filters';
+import type { Intake } from '../../state/use-intake';
+import type { Library } from '../../state/use-library';
+import type { Lists } from '../../state/use-lists';
+import type { Navigation } from '../../state/use-navigation';
+import type { Playlists } from '../../state/use-playlists';
+import type { Preferences } from '../../state/use-preferences';
+import type { Registration } from '../../state/use-registration';
+import type { Selection } from '../../state/use-selection';
 import { emptyHint } from './item-display';
 import type { ItemEnv } from './item-env';
 import { ListHeader } from './ListRow';
@@ -12,135 +19,135 @@ import { ScanStrip } from './ScanStrip';
 import { SelectionBar } from './SelectionBar';
 import { VideoGrid } from './VideoGrid';
 import { PlaylistList, VideoList } from './VideoList';
-import { ViewToolbar, type BulkRegenerateProgress } from './ViewToolbar';
+import { ViewToolbar } from './ViewToolbar';
 import './videos.css';
 
 export interface VideosViewProps {
-  currentList: readonly Video[];
-  /** While the library loads: the head of the list, drawn before the rest arrives; null when there is none. */
-  firstCards: readonly Video[] | null;
-  /** The item the player was just closed on: the grid draws its row so that it can be ringed. */
-  revealItemId: string | null;
-  allVideos: readonly Video[];
-  mediaType: MediaType;
-  thumbnailSize: ThumbnailSize;
-  refreshKey: number;
-  showHoverPreview: boolean;
-  missingVideoIds: ReadonlySet<string>;
-  libraryLoading: boolean;
-  searchText: string;
-  selectedTags: readonly string[];
-  activePlaylistId: string | null;
-  playlists: readonly Playlist[];
-  selectedFolder: string | null;
-  ratingFilter: RatingFilter;
-  sortKey: SortKey;
-  sortOrder: SortOrder;
-  addingTagIds: ReadonlySet<string>;
-  /** Registration: the scan strip shows while a folder scan runs with a progress record. */
-  scanRunning: boolean;
-  scanProgress: ScanProgress | null;
-  bulkRegenerateProgress: BulkRegenerateProgress | null;
-  /** Selection, in the order the ids joined it. */
-  selectedIds: readonly string[];
-  deleteSelectMode: boolean;
-  batchThumbnailMode: boolean;
-  bulkTagMode: boolean;
-  bulkTag: Tag | null;
-  /** The drag state, for the wrappers' rings and hiding. */
-  draggedTag: Tag | null;
-  draggedVideo: Video | null;
-  onSetSortKey: (key: SortKey) => void;
-  onSetSortOrder: (order: SortOrder) => void;
-  onSetRatingFilter: (filter: RatingFilter) => void;
-  /** Clears the active playlist and its order; replaces the history entry with {view: "videos"}. */
-  onClearPlaylist: () => void;
-  onClearFolder: () => void;
-  onToggleSelection: (id: string) => void;
-  onSetSelection: (ids: string[]) => void;
-  onSetDeleteSelectMode: (on: boolean) => void;
-  onSetBatchThumbnailMode: (on: boolean) => void;
-  /** Ends all three selection modes, clears `bulkTag`, empties the selection. */
-  onCloseSelection: () => void;
+  /** `firstCards`: while the library loads, the head of the list, drawn before the rest arrives. */
+  lists: Pick<Lists, 'currentList' | 'firstCards'>;
+  library: Pick<Library, 'libraryLoading' | 'missingVideoIds' | 'refreshKey'>;
+  preferences: Pick<Preferences, 'mediaType' | 'thumbnailSize' | 'showHoverPreview'>;
+  filters: Pick<
+    Filters,
+    | 'searchText'
+    | 'selectedTags'
+    | 'selectedFolder'
+    | 'setSelectedFolder'
+    | 'ratingFilter'
+    | 'setRatingFilter'
+    | 'sortKey'
+    | 'setSortKey'
+    | 'sortOrder'
+    | 'setSortOrder'
+  >;
+  playlists: Pick<Playlists, 'activePlaylistId' | 'playlists'>;
   /**
-   * `applyBulkTag` of library/videos/selection.ts; a rejection (the core's message) is shown in the
-   * selection bar, and the mode and selection stay for another try.
+   * The selection, in the order the ids joined it, and its three modes. A rejection of
+   * `applySelectedBulkTag` (the core's message) is shown in the selection bar, and the mode and
+   * selection stay for another try.
    */
-  onApplyBulkTag: () => Promise<void> | void;
-  /** Opens the deletion confirmation. */
-  onRequestDelete: (deletion: PendingItemDeletion) => void;
-  /** Opens the bulk regeneration choice. */
-  onRequestRegenerate: () => void;
-  /** Item click outside a selection mode: the open-item operation of the player. */
-  onOpenItem: (video: Video) => void;
-  onContextMenu: (target: ContextMenuTarget) => void;
-  onRequestThumbnailClear: (pending: PendingThumbnailClear) => void;
+  selection: Pick<
+    Selection,
+    | 'selectedIds'
+    | 'setSelectedIds'
+    | 'toggleSelection'
+    | 'deleteSelectMode'
+    | 'setDeleteSelectMode'
+    | 'batchThumbnailMode'
+    | 'setBatchThumbnailMode'
+    | 'bulkTagMode'
+    | 'bulkTag'
+    | 'addingTagIds'
+    | 'applySelectedBulkTag'
+    | 'closeSelection'
+  >;
+  /** The scan strip shows while a folder scan runs with a progress record. */
+  registration: Pick<Registration, 'scanRunning' | 'scanProgress'>;
+  intake: Pick<Intake, 'bulkRegenerateProgress' | 'openBulkDialog'>;
+  /** A dragged tag makes every item a drop target. */
+  drag: Pick<Drag, 'draggedTag'>;
+  /**
+   * `returningTo`: the item the player was just closed on, whose grid row is drawn so that it can be
+   * ringed. An item click outside a selection mode opens the item.
+   */
+  navigation: Pick<Navigation, 'returningTo' | 'openMedia' | 'clearPlaylist'>;
+  dialogs: Pick<Dialogs, 'requestItemDeletion' | 'requestThumbnailClear' | 'openContextMenu'>;
 }
 
 export function VideosView(props: VideosViewProps) {
-  const { currentList, selectedIds, onToggleSelection, onOpenItem, onContextMenu, onRequestThumbnailClear } = props;
+  const { lists, library, preferences, filters, selection } = props;
+  const { currentList } = lists;
+  const { selectedIds, toggleSelection } = selection;
+  const { openMedia } = props.navigation;
+  const { openContextMenu, requestThumbnailClear } = props.dialogs;
   const scrollRef = useRef<HTMLDivElement>(null);
   const [bulkTagError, setBulkTagError] = useState<string | null>(null);
-  const selectionMode = props.deleteSelectMode || props.batchThumbnailMode || props.bulkTagMode;
+  const selectionMode = selection.deleteSelectMode || selection.batchThumbnailMode || selection.bulkTagMode;
   const selectedSet = useMemo(() => new Set(selectedIds), [selectedIds]);
 
   const onItemClick = useCallback(
-    (video: Video) => (selectionMode ? onToggleSelection(video.id) : onOpenItem(video)),
-    [selectionMode, onToggleSelection, onOpenItem],
+    (video: Video) => (selectionMode ? toggleSelection(video.id) : void openMedia(video)),
+    [selectionMode, toggleSelection, openMedia],
   );
   const onItemContextMenu = useCallback(
     (video: Video, event: MouseEvent) => {
       event.preventDefault();
-      onContextMenu({ kind: 'video', videoId: video.id, x: event.clientX, y: event.clientY });
+      openContextMenu({ kind: 'video', videoId: video.id, x: event.clientX, y: event.clientY });
     },
-    [onContextMenu],
+    [openContextMenu],
   );
   const onClearCustomThumbnail = useCallback(
-    (video: Video) => onRequestThumbnailClear({ kind: 'video', video }),
-    [onRequestThumbnailClear],
+    (video: Video) => requestThumbnailClear({ kind: 'video', video }),
+    [requestThumbnailClear],
   );
 
+  const { showHoverPreview } = preferences;
+  const { refreshKey, missingVideoIds } = library;
+  const acceptsTag = props.drag.draggedTag !== null;
   const env = useMemo<ItemEnv>(
     () => ({
-      showHoverPreview: props.showHoverPreview,
-      refreshKey: props.refreshKey,
-      acceptsTag: props.draggedTag !== null,
+      showHoverPreview,
+      refreshKey,
+      acceptsTag,
       selectionMode,
       selectedIds: selectedSet,
-      missingVideoIds: props.missingVideoIds,
+      missingVideoIds,
       onItemClick,
       onItemContextMenu,
-      onToggleSelection,
+      onToggleSelection: toggleSelection,
       onClearCustomThumbnail,
     }),
     [
-      props.showHoverPreview,
-      props.refreshKey,
-      props.draggedTag,
+      showHoverPreview,
+      refreshKey,
+      acceptsTag,
       selectionMode,
       selectedSet,
-      props.missingVideoIds,
+      missingVideoIds,
       onItemClick,
       onItemContextMenu,
-      onToggleSelection,
+      toggleSelection,
       onClearCustomThumbnail,
     ],
   );
 
   const applyBulkTag = () => {
     setBulkTagError(null);
-    Promise.resolve(props.onApplyBulkTag()).catch((error: unknown) => setBulkTagError(String(error)));
+    Promise.resolve(selection.applySelectedBulkTag()).catch((error: unknown) => setBulkTagError(String(error)));
   };
   const closeSelection = () => {
     setBulkTagError(null);
-    props.onCloseSelection();
+    selection.closeSelection();
   };
 
-  const listForm = props.thumbnailSize === 'detail';
-  const empty = !props.libraryLoading && currentList.length === 0;
+  const listForm = preferences.thumbnailSize === 'detail';
+  const loading = library.libraryLoading;
+  const empty = !loading && currentList.length === 0;
   // The grid draws the first cards while the library loads, the places below them waiting as
   // placeholders; the whole list then takes their place in the same grid.
-  const firstCards = props.libraryLoading && !listForm && props.firstCards?.length ? props.firstCards : null;
+  const firstCards = loading && !listForm && lists.firstCards?.length ? lists.firstCards : null;
+  const { activePlaylistId } = props.playlists;
+  const { scanRunning, scanProgress } = props.registration;
 
   return (
     <div className="flex min-h-0 min-w-0 flex-1 flex-col">
@@ -148,56 +155,56 @@ export function VideosView(props: VideosViewProps) {
         <SelectionBar
           list={currentList}
           selectedIds={selectedIds}
-          deleteSelectMode={props.deleteSelectMode}
-          batchThumbnailMode={props.batchThumbnailMode}
-          bulkTagMode={props.bulkTagMode}
-          bulkTag={props.bulkTag}
-          addingTagIds={props.addingTagIds}
+          deleteSelectMode={selection.deleteSelectMode}
+          batchThumbnailMode={selection.batchThumbnailMode}
+          bulkTagMode={selection.bulkTagMode}
+          bulkTag={selection.bulkTag}
+          addingTagIds={selection.addingTagIds}
           bulkTagError={bulkTagError}
-          onSetSelection={props.onSetSelection}
+          onSetSelection={selection.setSelectedIds}
           onDelete={() =>
-            props.onRequestDelete({ ids: [...selectedIds], label: `選択された ${selectedIds.length} 本の動画` })
+            props.dialogs.requestItemDeletion({ ids: [...selectedIds], label: `選択された ${selectedIds.length} 本の動画` })
           }
-          onRegenerate={props.onRequestRegenerate}
+          onRegenerate={props.intake.openBulkDialog}
           onApplyBulkTag={applyBulkTag}
           onClose={closeSelection}
         />
       )}
-      {props.scanRunning && props.scanProgress && <ScanStrip progress={props.scanProgress} />}
+      {scanRunning && scanProgress && <ScanStrip progress={scanProgress} />}
       <ViewToolbar
         count={currentList.length}
-        loading={props.libraryLoading}
-        activePlaylistId={props.activePlaylistId}
-        playlists={props.playlists}
-        selectedFolder={props.selectedFolder}
-        sortKey={props.sortKey}
-        sortOrder={props.sortOrder}
-        ratingFilter={props.ratingFilter}
-        deleteSelectMode={props.deleteSelectMode}
-        batchThumbnailMode={props.batchThumbnailMode}
-        bulkRegenerateProgress={props.bulkRegenerateProgress}
-        onClearPlaylist={props.onClearPlaylist}
-        onClearFolder={props.onClearFolder}
-        onSetSortKey={props.onSetSortKey}
-        onSetSortOrder={props.onSetSortOrder}
-        onSetRatingFilter={props.onSetRatingFilter}
-        onSetDeleteSelectMode={props.onSetDeleteSelectMode}
-        onSetBatchThumbnailMode={props.onSetBatchThumbnailMode}
+        loading={loading}
+        activePlaylistId={activePlaylistId}
+        playlists={props.playlists.playlists}
+        selectedFolder={filters.selectedFolder}
+        sortKey={filters.sortKey}
+        sortOrder={filters.sortOrder}
+        ratingFilter={filters.ratingFilter}
+        deleteSelectMode={selection.deleteSelectMode}
+        batchThumbnailMode={selection.batchThumbnailMode}
+        bulkRegenerateProgress={props.intake.bulkRegenerateProgress}
+        onClearPlaylist={props.navigation.clearPlaylist}
+        onClearFolder={() => filters.setSelectedFolder(null)}
+        onSetSortKey={filters.setSortKey}
+        onSetSortOrder={filters.setSortOrder}
+        onSetRatingFilter={filters.setRatingFilter}
+        onSetDeleteSelectMode={selection.setDeleteSelectMode}
+        onSetBatchThumbnailMode={selection.setBatchThumbnailMode}
       />
       {/* Room above the first row for the ring that marks the item returned to (2 px, 4 px off the card). */}
       <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto px-4 pt-1.5 pb-8" data-testid="videos-scroll">
-        {props.libraryLoading && !firstCards ? (
+        {loading && !firstCards ? (
           listForm ? (
             <ListPlaceholders />
           ) : (
             <GridPlaceholders />
           )
         ) : empty ? (
-          <EmptyMessage searchText={props.searchText} selectedTags={props.selectedTags} />
+          <EmptyMessage searchText={filters.searchText} selectedTags={filters.selectedTags} />
         ) : listForm ? (
           <>
-            <ListHeader mediaType={props.mediaType} selectionMode={selectionMode} />
-            {props.activePlaylistId !== null ? (
+            <ListHeader mediaType={preferences.mediaType} selectionMode={selectionMode} />
+            {activePlaylistId !== null ? (
               <PlaylistList list={currentList} env={env} />
             ) : (
               <VideoList list={currentList} env={env} scrollRef={scrollRef} />
@@ -206,10 +213,10 @@ export function VideosView(props: VideosViewProps) {
         ) : (
           <VideoGrid
             list={firstCards ?? currentList}
-            size={props.thumbnailSize}
+            size={preferences.thumbnailSize}
             env={env}
             scrollRef={scrollRef}
-            revealId={props.revealItemId}
+            revealId={props.navigation.returningTo}
           />
         )}
         {firstCards && <GridPlaceholders />}
