@@ -15,7 +15,7 @@ export interface ModalFrameProps extends CardAttributes {
   children: ReactNode;
 }
 
-export const stopClick = (event: { stopPropagation: () => void }) => event.stopPropagation();
+const stopClick = (event: { stopPropagation: () => void }) => event.stopPropagation();
 
 /** Every dialog's frame: a backdrop over the whole window at the dialog's layer, the card centred on it. */
 export function ModalFrame({ layer, backdrop = 'bg-black/60', onBackdropClick, children, ...card }: ModalFrameProps) {

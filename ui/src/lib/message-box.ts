@@ -13,7 +13,7 @@ export type FailureWording = string | ((message: string) => string);
 /** For errors whose message is already written for the user. */
 export const messageAlone: FailureWording = (message) => message;
 
-export function failureText(wording: FailureWording, error: unknown): string {
+function failureText(wording: FailureWording, error: unknown): string {
   const message = messageOf(error);
   return typeof wording === 'string' ? `${wording}: ${message}` : wording(message);
 }
