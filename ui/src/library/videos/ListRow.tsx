@@ -23,8 +23,9 @@ export function ListHeader({ mediaType, selectionMode = false }: { mediaType: Me
       style={{ gridTemplateColumns: listColumns(mediaType) }}
     >
       <span />
-      <span className="ml-3">Title</span>
-      <span>{mediaType === 'audio' ? 'Artist / Album' : 'Resolution'}</span>
+      {/* In a narrow window the title column can shrink to nothing: its heading is cut rather than run under the next. */}
+      <span className="ml-3 truncate">Title</span>
+      <span className="truncate">{mediaType === 'audio' ? 'Artist / Album' : 'Resolution'}</span>
       <span>Duration</span>
       <span>Size</span>
       <span>Format</span>
