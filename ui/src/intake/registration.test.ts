@@ -13,6 +13,7 @@ import {
   type EntryEnv,
   type RegistrationSettings,
 } from './registration';
+import { extractionLimitMs, playableLimitMs } from './web-media';
 import { noImportResults, type ImportResults } from './registration-results';
 
 interface FakeCore {
@@ -132,6 +133,7 @@ beforeEach(() => {
 afterEach(() => {
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
+  vi.useRealTimers();
 });
 
 describe('registration through the core (ffmpeg usable)', () => {
@@ -269,8 +271,8 @@ describe('registration in the web view (no usable ffmpeg)', () => {
       '0/3 adding 取り込み中...',
       '0/3 adding 解析中...',
       '1/3 thumbnail a.mp4',
-      '2/3 thumbnail broken.mp4',
       '1/3 adding a.mp4',
+      '2/3 thumbnail broken.mp4',
       '3/3 thumbnail old.mp4',
       '3/3 adding old.mp4',
       '0/2 adding 外部プレーヤー専用として登録中...',
@@ -309,10 +311,20 @@ describe('several files at once, in the order of the paths', () => {
 
   const paths = Array.from({ length: 9 }, (_, at) => `/m/${at}.${at % 3 === 2 ? 'wmv' : 'mp4'}`);
 
-  it('checks playability a few files at a time and keeps the order of the batches', async () => {
+  const shown = (progress: (ScanProgress | null)[]) => progress.map((p) => p && `${p.current} ${p.stage} ${p.file}`);
+
+  it('checks playability a few files at a time and shows each file on its turn, in the order of the paths', async () => {
     const run = harness({ playable: new Set(paths.filter((path) => path.endsWith('.mp4'))) });
     const checks = overlapping(run.env.probePlayable, paths.length);
-    run.env.probePlayable = checks.wrapped;
+    // How many tests had answered when each progress was shown.
+    let answered = 0;
+    const answeredWhenShown: number[] = [];
+    run.env.probePlayable = (...args) => checks.wrapped(...args).finally(() => (answered += 1));
+    const show = run.env.setScanProgress;
+    run.env.setScanProgress = (progress) => {
+      answeredWhenShown.push(answered);
+      show(progress);
+    };
     await registerFiles(run.env, paths, []);
 
     expect(checks.seen.peak).toBe(mediaElementsAtOnce);
@@ -320,10 +332,14 @@ describe('several files at once, in the order of the paths', () => {
       ['/m/0.mp4', '/m/1.mp4', '/m/3.mp4', '/m/4.mp4', '/m/6.mp4', '/m/7.mp4'],
       ['/m/2.wmv', '/m/5.wmv', '/m/8.wmv'],
     ]);
-    expect(run.progress.slice(0, 9).map((p) => p?.current)).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9]);
+    expect(shown(run.progress.slice(0, 9))).toEqual(
+      paths.map((path, at) => `${at + 1} scanning 再生可否を確認中: ${path.slice(3)}`),
+    );
+    // A file is shown on its turn: once the files before it have answered.
+    answeredWhenShown.slice(0, 9).forEach((count, at) => expect(count, paths[at]).toBeGreaterThanOrEqual(at));
   });
 
-  it('measures a few files at a time in the web view and registers them in order', async () => {
+  it('measures a few files at a time in the web view and shows and registers them in order', async () => {
     vi.stubGlobal('navigator', { hardwareConcurrency: 8 });
     const run = harness({ playable: new Set([...paths, '/m/broken.mp4']) }, { ffmpegPath: undefined });
     const measures = overlapping(run.env.extractBrowserMetadata, paths.length);
@@ -334,6 +350,12 @@ describe('several files at once, in the order of the paths', () => {
     expect(run.sent.filter((entry) => entry[0] === 'register_video_manually').map((entry) => entry[1])).toEqual(
       paths,
     );
+    // Each file's thumbnail, then its adding; the broken one has no adding.
+    const measuring = run.progress.slice(run.progress.findIndex((p) => p?.file === '解析中...') + 1);
+    expect(shown(measuring)).toEqual([
+      ...paths.flatMap((path, at) => [`${at + 1} thumbnail ${path.slice(3)}`, `${at + 1} adding ${path.slice(3)}`]),
+      '10 thumbnail broken.mp4',
+    ]);
   });
 });
 
@@ -344,12 +366,12 @@ describe('testing playback beside other files', () => {
     // A busy machine: a playable file tested while others are tested runs out of time.
     let running = 0;
     const probe = run.env.probePlayable;
-    run.env.probePlayable = async (path) => {
+    run.env.probePlayable = async (path, limitMs) => {
       running += 1;
       await new Promise((resolve) => setTimeout(resolve, 5));
       const crowded = running > 1;
       running -= 1;
-      return !crowded && probe(path);
+      return !crowded && probe(path, limitMs);
     };
     await registerFiles(run.env, paths, []);
 
@@ -369,7 +391,7 @@ describe('measuring beside other files', () => {
     let running = 0;
     let failed = false;
     const measure = run.env.extractBrowserMetadata;
-    run.env.extractBrowserMetadata = async (path, quad) => {
+    run.env.extractBrowserMetadata = async (path, quad, limitMs) => {
       running += 1;
       await new Promise((resolve) => setTimeout(resolve, 5));
       const crowded = running > 1;
@@ -378,7 +400,7 @@ describe('measuring beside other files', () => {
         failed = true;
         throw new Error('Seek to 4.00s timed out');
       }
-      return measure(path, quad);
+      return measure(path, quad, limitMs);
     };
     await registerFiles(run.env, paths, []);
 
@@ -386,6 +408,50 @@ describe('measuring beside other files', () => {
     expect(run.sent.filter((entry) => entry[0] === 'register_video_manually').map((entry) => entry[1])).toEqual(
       paths,
     );
+  });
+});
+
+describe('a file that never answers', () => {
+  /** Answers only at the end of the limit it is given, or of the web view's own limit. */
+  const silentUntil = <T,>(limitMs: number, answer: () => T) =>
+    new Promise<T>((resolve, reject) =>
+      setTimeout(() => {
+        try {
+          resolve(answer());
+        } catch (error) {
+          reject(error);
+        }
+      }, limitMs),
+    );
+
+  it.each([
+    ['its playback test', playableLimitMs],
+    ['its measuring in the web view', extractionLimitMs],
+  ])('holds a run up by the bound of %s and no more, tested beside others', async (stage, boundMs) => {
+    vi.useFakeTimers();
+    vi.stubGlobal('navigator', { hardwareConcurrency: 8 });
+    const paths = ['/m/a.mp4', '/m/silent.mp4', '/m/c.mp4', '/m/d.mp4'];
+    const run = harness({ playable: new Set(paths) }, { ffmpegPath: undefined });
+    const probe = run.env.probePlayable;
+    const measure = run.env.extractBrowserMetadata;
+    if (boundMs === playableLimitMs) {
+      run.env.probePlayable = (path, limitMs = playableLimitMs) =>
+        path.includes('silent') ? silentUntil(limitMs, () => false) : probe(path, limitMs);
+    } else {
+      run.env.extractBrowserMetadata = (path, quad, limitMs = extractionLimitMs) =>
+        path.includes('silent')
+          ? silentUntil(limitMs, () => {
+              throw new Error('Metadata extraction timeout');
+            })
+          : measure(path, quad, limitMs);
+    }
+    const startedAt = Date.now();
+    const registered = registerFiles(run.env, paths, []);
+    await vi.runAllTimersAsync();
+    await registered;
+
+    expect(Date.now() - startedAt, stage).toBe(boundMs);
+    expect(run.names()).toContain('reload');
   });
 });
 

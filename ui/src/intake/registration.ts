@@ -3,7 +3,6 @@
 // query and the report. The web view tests and measures a few files at once; what is registered,
 // listed and reported keeps the order of the paths.
 
-import pLimit from 'p-limit';
 import { messageOf } from '../lib/bridge';
 import { reportFailure } from '../lib/message-box';
 import { lastPieceAtEitherSlash } from '../lib/path-names';
@@ -14,7 +13,7 @@ import type {
   ScanProgress,
   Video,
 } from '../lib/records';
-import type { BrowserMetadata } from './web-media';
+import { extractionLimitMs, playableLimitMs, type BrowserMetadata } from './web-media';
 import { audioExtensions, mediaKindForPath, videoExtensions } from './media-kinds';
 import {
   appendRunLists,
@@ -24,6 +23,7 @@ import {
   type ExternalOnlyCandidate,
   type ImportResults,
 } from './registration-results';
+import { sideBySide } from './side-by-side';
 
 /** 300 KB a file (a high-quality four-frame thumbnail) with a safety margin of 1.5. */
 export const bytesNeededPerFile = 300 * 1024 * 1.5;
@@ -82,8 +82,10 @@ export interface FileFilter {
 /** Everything a run reads and changes, handed in by the root view (and by tests). */
 export interface RegistrationEnv {
   commands: RegistrationCommands;
-  probePlayable(path: string): Promise<boolean>;
-  extractBrowserMetadata(path: string, quad: boolean): Promise<BrowserMetadata>;
+  /** `limitMs`: the longest the test may take. */
+  probePlayable(path: string, limitMs: number): Promise<boolean>;
+  /** `limitMs`: the longest measuring and drawing may take. */
+  extractBrowserMetadata(path: string, quad: boolean, limitMs: number): Promise<BrowserMetadata>;
   makePlaceholderThumbnail(codec: string): Promise<string>;
   readSettings(): RegistrationSettings;
   setScanProgress(progress: ScanProgress | null): void;
@@ -208,27 +210,18 @@ async function checkPlayability(
   paths: readonly string[],
   ffmpegPath: string | undefined,
 ): Promise<(ExternalOnlyCandidate & { playable: boolean })[]> {
-  const limit = pLimit(mediaElementsAtOnce);
-  let started = 0;
-  const besideOthers = await Promise.all(
-    paths.map((path) =>
-      limit(() => {
-        started += 1;
-        env.setScanProgress({
-          current: started,
-          total: paths.length,
-          file: `再生可否を確認中: ${lastPieceAtEitherSlash(path)}`,
-          stage: 'scanning',
-        });
-        return env.probePlayable(path);
-      }),
-    ),
-  );
+  const tests = sideBySide(paths, (path, limitMs) => env.probePlayable(path, limitMs), {
+    atOnce: mediaElementsAtOnce,
+    boundMs: playableLimitMs,
+    succeeded: (playable) => playable,
+  });
   const checks: (ExternalOnlyCandidate & { playable: boolean })[] = [];
   for (const [at, path] of paths.entries()) {
     const name = lastPieceAtEitherSlash(path);
-    // A file that ran out of time beside others on a busy machine is tested again on its own.
-    if (besideOthers[at] || (await env.probePlayable(path))) {
+    const file = `再生可否を確認中: ${name}`;
+    env.setScanProgress({ current: at + 1, total: paths.length, file, stage: 'scanning' });
+    const test = await tests.outcomeOf(at);
+    if ('value' in test && test.value) {
       checks.push({ path, name, codec: '', playable: true });
       continue;
     }
@@ -260,7 +253,7 @@ async function diskSpaceAllows(env: RegistrationEnv, fileCount: number): Promise
 
 /**
  * Without ffmpeg the web view measures and draws each playable file itself, a few at once; the files
- * are registered one after another in the order of the paths.
+ * are shown and registered one after another in the order of the paths.
  */
 async function registerInWebView(
   env: RegistrationEnv,
@@ -270,29 +263,20 @@ async function registerInWebView(
 ): Promise<void> {
   const total = paths.length;
   env.setScanProgress({ current: 0, total, file: '解析中...', stage: 'adding' });
-  const limit = pLimit(extractionsAtOnce(globalThis.navigator?.hardwareConcurrency ?? 1));
-  // Settled results, so that a failure waits for its turn instead of going unhandled meanwhile.
-  const measure = (path: string, at: number) => {
-    env.setScanProgress({ current: at + 1, total, file: lastPieceAtEitherSlash(path), stage: 'thumbnail' });
-    const besideOthers = limit.concurrency > 1;
-    return env.extractBrowserMetadata(path, quad).then(
-      (metadata) => ({ metadata }),
-      (error: unknown) => ({ error, besideOthers }),
-    );
-  };
-  const measured = paths.map((path, at) => ({ path, result: limit(() => measure(path, at)) }));
-  for (const [at, { path, result }] of measured.entries()) {
+  // Several decoders beside one another are what runs a busy machine out of its seek limits: once a
+  // file needed measuring alone, the rest go one at a time.
+  const measures = sideBySide(paths, (path, limitMs) => env.extractBrowserMetadata(path, quad, limitMs), {
+    atOnce: extractionsAtOnce(globalThis.navigator?.hardwareConcurrency ?? 1),
+    boundMs: extractionLimitMs,
+    oneAtATimeAfterRetry: true,
+  });
+  for (const [at, path] of paths.entries()) {
     const name = lastPieceAtEitherSlash(path);
+    env.setScanProgress({ current: at + 1, total, file: name, stage: 'thumbnail' });
     try {
-      let outcome = await result;
-      if ('error' in outcome && outcome.besideOthers) {
-        // Beside other files a busy machine may have run it out of time: the rest go one at a time,
-        // and this file is measured again on its own, as it would have been alone.
-        limit.concurrency = 1;
-        outcome = await limit(() => measure(path, at));
-      }
-      if ('error' in outcome) throw outcome.error;
-      const { metadata } = outcome;
+      const measured = await measures.outcomeOf(at);
+      if ('error' in measured) throw measured.error;
+      const metadata = measured.value;
       env.setScanProgress({ current: at + 1, total, file: name, stage: 'adding' });
       const id = await env.commands.registerVideoManually(
         path,

@@ -16,8 +16,10 @@ export interface BrowserMetadata {
   base64Thumb: string;
 }
 
-const playableLimitMs = 10_000;
-const extractionLimitMs = 30_000;
+/** The longest a playback test may take. */
+export const playableLimitMs = 10_000;
+/** The longest measuring and drawing one file may take. */
+export const extractionLimitMs = 30_000;
 const seekLimitMs = 3_000;
 /** How long a drawing waits, after a seek, for the element to present a frame it can copy. */
 export const presentedFrameLimitMs = 3_000;
@@ -43,7 +45,7 @@ function release(media: HTMLMediaElement): void {
 }
 
 /** Whether the web view plays the file; a video needs a decodable picture. Never fails. */
-export function probePlayable(path: string): Promise<boolean> {
+export function probePlayable(path: string, limitMs = playableLimitMs): Promise<boolean> {
   const isAudio = mediaKindForPath(path) === 'audio';
   const media = document.createElement(isAudio ? 'audio' : 'video');
   media.preload = 'metadata';
@@ -60,7 +62,7 @@ export function probePlayable(path: string): Promise<boolean> {
       release(media);
       resolve(playable);
     };
-    const timer = setTimeout(() => settle(false), playableLimitMs);
+    const timer = setTimeout(() => settle(false), limitMs);
     // A picture size of 0 at the metadata is not final here: such a video plays a moment first.
     media.onloadedmetadata = () =>
       isAudio ? settle(true) : void waitForPicture(media as HTMLVideoElement).then(settle);
@@ -70,8 +72,14 @@ export function probePlayable(path: string): Promise<boolean> {
 }
 
 /** Duration, resolution and a thumbnail drawn in the web view (four frames when quad is wanted). */
-export function extractBrowserMetadata(path: string, quad: boolean): Promise<BrowserMetadata> {
-  return mediaKindForPath(path) === 'audio' ? extractAudioMetadata(path) : extractVideoMetadata(path, quad);
+export function extractBrowserMetadata(
+  path: string,
+  quad: boolean,
+  limitMs = extractionLimitMs,
+): Promise<BrowserMetadata> {
+  return mediaKindForPath(path) === 'audio'
+    ? extractAudioMetadata(path, limitMs)
+    : extractVideoMetadata(path, quad, limitMs);
 }
 
 /** Whole seconds of a finite, positive duration; 0 otherwise. */
@@ -85,10 +93,15 @@ export function frameTimes(duration: number, quad: boolean): number[] {
 }
 
 /** Runs the work against a time limit; whatever way it ends, the element is released. */
-async function withinLimit<T>(media: HTMLMediaElement, message: string, work: Promise<T>): Promise<T> {
+async function withinLimit<T>(
+  media: HTMLMediaElement,
+  limitMs: number,
+  message: string,
+  work: Promise<T>,
+): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const limit = new Promise<never>((_, reject) => {
-    timer = setTimeout(() => reject(new Error(message)), extractionLimitMs);
+    timer = setTimeout(() => reject(new Error(message)), limitMs);
   });
   try {
     return await Promise.race([work, limit]);
@@ -146,7 +159,7 @@ export async function measuredDuration(media: HTMLMediaElement, rewind: boolean)
   return wholeSeconds(await durationFromEnd(media, rewind));
 }
 
-function extractAudioMetadata(path: string): Promise<BrowserMetadata> {
+function extractAudioMetadata(path: string, limitMs: number): Promise<BrowserMetadata> {
   const audio = document.createElement('audio');
   audio.preload = 'metadata';
   const work = (async () => {
@@ -154,7 +167,7 @@ function extractAudioMetadata(path: string): Promise<BrowserMetadata> {
     const duration = await measuredDuration(audio, true);
     return { duration, resolution: '', base64Thumb: '' };
   })();
-  return withinLimit(audio, 'Audio metadata extraction timeout', work);
+  return withinLimit(audio, limitMs, 'Audio metadata extraction timeout', work);
 }
 
 /** Moves the element to `time` and resolves on its "seeked"; fails when that has not come within `limitMs`. */
@@ -240,7 +253,7 @@ export async function drawPresentedFrame(
   drawBlurredCover(context, frame.copy, width, height, cell, blur);
 }
 
-function extractVideoMetadata(path: string, quad: boolean): Promise<BrowserMetadata> {
+function extractVideoMetadata(path: string, quad: boolean, limitMs: number): Promise<BrowserMetadata> {
   const video = document.createElement('video');
   video.preload = 'auto';
   video.muted = true;
@@ -266,5 +279,5 @@ function extractVideoMetadata(path: string, quad: boolean): Promise<BrowserMetad
     const base64Thumb = await canvasToWebpBase64(canvas, 0.7, 'Canvas produced empty WebP output');
     return { duration, resolution, base64Thumb };
   })();
-  return withinLimit(video, 'Metadata extraction timeout', work);
+  return withinLimit(video, limitMs, 'Metadata extraction timeout', work);
 }
