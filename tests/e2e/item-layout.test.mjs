@@ -7,11 +7,11 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
-import { reloadWith, waitUntil } from './page-helpers.mjs';
+import { clickText, reloadWith, waitUntil } from './page-helpers.mjs';
 
 /**
  * 40 video items sorted by title as i00..i39, every fourth one's file gone, ratings and resolutions on all;
- * three songs with long artist and album names.
+ * three songs with long artist and album names; one tag.
  */
 function seededLibrary() {
   const dataHome = freshDataHome();
@@ -35,7 +35,7 @@ function seededLibrary() {
     album: 'An album whose name runs longer still',
   }));
   for (const song of songs) writeFileSync(song.path, '');
-  seedLibrary(dataHome, { videos: [...videos, ...songs] });
+  seedLibrary(dataHome, { videos: [...videos, ...songs], tags: [{ id: 't-drag', name: 'Dragged', category: 'kind' }] });
   return dataHome;
 }
 
@@ -260,5 +260,63 @@ describe('cards and rows in the window', () => {
     } finally {
       await setWindowWidth(app, 1280);
     }
+  });
+
+  it("closes a card's hover details when a drag starts, and opens none while a card or a tag is dragged", async () => {
+    const element = (css) => app.driver.findElement({ css });
+    const cardOf = (id) => element(`#video-container-${id} [data-video-drop]`);
+    const detailsShown = () => app.inPage(() => document.querySelector('[data-testid="hover-details"]') !== null);
+    /** From now on, whether any hover details have shown. */
+    const watchDetails = () =>
+      app.inPage(() => {
+        window.detailsSeen = false;
+        window.detailsWatch?.disconnect();
+        window.detailsWatch = new MutationObserver(() => {
+          if (document.querySelector('[data-testid="hover-details"]')) window.detailsSeen = true;
+        });
+        window.detailsWatch.observe(document.body, { childList: true, subtree: true });
+      });
+    /** Over two cards of the first row, then released over the header, where nothing takes a drop. */
+    const dragOverCards = async (actions) => {
+      for (const id of ['i02', 'i03']) {
+        await actions.move({ origin: await cardOf(id), duration: 200 }).pause(300).perform();
+      }
+      await actions.move({ origin: await element('header'), duration: 200 }).release().perform();
+      await actions.clear();
+    };
+    await app.inPage(() => document.querySelector('[data-testid="videos-scroll"]').scrollTo(0, 0));
+    // Opened before any drag: the click that ends a drag is not a click.
+    await clickText(app, 'Kind', 'aside span.text-sm.font-semibold');
+    await waitUntil(app, 'the tag row', () => document.querySelector('aside [data-tag-drop="t-drag"]'));
+
+    // A card: its details show on hover, and go once the press has moved it far enough to drag it.
+    await waitUntil(app, 'the card at rest', () =>
+      document.getElementById('video-container-i00')
+        .getAnimations({ subtree: true })
+        .every((animation) => animation.playState === 'finished' || animation.effect?.getTiming().iterations === Infinity),
+    );
+    const actions = app.driver.actions({ async: true });
+    await actions.move({ x: 1, y: 1 }).move({ origin: await cardOf('i00'), duration: 100 }).perform();
+    await waitUntil(app, 'the hover details', () => document.querySelector('[data-testid="hover-details"]'));
+    await actions.press().move({ origin: await cardOf('i00'), x: 8, y: 8, duration: 100 }).perform();
+    await waitUntil(app, 'the card lifted by the drag', () =>
+      document.querySelector('#video-container-i00 [data-video-drop]').classList.contains('opacity-0'),
+    );
+    await app.inPage(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    assert.equal(await detailsShown(), false, 'the details close as the drag starts');
+    await watchDetails();
+    await dragOverCards(actions);
+    assert.equal(await app.inPage(() => window.detailsSeen), false, 'no details while a card is dragged');
+
+    // A tag from the sidebar, over the cards.
+    await watchDetails();
+    const tagRow = await element('aside [data-tag-drop="t-drag"]');
+    await actions.move({ origin: tagRow }).press().move({ origin: tagRow, x: 8, y: 8, duration: 100 }).perform();
+    await waitUntil(app, "the tag's drag preview", () =>
+      [...document.querySelectorAll('div')].some((el) => !el.closest('aside') && el.textContent === 'Dragged'),
+    );
+    await dragOverCards(actions);
+    assert.equal(await app.inPage(() => window.detailsSeen), false, 'no details while a tag is dragged');
+    await app.inPage(() => window.detailsWatch.disconnect());
   });
 });

@@ -4,6 +4,7 @@ import type { Video } from '../../lib/records';
 import type { MediaType } from '../../lib/settings';
 import { formatExtension, formatTime } from '../../lib/format';
 import { useLazyVisible } from '../../lib/use-lazy-visible';
+import { useDragRunning } from '../dnd/drag-running';
 import { formatFileSize, formatLocalDate, tagLine, thumbnailAddress } from './item-display';
 import { MissingBadge, RatingBadge } from './ItemBadges';
 import { columnGapPx, thumbnailGrows, titleIndentPx, type ListColumns } from './list-columns';
@@ -65,7 +66,8 @@ export const ListRow = memo(function ListRow({
   const [ownHover, setOwnHover] = useState(false);
   const [failed, setFailed] = useState(false);
   const audio = video.mediaType === 'audio';
-  const enlarged = (ownHover || forceHover) && showHoverPreview;
+  const dragRunning = useDragRunning();
+  const enlarged = (ownHover || forceHover) && showHoverPreview && !dragRunning;
   const grown = enlarged && thumbnailGrows(video.mediaType);
   const frame = video.needsExternalPlayer ? 'ring-2 ring-yellow-400' : '';
   const Icon = audio ? Music : Film;
