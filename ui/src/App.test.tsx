@@ -291,21 +291,21 @@ describe('history-driven navigation', () => {
   it.each([
     {
       action: 'choosing Categories',
-      act: () => click('[data-view="categories"]'),
+      navigate: () => click('[data-view="categories"]'),
       shows: null,
       entry: { view: 'categories' },
     },
     {
       // As a card of the first screen, drawn while the rest of the library loads, does.
       action: 'opening another item',
-      act: async () => {
+      navigate: async () => {
         act(() => void shownVideosView.props?.navigation.openMedia(library[0]!));
         await settleUntil(() => playerTitle() !== null);
       },
       shows: 'a',
       entry: { view: 'videos', videoId: 'a' },
     },
-  ])('$action after that back forgets the awaited item', async ({ act: navigate, shows, entry }) => {
+  ])('$action after that back forgets the awaited item', async ({ navigate, shows, entry }) => {
     const answerLibrary = await backOntoItemWhileLoading();
     await navigate();
     answerLibrary();
