@@ -1,7 +1,7 @@
 // The window while a registration batch holds the library: it keeps drawing while the page's reads
 // wait for the batch, and their answers come only once the batch has let the library go.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -9,7 +9,7 @@ import { freshDataHome, startApp } from './harness.mjs';
 import { longestFrameGap, pageNow, watchFrames } from './frame-gaps.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
-import { reloadWith, waitUntil } from './page-helpers.mjs';
+import { clickText, reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
 import { openItem } from './player-helpers.mjs';
 import { clickHeaderButton, waitForRunsToEnd } from './registration-helpers.mjs';
 
@@ -43,7 +43,10 @@ before(async () => {
   tools = join(dataHome, 'tools');
   makeHeldTools(tools);
   const seeded = makeH264Clip(join(media, 'seeded.mp4'), 2);
-  seedLibrary(dataHome, { videos: [{ id: 'seeded', title: 'seeded', duration: 2, path: seeded }] });
+  seedLibrary(dataHome, {
+    tags: [{ id: 't-clip', name: 'Clip', category: 'kind' }],
+    videos: [{ id: 'seeded', title: 'seeded', duration: 2, path: seeded, tags: ['t-clip'] }],
+  });
   app = await startApp({ dataHome });
   await reloadWith(app, { rkp_ffmpegPath: join(tools, 'ffmpeg'), rkp_useQuadThumbnail: 'false' });
   await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
@@ -52,14 +55,19 @@ after(async () => {
   await app?.close();
 });
 
-test('opening an item while a batch holds the library keeps the window drawing; the answer follows the batch', async () => {
-  const clips = ['one.mp4', 'two.mp4'].map((name) => makeH264Clip(join(media, name), 1));
-  await app.queueDialogAnswers([clips]);
+/** Starts registering `names` (made as clips) and waits until the batch holds the library. */
+async function holdLibraryWithBatch(names) {
+  for (const mark of ['running', 'go']) rmSync(join(tools, mark), { force: true });
+  await app.queueDialogAnswers([names.map((name) => makeH264Clip(join(media, name), 1))]);
   await clickHeaderButton(app, 'ファイルを参照して登録');
   for (let waited = 0; !existsSync(join(tools, 'running')); waited += 50) {
     assert.ok(waited < 60_000, 'the batch did not start');
     await sleep(50);
   }
+}
+
+test('opening an item while a batch holds the library keeps the window drawing; the answer follows the batch', async () => {
+  await holdLibraryWithBatch(['one.mp4', 'two.mp4']);
 
   await watchFrames(app);
   const opened = await pageNow(app);
@@ -75,4 +83,32 @@ test('opening an item while a batch holds the library keeps the window drawing; 
   const answered = await app.inPage(() => window.reelkeepTest.answeredAt('get_video_position'));
   assert.ok(answered !== undefined, 'the item asked for its position');
   assert.ok(answered - opened >= holdMs, `the position was answered ${Math.round(answered - opened)} ms after opening, before the batch ended`);
+});
+
+test('an item awaited by going back while the library loads does not open once the user has chosen Categories', async () => {
+  await reloadWith(app, {});
+  // What opening the item and then going on from it leaves: an entry naming it below the current one.
+  await app.inPage(() => {
+    history.pushState({ view: 'videos', videoId: 'seeded' }, '', '#video-seeded');
+    history.pushState({ view: 'videos' }, '', '/');
+  });
+  await holdLibraryWithBatch(['three.mp4']);
+  // Loaded anew, the page waits for the library until the batch lets it go.
+  await reloadWith(app, {});
+  await app.inPage(() => history.back());
+  await waitUntil(app, 'the entry naming the item', () => location.hash === '#video-seeded');
+  await clickText(app, 'Categories', 'aside button');
+  assert.equal(await app.inPage(() => window.reelkeepTest.answeredAt('get_videos') ?? null), null, 'the library is still loading');
+
+  writeFileSync(join(tools, 'go'), '');
+  // The tile's count comes with the library.
+  await waitWithin(60_000, app, 'the library in the Categories view', () =>
+    document.querySelector('[data-tag-drop="t-clip"]')?.textContent.includes('1 videos'),
+  );
+  const shown = await app.inPage(async () => {
+    for (let frame = 0; frame < 2; frame++) await new Promise((done) => requestAnimationFrame(done));
+    return { player: document.querySelector('[data-testid="video-player"]') !== null, entry: history.state, hash: location.hash };
+  });
+  assert.deepEqual(shown, { player: false, entry: { view: 'categories' }, hash: '' });
+  await waitForRunsToEnd(app);
 });

@@ -7,9 +7,12 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
-import { reloadWith, waitUntil } from './page-helpers.mjs';
+import { clickText, reloadWith, waitUntil } from './page-helpers.mjs';
 
-/** 40 items sorted by title as i00..i39, every fourth one's file gone; ratings and resolutions on all. */
+/**
+ * 40 video items sorted by title as i00..i39, every fourth one's file gone, ratings and resolutions on all;
+ * three songs with long artist and album names; one tag.
+ */
 function seededLibrary() {
   const dataHome = freshDataHome();
   const thumbnail = join(dataHome, 'thumb.png');
@@ -23,7 +26,16 @@ function seededLibrary() {
     if (!missing) writeFileSync(path, '');
     return { id, title: `Item ${id}`, thumbnail, path, rating: 2, resolution: '1920x1080', duration: 61 + at };
   });
-  seedLibrary(dataHome, { videos });
+  const songs = Array.from({ length: 3 }, (_, at) => ({
+    id: `s${at}`,
+    title: `Song s${at}`,
+    path: join(present, `s${at}.mp3`),
+    mediaType: 'audio',
+    artist: 'An artist whose name runs long',
+    album: 'An album whose name runs longer still',
+  }));
+  for (const song of songs) writeFileSync(song.path, '');
+  seedLibrary(dataHome, { videos: [...videos, ...songs], tags: [{ id: 't-drag', name: 'Dragged', category: 'kind' }] });
   return dataHome;
 }
 
@@ -175,6 +187,60 @@ describe('cards and rows in the window', () => {
     }
   });
 
+  it('gives a list title the rest of the row, the columns needed least giving way first, hovered or not', async () => {
+    /** The headings, where the row's cells start, and how wide the first row's title is, at rest or hovered. */
+    const listAt = (hovered) =>
+      waitUntil(app, `the ${hovered ? 'hovered' : 'resting'} list row at rest`, async (hovered) => {
+        const measure = () => {
+          const header = document.querySelector('[data-testid="list-header"]');
+          const row = document.querySelector('[data-list-item] [data-video-drop] > div');
+          if (!header || !row || row.classList.contains('z-10') !== hovered) return null;
+          // The grid's cells, without the missing item's veil laid over the row.
+          const cells = (el) => [...el.children].filter((cell) => getComputedStyle(cell).position !== 'absolute');
+          return {
+            headings: cells(header).map((cell) => cell.textContent).filter(Boolean),
+            headerStarts: cells(header).map((cell) => Math.round(cell.getBoundingClientRect().left)),
+            rowStarts: cells(row).map((cell) => Math.round(cell.getBoundingClientRect().left)),
+            third: Math.round(cells(row)[2].getBoundingClientRect().width),
+            title: Math.round(row.querySelector('[data-testid="item-title"]').getBoundingClientRect().width),
+            overflows: row.scrollWidth > row.clientWidth,
+          };
+        };
+        // Measured once it stands still for two frames: the window's new width and the hovered row's 0.2 s
+        // enlargement take a moment to settle.
+        const first = JSON.stringify(measure());
+        for (let frame = 0; frame < 2; frame++) await new Promise((done) => requestAnimationFrame(done));
+        const second = measure();
+        return second && JSON.stringify(second) === first ? second : null;
+      }, hovered);
+    const order = ['Size', 'Format', 'Date'];
+    try {
+      for (const mediaType of ['video', 'audio']) {
+        await reloadWith(app, { rkp_thumbnailSize: 'detail', rkp_mediaTypeView: mediaType });
+        for (const width of [1280, 900, 800]) {
+          await setWindowWidth(app, width);
+          await waitUntil(app, `a ${width} px window`, (width) => window.innerWidth === width, width);
+          const what = `${mediaType} list in a ${width} px window`;
+          const resting = await listAt(false);
+          const shown = resting.headings.slice(3);
+          assert.deepEqual(shown, order.slice(0, shown.length), `${what}: ${resting.headings}`);
+          assert.deepEqual(resting.rowStarts, resting.headerStarts, `${what}: the row's cells under the headings`);
+          assert.equal(resting.overflows, false, `${what}: the row holds its cells`);
+          assert.ok(resting.title >= 150, `${what}: the title is ${resting.title} px wide`);
+          if (mediaType === 'audio') assert.ok(resting.third >= 140 && resting.third <= 190, `${what}: Artist / Album ${resting.third} px`);
+          if (width === 1280) assert.deepEqual(shown, order, `${what}: every column`);
+          await app.driver.actions({ async: true }).move({ origin: await app.driver.findElement({ css: '[data-list-item] [data-video-drop]' }) }).perform();
+          const hovered = await listAt(true);
+          await app.driver.actions({ async: true }).move({ x: 1, y: 1 }).perform();
+          if (width >= 900) assert.ok(hovered.title >= 120, `${what}: the hovered title is ${hovered.title} px wide`);
+        }
+      }
+    } finally {
+      await setWindowWidth(app, 1280);
+      await reloadWith(app, { rkp_thumbnailSize: 'medium', rkp_mediaTypeView: 'video' });
+    }
+  });
+
   it('keeps the media-type switch in narrow windows', async () => {
     try {
       for (const width of [900, 720]) {
@@ -194,5 +260,63 @@ describe('cards and rows in the window', () => {
     } finally {
       await setWindowWidth(app, 1280);
     }
+  });
+
+  it("closes a card's hover details when a drag starts, and opens none while a card or a tag is dragged", async () => {
+    const element = (css) => app.driver.findElement({ css });
+    const cardOf = (id) => element(`#video-container-${id} [data-video-drop]`);
+    const detailsShown = () => app.inPage(() => document.querySelector('[data-testid="hover-details"]') !== null);
+    /** From now on, whether any hover details have shown. */
+    const watchDetails = () =>
+      app.inPage(() => {
+        window.detailsSeen = false;
+        window.detailsWatch?.disconnect();
+        window.detailsWatch = new MutationObserver(() => {
+          if (document.querySelector('[data-testid="hover-details"]')) window.detailsSeen = true;
+        });
+        window.detailsWatch.observe(document.body, { childList: true, subtree: true });
+      });
+    /** Over two cards of the first row, then released over the header, where nothing takes a drop. */
+    const dragOverCards = async (actions) => {
+      for (const id of ['i02', 'i03']) {
+        await actions.move({ origin: await cardOf(id), duration: 200 }).pause(300).perform();
+      }
+      await actions.move({ origin: await element('header'), duration: 200 }).release().perform();
+      await actions.clear();
+    };
+    await app.inPage(() => document.querySelector('[data-testid="videos-scroll"]').scrollTo(0, 0));
+    // Opened before any drag: the click that ends a drag is not a click.
+    await clickText(app, 'Kind', 'aside span.text-sm.font-semibold');
+    await waitUntil(app, 'the tag row', () => document.querySelector('aside [data-tag-drop="t-drag"]'));
+
+    // A card: its details show on hover, and go once the press has moved it far enough to drag it.
+    await waitUntil(app, 'the card at rest', () =>
+      document.getElementById('video-container-i00')
+        .getAnimations({ subtree: true })
+        .every((animation) => animation.playState === 'finished' || animation.effect?.getTiming().iterations === Infinity),
+    );
+    const actions = app.driver.actions({ async: true });
+    await actions.move({ x: 1, y: 1 }).move({ origin: await cardOf('i00'), duration: 100 }).perform();
+    await waitUntil(app, 'the hover details', () => document.querySelector('[data-testid="hover-details"]'));
+    await actions.press().move({ origin: await cardOf('i00'), x: 8, y: 8, duration: 100 }).perform();
+    await waitUntil(app, 'the card lifted by the drag', () =>
+      document.querySelector('#video-container-i00 [data-video-drop]').classList.contains('opacity-0'),
+    );
+    await app.inPage(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    assert.equal(await detailsShown(), false, 'the details close as the drag starts');
+    await watchDetails();
+    await dragOverCards(actions);
+    assert.equal(await app.inPage(() => window.detailsSeen), false, 'no details while a card is dragged');
+
+    // A tag from the sidebar, over the cards.
+    await watchDetails();
+    const tagRow = await element('aside [data-tag-drop="t-drag"]');
+    await actions.move({ origin: tagRow }).press().move({ origin: tagRow, x: 8, y: 8, duration: 100 }).perform();
+    await waitUntil(app, "the tag's drag preview", () =>
+      [...document.querySelectorAll('div')].some((el) => !el.closest('aside') && el.textContent === 'Dragged'),
+    );
+    await dragOverCards(actions);
+    assert.equal(await app.inPage(() => window.detailsSeen), false, 'no details while a tag is dragged');
+    await app.inPage(() => window.detailsWatch.disconnect());
   });
 });

@@ -14,7 +14,10 @@ function sql(dataHome, script) {
 
 const quote = (value) => (value === null ? 'NULL' : `'${String(value).replaceAll("'", "''")}'`);
 
-/** Rows of `videos`: {id, title, duration, thumbnail, path, rating, resolution, fileSize, tags: [tagId]}. */
+/**
+ * Rows of `videos`: {id, title, duration, thumbnail, path, rating, resolution, fileSize, mediaType, artist,
+ * album, tags: [tagId]}.
+ */
 export function seedLibrary(dataHome, { videos = [], tags = [], playlists = [] }) {
   // Any quiet command makes the database and its schema.
   seedWithRkInvoke(dataHome, 'get_playlists', {});
@@ -22,9 +25,10 @@ export function seedLibrary(dataHome, { videos = [], tags = [], playlists = [] }
   videos.forEach((video, at) => {
     const created = new Date(Date.UTC(2024, 0, 1, 0, 0, at)).toISOString().replace('Z', '+00:00');
     lines.push(
-      `INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size)
+      `INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size, media_type, artist, album)
        VALUES (${[video.id, video.title, video.duration ?? 60, video.thumbnail ?? '', video.path ?? `/media/${video.id}.mp4`,
-         created, video.rating ?? 0, video.resolution ?? null, video.fileSize ?? null].map((v) => (typeof v === 'number' ? v : quote(v))).join(', ')});`,
+         created, video.rating ?? 0, video.resolution ?? null, video.fileSize ?? null, video.mediaType ?? 'video',
+         video.artist ?? null, video.album ?? null].map((v) => (typeof v === 'number' ? v : quote(v))).join(', ')});`,
     );
     for (const tagId of video.tags ?? []) lines.push(`INSERT INTO video_tags VALUES (${quote(video.id)}, ${quote(tagId)});`);
   });

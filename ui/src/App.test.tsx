@@ -11,20 +11,24 @@ import type { VideosViewProps } from './library/videos/VideosView';
 
 // The real views need layout (virtual lists, drag sensors) that jsdom lacks; these stand-ins
 // offer the same callbacks, so the root view's navigation can be driven here.
+const shownVideosView = vi.hoisted(() => ({ props: null as VideosViewProps | null }));
 vi.mock('./library/videos/VideosView', () => ({
-  VideosView: (props: VideosViewProps) => (
-    <ul>
-      {props.lists.currentList.map((item) => (
-        <li key={item.id} id={`video-container-${item.id}`} onClick={() => void props.navigation.openMedia(item)}>
-          {item.title}
-        </li>
-      ))}
-    </ul>
-  ),
+  VideosView: (props: VideosViewProps) => {
+    shownVideosView.props = props;
+    return (
+      <ul>
+        {props.lists.currentList.map((item) => (
+          <li key={item.id} id={`video-container-${item.id}`} onClick={() => void props.navigation.openMedia(item)}>
+            {item.title}
+          </li>
+        ))}
+      </ul>
+    );
+  },
 }));
 vi.mock('./library/sidebar/Sidebar', () => ({
   Sidebar: (props: SidebarProps) => (
-    <aside>
+    <aside data-library-loading={props.library.libraryLoading}>
       {props.playlists.playlists.map((playlist) => (
         <button key={playlist.id} type="button" data-playlist={playlist.id} onClick={() => props.navigation.selectPlaylist(playlist.id)}>
           {playlist.name}
@@ -264,18 +268,50 @@ describe('history-driven navigation', () => {
     expect(playerTitle()).toBeNull();
   });
 
-  it('an entry reached while the library still loads opens its item once the library is there', async () => {
+  /** Starts the app with its library held back, and goes back onto an entry that names item b. */
+  const backOntoItemWhileLoading = async () => {
     let answerLibrary: (videos: typeof library) => void = () => {};
     installFakeShell(answers({ get_videos: () => new Promise((resolve) => (answerLibrary = resolve)) }));
     act(() => root.render(<App />));
     await settle(20);
-    act(() => {
-      window.dispatchEvent(new PopStateEvent('popstate', { state: { view: 'videos', videoId: 'b' } }));
-    });
+    window.history.pushState({ view: 'videos', videoId: 'b' }, '', '#video-b');
+    window.history.pushState({ view: 'videos' }, '', '/');
+    await back();
     expect(playerTitle()).toBeNull();
-    answerLibrary(library);
+    return () => answerLibrary(library);
+  };
+
+  it('an entry reached while the library still loads opens its item once the library is there', async () => {
+    const answerLibrary = await backOntoItemWhileLoading();
+    answerLibrary();
     await settleUntil(() => playerTitle() !== null);
     expect(playerTitle()).toBe('b');
+  });
+
+  it.each([
+    {
+      action: 'choosing Categories',
+      navigate: () => click('[data-view="categories"]'),
+      shows: null,
+      entry: { view: 'categories' },
+    },
+    {
+      // As a card of the first screen, drawn while the rest of the library loads, does.
+      action: 'opening another item',
+      navigate: async () => {
+        act(() => void shownVideosView.props?.navigation.openMedia(library[0]!));
+        await settleUntil(() => playerTitle() !== null);
+      },
+      shows: 'a',
+      entry: { view: 'videos', videoId: 'a' },
+    },
+  ])('$action after that back forgets the awaited item', async ({ navigate, shows, entry }) => {
+    const answerLibrary = await backOntoItemWhileLoading();
+    await navigate();
+    answerLibrary();
+    await settleUntil(() => document.querySelector('aside')?.dataset.libraryLoading === 'false');
+    expect(playerTitle()).toBe(shows);
+    expect(window.history.state).toEqual(entry);
   });
 
   it('choosing a playlist while an item is open closes the player and keeps the playlist', async () => {

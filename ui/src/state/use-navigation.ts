@@ -226,12 +226,15 @@ export function useNavigation({ library, playlists, filters, selection, playback
   );
 
   // An entry reached while the library still loads (its first screen may already show) names an item
-  // not listed yet: it opens once the library is there, unless another entry was reached meanwhile.
+  // not listed yet: it opens once the library is there, unless the user has gone elsewhere meanwhile.
+  // Every way of going elsewhere (an item, a view, a filter, a playlist, back or forward) replaces or
+  // leaves that entry, so the entry still naming the item is what keeps it awaited.
   const { allVideos, libraryLoading } = library;
   useEffect(() => {
     const id = awaitedVideoId.current;
     if (id === null || libraryLoading) return;
     awaitedVideoId.current = null;
+    if (currentEntry().videoId !== id) return;
     const video = allVideos.find((item) => item.id === id);
     if (!video) return;
     setOpenVideo(video);

@@ -14,7 +14,7 @@ import {
   type DropAnimation,
 } from '@dnd-kit/core';
 import { CSS } from '@dnd-kit/utilities';
-import { useRef, type ReactNode } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import {
   addTagToVideo,
   addVideoToPlaylist,
@@ -28,6 +28,7 @@ import type { Playlists } from '../../state/use-playlists';
 import type { Tags } from '../../state/use-tags';
 import { VideoCard } from '../videos/VideoCard';
 import { parseDragId } from './drag-ids';
+import { DragRunning } from './drag-running';
 import { acceptsDrop, dropAction, type DropAction } from './drop-rules';
 
 /** The drag context that spans the whole page. */
@@ -69,13 +70,17 @@ export function LibraryDnd(props: LibraryDndProps) {
   // A press becomes a drag after 5 px; a shorter press stays a click.
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 5 } }));
 
+  const [dragRunning, setDragRunning] = useState(false);
+
   const clearDrag = () => {
+    setDragRunning(false);
     latest.current.drag.setDraggedTag(null);
     latest.current.drag.setDraggedVideo(null);
   };
 
   const handleDragStart = ({ active }: DragStartEvent) => {
     const { drag, library } = latest.current;
+    setDragRunning(true);
     drag.setDragOverValid(false);
     const dragged = parseDragId(active.id);
     if (dragged?.kind === 'tag') {
@@ -112,7 +117,7 @@ export function LibraryDnd(props: LibraryDndProps) {
       onDragEnd={handleDragEnd}
       onDragCancel={clearDrag}
     >
-      {props.children}
+      <DragRunning.Provider value={dragRunning}>{props.children}</DragRunning.Provider>
       <DragOverlay dropAnimation={props.drag.dragOverValid ? acceptedDrop : returningDrop}>
         <DragPreview draggedTag={props.drag.draggedTag} draggedVideo={props.drag.draggedVideo} />
       </DragOverlay>

@@ -6,7 +6,7 @@ import { CSS } from '@dnd-kit/utilities';
 import { memo, useState, type MouseEvent, type ReactNode } from 'react';
 import type { Video } from '../../lib/records';
 import { dragIds } from '../dnd/drag-ids';
-import { ListRow } from './ListRow';
+import { ListRow, type ListRowProps } from './ListRow';
 import { VideoCard, type VideoCardProps } from './VideoCard';
 
 export interface DraggableItemProps {
@@ -87,13 +87,14 @@ export const DraggableVideoCard = memo(function DraggableVideoCard({
 
 export const DraggableListRow = memo(function DraggableListRow({
   video,
+  columns,
   onClick,
   showHoverPreview,
   refreshKey,
   onContextMenu,
   acceptsTag,
   missing,
-}: DraggableItemProps & { missing: boolean }) {
+}: DraggableItemProps & Pick<ListRowProps, 'columns'> & { missing: boolean }) {
   const { drag, tagOver, setRef } = useItemDrag(video, acceptsTag);
   const { hovered, ...hoverHandlers } = useHover();
   return (
@@ -107,6 +108,7 @@ export const DraggableListRow = memo(function DraggableListRow({
     >
       <ListRow
         video={video}
+        columns={columns}
         showHoverPreview={showHoverPreview}
         refreshKey={refreshKey}
         forceHover={hovered}
@@ -120,12 +122,13 @@ export const DraggableListRow = memo(function DraggableListRow({
 /** A row of the shown playlist: sorted by dragging, and a target for a dragged tag. */
 export const SortablePlaylistItem = memo(function SortablePlaylistItem({
   video,
+  columns,
   onClick,
   showHoverPreview,
   refreshKey,
   onContextMenu,
   missing,
-}: Omit<DraggableItemProps, 'acceptsTag'> & { missing: boolean }) {
+}: Omit<DraggableItemProps, 'acceptsTag'> & Pick<ListRowProps, 'columns'> & { missing: boolean }) {
   const sortable = useSortable({
     id: dragIds.playlistItem(video.id),
     data: { type: 'playlist-item', videoId: video.id },
@@ -143,6 +146,7 @@ export const SortablePlaylistItem = memo(function SortablePlaylistItem({
     >
       <ListRow
         video={video}
+        columns={columns}
         showHoverPreview={showHoverPreview}
         refreshKey={refreshKey}
         forceHover={hovered}

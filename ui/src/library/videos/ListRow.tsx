@@ -1,41 +1,52 @@
 import { Film, Music } from 'lucide-react';
-import { memo, useState } from 'react';
+import { memo, useState, type Ref } from 'react';
 import type { Video } from '../../lib/records';
 import type { MediaType } from '../../lib/settings';
 import { formatExtension, formatTime } from '../../lib/format';
 import { useLazyVisible } from '../../lib/use-lazy-visible';
+import { useDragRunning } from '../dnd/drag-running';
 import { formatFileSize, formatLocalDate, tagLine, thumbnailAddress } from './item-display';
 import { MissingBadge, RatingBadge } from './ItemBadges';
-
-/** Shared by the header and the rows so the columns line up. */
-export function listColumns(mediaType: MediaType): string {
-  const third = mediaType === 'audio' ? 'minmax(140px,190px)' : '100px';
-  return `72px minmax(0,1fr) ${third} 70px 72px 56px 84px`;
-}
+import { columnGapPx, thumbnailGrows, titleIndentPx, type ListColumns } from './list-columns';
 
 /** The column titles; in a selection mode they leave room for the rows' check boxes. */
-export function ListHeader({ mediaType, selectionMode = false }: { mediaType: MediaType; selectionMode?: boolean }) {
+export function ListHeader({
+  mediaType,
+  columns,
+  selectionMode = false,
+  ref,
+}: {
+  mediaType: MediaType;
+  columns: ListColumns;
+  selectionMode?: boolean;
+  /** The header is as wide as the rows' columns: the list measures it. */
+  ref?: Ref<HTMLDivElement>;
+}) {
   return (
     <div
-      className={`grid gap-x-1.5 px-2 py-1 text-[11px] uppercase tracking-wide text-text-secondary ${
+      ref={ref}
+      className={`grid px-2 py-1 text-[11px] uppercase tracking-wide text-text-secondary ${
         selectionMode ? 'ml-8' : ''
       }`}
-      style={{ gridTemplateColumns: listColumns(mediaType) }}
+      style={{ gridTemplateColumns: columns.template, columnGap: columnGapPx }}
+      data-testid="list-header"
     >
       <span />
-      {/* In a narrow window the title column can shrink to nothing: its heading is cut rather than run under the next. */}
-      <span className="ml-3 truncate">Title</span>
+      <span className="truncate" style={{ marginLeft: titleIndentPx.rest }}>
+        Title
+      </span>
       <span className="truncate">{mediaType === 'audio' ? 'Artist / Album' : 'Resolution'}</span>
       <span>Duration</span>
-      <span>Size</span>
-      <span>Format</span>
-      <span>Date</span>
+      {columns.shown.has('size') && <span>Size</span>}
+      {columns.shown.has('format') && <span>Format</span>}
+      {columns.shown.has('date') && <span>Date</span>}
     </div>
   );
 }
 
 export interface ListRowProps {
   video: Video;
+  columns: ListColumns;
   showHoverPreview?: boolean;
   refreshKey?: number;
   forceHover?: boolean;
@@ -45,6 +56,7 @@ export interface ListRowProps {
 
 export const ListRow = memo(function ListRow({
   video,
+  columns,
   showHoverPreview = true,
   refreshKey,
   forceHover = false,
@@ -54,18 +66,19 @@ export const ListRow = memo(function ListRow({
   const [ownHover, setOwnHover] = useState(false);
   const [failed, setFailed] = useState(false);
   const audio = video.mediaType === 'audio';
-  const enlarged = (ownHover || forceHover) && showHoverPreview;
-  const grown = enlarged && !audio;
+  const dragRunning = useDragRunning();
+  const enlarged = (ownHover || forceHover) && showHoverPreview && !dragRunning;
+  const grown = enlarged && thumbnailGrows(video.mediaType);
   const frame = video.needsExternalPlayer ? 'ring-2 ring-yellow-400' : '';
   const Icon = audio ? Music : Film;
 
   return (
     <div
       ref={ref}
-      className={`relative grid items-center gap-x-1.5 rounded-lg px-2 py-1 text-sm transition-all duration-200 hover:bg-surface-hover ${
+      className={`relative grid items-center rounded-lg px-2 py-1 text-sm transition-all duration-200 hover:bg-surface-hover ${
         enlarged ? 'z-10' : ''
       }`}
-      style={{ gridTemplateColumns: listColumns(audio ? 'audio' : 'video') }}
+      style={{ gridTemplateColumns: columns.template, columnGap: columnGapPx }}
       onMouseEnter={() => setOwnHover(true)}
       onMouseLeave={() => setOwnHover(false)}
     >
@@ -94,7 +107,10 @@ export const ListRow = memo(function ListRow({
         {/* In the thumbnail's cell rather than before the row, so the row's columns stay under the header's. */}
         {missing && <MissingBadge className="absolute bottom-0.5 left-0.5 z-10 origin-bottom-left scale-90 whitespace-nowrap" />}
       </div>
-      <div className={`min-w-0 transition-all duration-200 ${grown ? 'ml-40' : 'ml-3'}`}>
+      <div
+        className="min-w-0 transition-all duration-200"
+        style={{ marginLeft: grown ? titleIndentPx.enlarged : titleIndentPx.rest }}
+      >
         <p className="truncate font-medium" title={video.title} data-testid="item-title">
           {video.title}
         </p>
@@ -121,9 +137,9 @@ export const ListRow = memo(function ListRow({
       <span className="text-xs" data-testid="item-duration">
         {formatTime(video.duration)}
       </span>
-      <span className="text-xs">{formatFileSize(video.fileSize)}</span>
-      <span className="text-xs">{formatExtension(video.videoUrl)}</span>
-      <span className="text-xs">{formatLocalDate(video.createdAt)}</span>
+      {columns.shown.has('size') && <span className="text-xs">{formatFileSize(video.fileSize)}</span>}
+      {columns.shown.has('format') && <span className="text-xs">{formatExtension(video.videoUrl)}</span>}
+      {columns.shown.has('date') && <span className="text-xs">{formatLocalDate(video.createdAt)}</span>}
       {/* The missing look as a flat fill of the page's colour, not an opacity layer and a filter per row. */}
       {missing && <div className="pointer-events-none absolute inset-0 rounded-lg bg-background/40" data-testid="missing-veil" />}
     </div>

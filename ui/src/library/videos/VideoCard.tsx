@@ -5,6 +5,7 @@ import type { Video } from '../../lib/records';
 import { formatTime } from '../../lib/format';
 import { layers } from '../../lib/layers';
 import { useLazyVisible } from '../../lib/use-lazy-visible';
+import { useDragRunning } from '../dnd/drag-running';
 import {
   formatLocalDate,
   hoverPanelBox,
@@ -46,6 +47,7 @@ export const VideoCard = memo(function VideoCard({
   const [ownHover, setOwnHover] = useState(false);
   const [panelBox, setPanelBox] = useState<PanelBox | null>(null);
   const hovered = ownHover || forceHover;
+  const dragRunning = useDragRunning();
 
   const beginHover = () => {
     setOwnHover(true);
@@ -71,7 +73,7 @@ export const VideoCard = memo(function VideoCard({
   // Drawn at the root of the document: inside the card it would be moved by every transformed
   // ancestor (the virtual grid's rows, the lifted card), while its place is taken in window coordinates.
   const panel =
-    hovered && showHoverPreview && panelBox
+    hovered && showHoverPreview && !dragRunning && panelBox
       ? createPortal(<HoverDetails video={video} box={panelBox} />, document.body)
       : null;
 

@@ -1,6 +1,7 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { useEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import type { Video } from '../../lib/records';
+import { useInnerWidth } from '../../lib/use-inner-width';
 import type { ThumbnailSize } from '../../lib/settings';
 import { DraggableVideoCard } from './DraggableItems';
 import { cardFadeDelayMs, cardFadesIn, gridLayout, gridMinRowHeight, gridOverscanRows, type ListShown } from './item-display';
@@ -21,19 +22,6 @@ export function useWindowWidth(): number {
   return width;
 }
 
-function useElementWidth(ref: RefObject<HTMLElement | null>): number {
-  const [width, setWidth] = useState(0);
-  useLayoutEffect(() => {
-    const element = ref.current;
-    if (!element) return;
-    setWidth(element.clientWidth);
-    const observer = new ResizeObserver(() => setWidth(element.clientWidth));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [ref]);
-  return width;
-}
-
 /** The grid is drawn a row of cards at a time, only the rows near the visible area. */
 export function VideoGrid({
   list,
@@ -51,7 +39,7 @@ export function VideoGrid({
 }) {
   const gridRef = useRef<HTMLDivElement>(null);
   const { columns, rowGap, columnGap } = gridLayout(size, useWindowWidth());
-  const width = useElementWidth(gridRef);
+  const width = useInnerWidth(gridRef);
   const cardWidth = (width - (columns - 1) * columnGap * remPx) / columns;
   const rowHeight = Math.max(gridMinRowHeight, (cardWidth * 9) / 16 + cardTextHeight) + rowGap * remPx;
   const rowCount = Math.ceil(list.length / columns);

@@ -2,23 +2,60 @@ import { SortableContext, verticalListSortingStrategy } from '@dnd-kit/sortable'
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useMemo, useRef, type ReactNode, type RefObject } from 'react';
 import type { Video } from '../../lib/records';
+import type { MediaType } from '../../lib/settings';
+import { useInnerWidth } from '../../lib/use-inner-width';
 import { dragIds } from '../dnd/drag-ids';
 import { DraggableListRow, SortablePlaylistItem } from './DraggableItems';
 import type { ItemEnv } from './item-env';
 import { missingTooltip, SelectionCheckbox } from './ItemBadges';
+import { listColumns, type ListColumns } from './list-columns';
+import { ListHeader } from './ListRow';
 
 /** Every row has this height, so the list places rows without measuring them. */
 const rowHeight = 52;
 /** Rows are drawn for 400 px above and below the visible area. */
 const overscanRows = Math.ceil(400 / rowHeight);
 
-export function VideoList({
+/** The header and the rows, their columns laid out for the header's width, which is the rows' too. */
+export function ListForm({
   list,
   env,
+  scrollRef,
+  mediaType,
+  playlist,
+}: {
+  list: readonly Video[];
+  env: ItemEnv;
+  scrollRef: RefObject<HTMLElement | null>;
+  mediaType: MediaType;
+  /** The shown playlist: its rows are sorted by dragging. */
+  playlist: boolean;
+}) {
+  const headerRef = useRef<HTMLDivElement>(null);
+  const width = useInnerWidth(headerRef);
+  const { showHoverPreview } = env;
+  const columns = useMemo(() => listColumns(width, mediaType, showHoverPreview), [width, mediaType, showHoverPreview]);
+  return (
+    <>
+      <ListHeader ref={headerRef} mediaType={mediaType} columns={columns} selectionMode={env.selectionMode} />
+      {playlist ? (
+        <PlaylistList list={list} env={env} columns={columns} />
+      ) : (
+        <VideoList list={list} env={env} columns={columns} scrollRef={scrollRef} />
+      )}
+    </>
+  );
+}
+
+function VideoList({
+  list,
+  env,
+  columns,
   scrollRef,
 }: {
   list: readonly Video[];
   env: ItemEnv;
+  columns: ListColumns;
   scrollRef: RefObject<HTMLElement | null>;
 }) {
   const listRef = useRef<HTMLDivElement>(null);
@@ -44,6 +81,7 @@ export function VideoList({
             <RowEntry video={video} env={env}>
               <DraggableListRow
                 video={video}
+                columns={columns}
                 onClick={env.onItemClick}
                 showHoverPreview={env.showHoverPreview}
                 refreshKey={env.refreshKey}
@@ -60,7 +98,7 @@ export function VideoList({
 }
 
 /** The shown playlist, every row drawn, in an order the user drags into shape. */
-export function PlaylistList({ list, env }: { list: readonly Video[]; env: ItemEnv }) {
+function PlaylistList({ list, env, columns }: { list: readonly Video[]; env: ItemEnv; columns: ListColumns }) {
   const ids = useMemo(() => list.map((video) => dragIds.playlistItem(video.id)), [list]);
   return (
     <SortableContext items={ids} strategy={verticalListSortingStrategy}>
@@ -68,6 +106,7 @@ export function PlaylistList({ list, env }: { list: readonly Video[]; env: ItemE
         <RowEntry key={video.id} video={video} env={env}>
           <SortablePlaylistItem
             video={video}
+            columns={columns}
             onClick={env.onItemClick}
             showHoverPreview={env.showHoverPreview}
             refreshKey={env.refreshKey}

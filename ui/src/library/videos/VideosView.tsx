@@ -14,11 +14,10 @@ import type { Registration } from '../../state/use-registration';
 import type { Selection } from '../../state/use-selection';
 import { emptyHint } from './item-display';
 import type { ItemEnv } from './item-env';
-import { ListHeader } from './ListRow';
 import { ScanStrip } from './ScanStrip';
 import { SelectionBar } from './SelectionBar';
 import { VideoGrid } from './VideoGrid';
-import { PlaylistList, VideoList } from './VideoList';
+import { ListForm } from './VideoList';
 import { ViewToolbar } from './ViewToolbar';
 import './videos.css';
 
@@ -202,14 +201,13 @@ export function VideosView(props: VideosViewProps) {
         ) : empty ? (
           <EmptyMessage searchText={filters.searchText} selectedTags={filters.selectedTags} />
         ) : listForm ? (
-          <>
-            <ListHeader mediaType={preferences.mediaType} selectionMode={selectionMode} />
-            {activePlaylistId !== null ? (
-              <PlaylistList list={currentList} env={env} />
-            ) : (
-              <VideoList list={currentList} env={env} scrollRef={scrollRef} />
-            )}
-          </>
+          <ListForm
+            list={currentList}
+            env={env}
+            scrollRef={scrollRef}
+            mediaType={preferences.mediaType}
+            playlist={activePlaylistId !== null}
+          />
         ) : (
           <VideoGrid
             list={firstCards ?? currentList}
