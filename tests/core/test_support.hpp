@@ -25,6 +25,10 @@ private:
     std::filesystem::path path_;
 };
 
+// Whether no live process is left in process group `pgid` (a zombie only
+// waits to be reaped).
+bool process_group_is_gone(int pgid);
+
 // Records events, theme changes and dialogs; runs tasks inline so that a
 // test sees the answer when the dispatcher returns. Dialogs answer
 // `dialog_answer` at once.
