@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "app/startup.hpp"
@@ -47,6 +48,7 @@ public:
         answer(dialog_answer);
     }
     AutomationHooks* automation() override { return hooks; }
+    std::stop_token closing() const override { return closing_source.get_token(); }
 
     std::vector<std::pair<std::string, std::string>> events;
     std::vector<std::string> themes;
@@ -54,6 +56,7 @@ public:
     DialogAnswer dialog_answer;
     AutomationHooks* hooks = nullptr;  // set: a window under --automation
     int tasks_run = 0;
+    std::stop_source closing_source;  // requested: the window closes
 };
 
 // A library in a fresh data folder, with a dispatcher to call.
