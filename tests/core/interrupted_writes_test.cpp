@@ -257,6 +257,9 @@ TEST_F(InterruptedWrites, StartRemovesTemporaryFilesOfUnfinishedWrites) {
         {data / kThumbnailFolder / ".v1.webp.1a2b3c4d0001.partial.webp", false},  // an ffmpeg run
         {data / kThumbnailFolder / ".v1.webp.0b9c.partial", false},               // a pasted image
         {data / ".rename-in-progress.json.0b9c.partial", false},
+        {data / kBackupFolder / ".reelkeep.db.backup-20240101-000000.partial", false},  // a backup
+        {data / kBackupFolder / ".reelkeep.db.backup-20240101-000000.partial-journal", false},
+        {data / kBackupFolder / "reelkeep.db.backup-20231231-000000", true},
         {data / kThumbnailFolder / "v1.webp", true},
         {data / kThumbnailFolder / "notes.partial", true},  // not a name the core gives
         {media() / ".clip.mp4.0b9c.partial", true},          // no export of ours
