@@ -16,6 +16,7 @@ std::expected<std::unique_ptr<ProgramState>, std::string> open_program_state(con
     // Temporary files of writes that never reached their rename.
     remove_partial_files(data_folder);
     remove_partial_files(data_folder / kThumbnailFolder);
+    remove_partial_files(data_folder / kBackupFolder);
     remove_interrupted_export(data_folder);
     return state;
 }

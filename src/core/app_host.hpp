@@ -5,6 +5,7 @@
 // The GTK shell and the command-line runner each provide one.
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -51,6 +52,9 @@ public:
     virtual void set_window_theme(std::string_view theme) = 0;
     // Runs `task` on a worker thread; nothing waits for it.
     virtual void run_task(std::function<void()> task) = 0;
+    // Requested once the application is closing: a batch still running stops
+    // its tools and ends early. Never, for a host that does not close.
+    virtual std::stop_token closing() const { return {}; }
     // Runs `work` on the thread that delivers the requests (a window's loop),
     // later when called from another thread. A host without a loop runs it
     // at once.

@@ -7,7 +7,8 @@ namespace rk {
 namespace fs = std::filesystem;
 
 bool is_partial_file_name(std::string_view name) {
-    return name.size() > 1 && name.starts_with('.') && (name.ends_with(".partial") || name.ends_with(".partial.webp"));
+    return name.size() > 1 && name.starts_with('.') &&
+           (name.ends_with(".partial") || name.ends_with(".partial-journal") || name.ends_with(".partial.webp"));
 }
 
 void remove_partial_file(const fs::path& path) {

@@ -7,8 +7,9 @@
 namespace rk {
 
 // Whether `name` is one of the core's temporary files: hidden, and ending in
-// ".partial" (a file written whole, an archive) or ".partial.webp" (an image
-// ffmpeg makes).
+// ".partial" (a file written whole, an archive, a library backup),
+// ".partial-journal" (the database engine's journal beside a backup) or
+// ".partial.webp" (an image ffmpeg makes).
 bool is_partial_file_name(std::string_view name);
 
 // Removes the temporary files left in `folder` (not in its subfolders);

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -98,6 +99,9 @@ struct StartPlan {
 
 // What start_children_on set for the calling thread.
 thread_local std::optional<cpu_set_t> children_processors;
+
+// What StopChildrenWhen set for the calling thread.
+thread_local std::stop_token children_stop;
 
 std::vector<std::string> path_candidates(const std::string& program) {
     if (!is_bare_name(program)) return {program};
@@ -276,12 +280,51 @@ std::expected<pid_t, std::string> spawn(const std::string& program, const std::v
     return std::unexpected(os_error_text(started.error()));
 }
 
-// Milliseconds left until `deadline` for poll(), -1 without one.
-int poll_timeout(const std::optional<Clock::time_point>& deadline) {
-    if (!deadline) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, 24LL * 3600 * 1000));
-}
+// How a wait for a child ended.
+enum class Wait { done, timed_out, stopped };
+
+// What ends a wait for a child before it is done: the run's deadline, and a
+// stop request, which wakes the wait through a descriptor of its own.
+class RunLimits {
+public:
+    RunLimits(std::optional<std::chrono::milliseconds> time_limit, const std::stop_token& stop) {
+        if (time_limit) deadline_ = Clock::now() + *time_limit;
+        if (!stop.stop_possible()) return;
+        wake_ = Descriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (wake_.get() < 0) failure_ = errno;
+        else wake_on_.emplace(stop, Wake{wake_.get()});
+    }
+
+    // The errno of a stop descriptor that could not be made, or 0.
+    int failure() const { return failure_; }
+
+    // Milliseconds left until the deadline for poll(), -1 without one.
+    int poll_timeout() const {
+        if (!deadline_) return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now()).count();
+        return static_cast<int>(std::clamp<long long>(left, 0, 24LL * 3600 * 1000));
+    }
+
+    bool past_deadline() const { return deadline_ && Clock::now() >= *deadline_; }
+
+    // Readable once the stop is requested; -1 for a run that cannot be stopped.
+    int stop_descriptor() const { return wake_.get(); }
+
+private:
+    struct Wake {
+        int fd;
+        void operator()() const noexcept {
+            const std::uint64_t one = 1;
+            (void)::write(fd, &one, sizeof one);
+        }
+    };
+
+    std::optional<Clock::time_point> deadline_;
+    Descriptor wake_;
+    int failure_ = 0;
+    // Unregistered before the descriptor it writes to is closed.
+    std::optional<std::stop_callback<Wake>> wake_on_;
+};
 
 // Keeps the first `kKeptOutputBytes` of standard output (answers are read
 // from its start) and the last `kKeptErrorBytes` of standard error (a tool
@@ -307,19 +350,23 @@ void keep_tail(std::string& sink, std::uint64_t& dropped, const char* data, std:
     if (sink.size() >= 2 * kKeptErrorBytes) trim_to_tail(sink, dropped);
 }
 
-// Reads both pipes until each is closed; false when the deadline passed first.
-bool drain(Descriptor& out, Descriptor& err, ProcessOutput& output, const std::optional<Clock::time_point>& deadline) {
+// Reads both pipes until each is closed, or until the limits end the wait.
+Wait drain(Descriptor& out, Descriptor& err, ProcessOutput& output, const RunLimits& limits) {
     std::array<char, 65536> buffer;
     for (;;) {
-        std::array<pollfd, 2> fds{{{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}}};
-        if (out.get() < 0 && err.get() < 0) return true;
-        const int ready = ::poll(fds.data(), fds.size(), poll_timeout(deadline));
+        if (out.get() < 0 && err.get() < 0) return Wait::done;
+        // poll() passes over the negative descriptors of closed pipes and of
+        // a run that cannot be stopped.
+        std::array<pollfd, 3> fds{
+            {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}, {limits.stop_descriptor(), POLLIN, 0}}};
+        const int ready = ::poll(fds.data(), fds.size(), limits.poll_timeout());
         if (ready < 0) {
             if (errno == EINTR) continue;
-            return true;  // cannot happen with valid descriptors; treat as closed
+            return Wait::done;  // cannot happen with valid descriptors; treat as closed
         }
-        if (ready == 0) return false;
-        for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (ready == 0) return Wait::timed_out;
+        if (fds[2].revents != 0) return Wait::stopped;
+        for (std::size_t i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             Descriptor& pipe = i == 0 ? out : err;
             const ssize_t got = ::read(pipe.get(), buffer.data(), buffer.size());
@@ -334,8 +381,8 @@ bool drain(Descriptor& out, Descriptor& err, ProcessOutput& output, const std::o
     }
 }
 
-// Waits for the child's exit until the deadline; false when it passed.
-bool wait_until(pid_t pid, const Clock::time_point& deadline, int& exit_code) {
+// Waits for the child's exit, or until the limits end the wait.
+Wait wait_for_exit(pid_t pid, const RunLimits& limits, int& exit_code) {
     // A descriptor that polls readable when the child ends (the glibc
     // wrapper's header is not usable from C++ here, hence the raw call).
     Descriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
@@ -344,16 +391,17 @@ bool wait_until(pid_t pid, const Clock::time_point& deadline, int& exit_code) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) {
             exit_code = exit_code_of(status);
-            return true;
+            return Wait::done;
         }
-        if (done < 0 && errno != EINTR) return true;  // not our child any more
-        if (Clock::now() >= deadline) return false;
+        if (done < 0 && errno != EINTR) return Wait::done;  // not our child any more
+        if (limits.past_deadline()) return Wait::timed_out;
+        std::array<pollfd, 2> fds{{{pidfd.get(), POLLIN, 0}, {limits.stop_descriptor(), POLLIN, 0}}};
         if (pidfd.get() >= 0) {
-            pollfd fd{pidfd.get(), POLLIN, 0};
-            ::poll(&fd, 1, poll_timeout(deadline));
+            ::poll(fds.data(), fds.size(), limits.poll_timeout());
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ::poll(&fds[1], 1, 5);  // no pidfd: look again shortly
         }
+        if (fds[1].revents != 0) return Wait::stopped;
     }
 }
 
@@ -362,13 +410,17 @@ bool wait_until(pid_t pid, const Clock::time_point& deadline, int& exit_code) {
 std::expected<ProcessOutput, std::string> run_process(const std::string& program,
                                                       const std::vector<std::string>& args,
                                                       std::optional<std::chrono::milliseconds> time_limit) {
+    if (children_stop.stop_requested()) {
+        ProcessOutput never_started;
+        never_started.stopped = true;
+        return never_started;
+    }
+    const RunLimits limits(time_limit, children_stop);
+    if (limits.failure() != 0) return std::unexpected(os_error_text(limits.failure()));
     auto out = make_pipe();
     if (!out) return std::unexpected(os_error_text(out.error()));
     auto err = make_pipe();
     if (!err) return std::unexpected(os_error_text(err.error()));
-    const auto started = Clock::now();
-    std::optional<Clock::time_point> deadline;
-    if (time_limit) deadline = started + *time_limit;
 
     auto spawned = spawn(program, args, out->write.get(), err->write.get(), true);
     if (!spawned) return std::unexpected(spawned.error());
@@ -379,17 +431,15 @@ std::expected<ProcessOutput, std::string> run_process(const std::string& program
     err->write.reset();
 
     ProcessOutput output;
-    bool finished = drain(out->read, err->read, output, deadline);
+    Wait ended = drain(out->read, err->read, output, limits);
     trim_to_tail(output.err, output.err_dropped);
-    if (finished) {
-        if (deadline) finished = wait_until(pid, *deadline, output.exit_code);
-        else output.exit_code = reap(pid);
-    }
-    if (!finished) {
+    if (ended == Wait::done) ended = wait_for_exit(pid, limits, output.exit_code);
+    if (ended != Wait::done) {
         ::kill(-pid, SIGKILL);
         reap(pid);
         output.exit_code = -1;
-        output.timed_out = true;
+        output.timed_out = ended == Wait::timed_out;
+        output.stopped = ended == Wait::stopped;
     }
     return output;
 }
@@ -401,6 +451,10 @@ std::expected<void, std::string> start_detached(const std::string& program, cons
     std::thread([pid = *spawned] { reap(pid); }).detach();
     return {};
 }
+
+StopChildrenWhen::StopChildrenWhen(std::stop_token stop) : previous_(std::exchange(children_stop, std::move(stop))) {}
+
+StopChildrenWhen::~StopChildrenWhen() { children_stop = std::move(previous_); }
 
 void start_children_on(const std::vector<unsigned>& processors) {
     if (processors.empty()) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,15 @@ struct ProcessOutput {
     int exit_code = -1;
     // True when the run outlived its time limit and was killed.
     bool timed_out = false;
+    // True when the run was stopped on request (StopChildrenWhen), or never
+    // started because the stop came first.
+    bool stopped = false;
     std::string out;  // standard output, raw bytes: its first kKeptOutputBytes
     std::string err;  // standard error, raw bytes: its last kKeptErrorBytes
     std::uint64_t out_dropped = 0;  // bytes read past the kept head and dropped
     std::uint64_t err_dropped = 0;  // bytes read before the kept tail and dropped
 
-    bool succeeded() const { return !timed_out && exit_code == 0; }
+    bool succeeded() const { return !timed_out && !stopped && exit_code == 0; }
 };
 
 // Runs `program` with `args` and waits for it:
@@ -42,7 +46,10 @@ struct ProcessOutput {
 // - the child gets SIGKILL when the core ends, even by a crash or kill -9;
 // - with a `time_limit`, a child still running (or still holding its pipes
 //   open) when it runs out is killed with its process group and reaped, and
-//   the output says `timed_out`.
+//   the output says `timed_out`;
+// - a child that the calling thread's StopChildrenWhen stops is killed with
+//   its process group and reaped as soon as the stop is requested, and the
+//   output says `stopped`.
 // The error is the start failure: "{strerror} (os error N)", "program not
 // found" for a bare name that is not on PATH, "program path has no file
 // name" for an empty path or one ending in "/".
@@ -55,6 +62,22 @@ std::expected<ProcessOutput, std::string> run_process(const std::string& program
 // the processors it may use; children run side by side are each given their
 // share. Where the system cannot, they run anywhere.
 void start_children_on(const std::vector<unsigned>& processors);
+
+// While it lives, the children that the calling thread starts are stopped as
+// soon as `stop` is requested, and once it has been no child starts: work
+// that ends early (a batch whose later files' tools run ahead) does not wait
+// for runs whose results nobody takes. The thread's previous token comes back
+// at its end.
+class StopChildrenWhen {
+public:
+    explicit StopChildrenWhen(std::stop_token stop);
+    ~StopChildrenWhen();
+    StopChildrenWhen(const StopChildrenWhen&) = delete;
+    StopChildrenWhen& operator=(const StopChildrenWhen&) = delete;
+
+private:
+    std::stop_token previous_;
+};
 
 // Starts `program` with `args` and leaves it running (an external player):
 // the same start rules and errors, standard streams on /dev/null. It outlives

@@ -3,12 +3,9 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <future>
 #include <iostream>
-#include <memory>
 #include <unordered_set>
 
-#include "core/bounded_pool.hpp"
 #include "core/database.hpp"
 #include "core/events.hpp"
 #include "core/ids.hpp"
@@ -17,6 +14,7 @@
 #include "scanner/audio_tags.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/probes.hpp"
+#include "scanner/runs_ahead.hpp"
 #include "scanner/thumbnails.hpp"
 #include "scanner/video_rows.hpp"
 #include "scanner/walk.hpp"
@@ -131,10 +129,14 @@ struct Gathered {
     bool hevc = false;
     std::expected<std::int64_t, std::string> duration = 0;
     NewRecord record;
-    std::optional<std::expected<void, std::string>> thumbnail;  // none when no run was made
+    // Made beside its place, and put there on the file's turn.
+    std::optional<StagedThumbnailResult> thumbnail;  // none when no run was made
     std::string created_at;
 
-    bool made_thumbnail() const { return thumbnail && thumbnail->has_value(); }
+    // What the runs made, gone: the file's turn never came.
+    void drop() const {
+        if (thumbnail) drop_thumbnail(*thumbnail);
+    }
 };
 
 // How a batch runs the tools on one file.
@@ -165,53 +167,38 @@ Gathered gather(const std::string& path, bool is_video, const ToolPlan& plan) {
     facts.duration = get_duration(path, plan.ffmpeg_path);
     facts.record = measure_new_record(path, is_video, plan.ffmpeg_path, plan.data_folder);
     if (is_video && !(plan.policy.keep_thumbnail && platform::path_exists(facts.record.thumbnail)))
-        facts.thumbnail = make_thumbnail_with_mode(path, facts.record.thumbnail.string(), facts.duration.value_or(0),
-                                                   plan.use_quad, plan.ffmpeg_path, plan.settings);
+        facts.thumbnail = stage_thumbnail_with_mode(path, facts.record.thumbnail.string(), facts.duration.value_or(0),
+                                                    plan.use_quad, plan.ffmpeg_path, plan.settings);
     facts.created_at = created_at_of(path);
     return facts;
 }
 
-// The files of one batch whose tool runs were started ahead of their turn.
-// At most `tool_run_slots()` files are worked on at once, each run under its
-// own time limit, so a hung child holds one slot while the others go on.
+// The files of one batch whose tool runs go ahead of their turns: at most
+// `tool_run_slots()` files at once, each run under its own time limit, so a
+// hung child holds one slot while the others go on. Made before the library
+// lock is taken, so that a batch ending early gives the lock back before it
+// stops the runs that are still going.
 class FilesAhead {
 public:
-    FilesAhead(std::size_t count, ToolPlan plan)
-        : plan_(std::move(plan)), pending_(count), pool_(std::make_unique<BoundedPool>(tool_run_slots(), count)) {}
-
-    // Work that was never taken (the batch ended early, or the file turned
-    // out not to be registered after all) leaves no thumbnail behind.
-    ~FilesAhead() {
-        pool_.reset();
-        for (auto& facts : pending_) {
-            if (!facts.valid() || facts.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
-            try {
-                const Gathered left = facts.get();
-                std::error_code ignored;
-                if (left.made_thumbnail()) std::filesystem::remove(left.record.thumbnail, ignored);
-            } catch (const std::future_error&) {
-                // dropped before it started
-            }
-        }
-    }
+    FilesAhead(std::size_t count, ToolPlan plan, const std::stop_token& closing)
+        : plan_(std::move(plan)), runs_(count, closing, &Gathered::drop) {}
 
     const ToolPlan& plan() const { return plan_; }
 
     void start(std::size_t index, const std::string& path, bool is_video) {
-        pending_[index] = pool_->submit([this, path, is_video] { return gather(path, is_video, plan_); });
+        runs_.start(index, [this, path, is_video] { return gather(path, is_video, plan_); });
     }
 
     // The facts of file `index`: those gathered ahead, or gathered now for a
-    // file that was not started.
-    Gathered take(std::size_t index, const std::string& path, bool is_video) {
-        if (pending_[index].valid()) return pending_[index].get();
-        return gather(path, is_video, plan_);
+    // file that was not started; none once the host is closing.
+    std::optional<Gathered> take(std::size_t index, const std::string& path, bool is_video) {
+        if (runs_.started(index)) return runs_.take(index);
+        return runs_.run_now([&] { return gather(path, is_video, plan_); });
     }
 
 private:
     const ToolPlan plan_;
-    std::vector<std::future<Gathered>> pending_;
-    std::unique_ptr<BoundedPool> pool_;
+    RunsAhead<Gathered> runs_;
 };
 
 // What a batch answers, in the order of add_video_files' answer.
@@ -224,8 +211,8 @@ struct BatchLists {
 // alike but for their policy.
 class RegistrationBatch {
 public:
-    RegistrationBatch(Database& db, AppHost& host, std::size_t count, ToolPlan plan)
-        : statements_(db), ahead_(count, std::move(plan)), progress_{host, count} {}
+    RegistrationBatch(Database& db, AppHost& host, FilesAhead& ahead, std::size_t count)
+        : statements_(db), ahead_(ahead), progress_{host, count} {}
 
     // Starts the tool runs of file `index` now when its turn will register
     // it; a path given twice starts once (its second turn finds the first
@@ -241,44 +228,47 @@ public:
 
     // The turn of file `index`, a media file of `kind`: listed when the
     // library holds it already, otherwise registered with what its tool runs
-    // found. A failed insert ends the batch, the rows before it kept.
-    DbResult<void> take_turn(std::size_t index, const std::string& path, std::string_view kind,
-                             const std::string& title, bool registered) {
+    // found. A failed insert ends the batch, the rows before it kept, and so
+    // does a closing host.
+    std::expected<void, std::string> take_turn(std::size_t index, const std::string& path, std::string_view kind,
+                                               const std::string& title, bool registered) {
         if (registered) {
             lists.duplicates.push_back(title);
             return {};
         }
         const RegistrationPolicy& policy = ahead_.plan().policy;
         const bool is_video = kind == kVideoKind;
-        const Gathered facts = ahead_.take(index, path, is_video);
-        if (facts.hevc) {
+        const auto facts = ahead_.take(index, path, is_video);
+        if (!facts) return std::unexpected(std::string(kClosingMessage));
+        if (facts->hevc) {
             lists.hevc.push_back(title);
             if (policy.leave_out_hevc) return {};
         }
         if (policy.narrate) {
             std::cout << fmt::format("Processing {}: {}\n", kind, title);
-            if (!facts.duration)
-                std::cerr << fmt::format("Error getting duration for {}: {}\n", title, facts.duration.error());
+            if (!facts->duration)
+                std::cerr << fmt::format("Error getting duration for {}: {}\n", title, facts->duration.error());
         }
-        if (is_video) {
-            progress_.emit(index + 1, title, kThumbnail);
-            if (facts.thumbnail) report_thumbnail(title, facts);
-        }
-        if (policy.narrate) std::cout << std::flush;
-        const NewRecord& record = facts.record;
+        if (is_video) progress_.emit(index + 1, title, kThumbnail);
+        const NewRecord& record = facts->record;
         auto inserted = statements_.insert({.id = record.id,
                                             .title = title,
-                                            .duration = facts.duration.value_or(0),
+                                            .duration = facts->duration.value_or(0),
                                             .thumbnail_url = record.thumbnail_url,
                                             .video_url = path,
-                                            .created_at = facts.created_at,
+                                            .created_at = facts->created_at,
                                             .resolution = record.resolution,
                                             .file_size = record.size,
                                             .media_type = kind,
                                             .artist = record.tags.artist,
                                             .album = record.tags.album,
-                                            .needs_external_player = policy.needs_external_player || facts.hevc});
-        if (!inserted) return inserted;
+                                            .needs_external_player = policy.needs_external_player || facts->hevc});
+        // The image stays unfinished until its row is in, so that a batch
+        // cut short leaves none without a row. A failed insert leaves it in
+        // place all the same, as a run made before the insert would.
+        if (facts->thumbnail) settle_thumbnail(title, *facts);
+        if (policy.narrate) std::cout << std::flush;
+        if (!inserted) return std::unexpected(inserted.error());
         lists.added.push_back(record.id);
         return {};
     }
@@ -286,23 +276,25 @@ public:
     BatchLists lists;
 
 private:
-    // Tells of the thumbnail run made for the file; a failed one is listed.
-    void report_thumbnail(const std::string& title, const Gathered& facts) {
+    // Puts the file's image in its place and tells of it; a failed one is
+    // listed.
+    void settle_thumbnail(const std::string& title, const Gathered& facts) {
         const ToolPlan& plan = ahead_.plan();
         if (plan.policy.narrate) std::cout << fmt::format("Generating thumbnail for: {}\n", title) << std::flush;
         say_thumbnail_generation(plan.use_quad, plan.settings);
-        if (*facts.thumbnail) {
+        const auto placed = place_thumbnail(*facts.thumbnail);
+        if (placed) {
             if (plan.policy.narrate)
                 std::cout << fmt::format("Thumbnail generated successfully at {}\n",
                                          json_quote(facts.record.thumbnail_url));
             return;
         }
-        std::cerr << fmt::format("{} for {}: {}\n", plan.policy.thumbnail_failure, title, facts.thumbnail->error());
+        std::cerr << fmt::format("{} for {}: {}\n", plan.policy.thumbnail_failure, title, placed.error());
         lists.failed_thumbnails.push_back(title);
     }
 
     BatchStatements statements_;
-    FilesAhead ahead_;
+    FilesAhead& ahead_;
     const Progress progress_;
     std::unordered_set<std::string> started_;
 };
@@ -317,9 +309,10 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
     ToolPlan plan = tool_plan(state, use_quad, ffmpeg_path, thumbnail_quality, hevc_supported,
                               add_files_policy(needs_external_player.value_or(false)));
 
+    FilesAhead ahead(paths.size(), std::move(plan), host.closing());
     // Held for the whole batch, tool runs included.
     auto db = state.db.lock();
-    RegistrationBatch batch(*db, host, paths.size(), std::move(plan));
+    RegistrationBatch batch(*db, host, ahead, paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const auto kind = media_type_of_path(paths[i]);
         if (kind && platform::is_regular_file(paths[i])) batch.start_ahead(i, paths[i], *kind);
@@ -361,8 +354,9 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
     walk_media_files(path, {[&](const std::string& file, std::string_view kind) { found.push_back({file, kind}); },
                             log_unreadable_name()});
 
+    FilesAhead ahead(found.size(), std::move(plan), host.closing());
     auto db = state.db.lock();
-    RegistrationBatch batch(*db, host, found.size(), std::move(plan));
+    RegistrationBatch batch(*db, host, ahead, found.size());
     for (std::size_t i = 0; i < found.size(); ++i) batch.start_ahead(i, found[i].path, found[i].kind);
 
     // The walk found media files only.

@@ -3,16 +3,15 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <future>
 #include <iostream>
 #include <unordered_set>
 
-#include "core/bounded_pool.hpp"
 #include "core/database.hpp"
 #include "core/events.hpp"
 #include "core/paths.hpp"
 #include "scanner/media_kinds.hpp"
 #include "scanner/probes.hpp"
+#include "scanner/runs_ahead.hpp"
 #include "scanner/thumbnails.hpp"
 
 namespace rk {
@@ -63,11 +62,9 @@ std::expected<Target, std::string> read_target(Database& db, const std::string& 
 struct Findings {
     std::optional<std::int64_t> duration;    // a probed one above 0
     std::optional<std::string> resolution;   // a probed non-empty one
-    std::expected<StagedThumbnail, std::string> made;
+    StagedThumbnailResult made;
 
-    void drop() const {
-        if (made) drop_thumbnail(*made);
-    }
+    void drop() const { drop_thumbnail(made); }
 };
 
 Findings run_tools(const Target& target, bool use_quad, const std::optional<std::string>& ffmpeg_path,
@@ -93,8 +90,7 @@ std::expected<std::string, std::string> settle(Database& db, const Target& targe
         (void)db.execute("UPDATE videos SET resolution = ?1 WHERE id = ?2", *found.resolution, target.video_id);
     say(fmt::format("Calling scanner::generate_thumbnail_with_mode with use_quad: {}...", use_quad));
     say_thumbnail_generation(use_quad, settings);
-    if (!found.made) return std::unexpected(found.made.error());
-    if (auto placed = place_thumbnail(*found.made); !placed) return std::unexpected(placed.error());
+    if (auto placed = place_thumbnail(found.made); !placed) return std::unexpected(placed.error());
     say("Thumbnail generated successfully.");
 
     std::string text = path_text(target.thumbnail);
@@ -175,12 +171,11 @@ std::vector<RegenerationOutcome> regenerate_thumbnails(const std::vector<std::st
     // outside the library lock; each record's turn then holds the lock as its
     // own command would, so the user's other commands go on between turns.
     std::vector<std::optional<std::expected<Target, std::string>>> targets(video_ids.size());
-    std::vector<std::future<Findings>> ahead(video_ids.size());
-    BoundedPool pool(tool_run_slots(), video_ids.size());
+    RunsAhead<Findings> ahead(video_ids.size(), host.closing(), &Findings::drop);
     read_targets_once(video_ids, targets, state);
     for (std::size_t i = 0; i < video_ids.size(); ++i) {
         if (targets[i] && *targets[i])
-            ahead[i] = pool.submit([target = **targets[i], use_quad, &ffmpeg_path, settings] {
+            ahead.start(i, [target = **targets[i], use_quad, &ffmpeg_path, settings] {
                 return run_tools(target, use_quad, ffmpeg_path, settings);
             });
     }
@@ -188,7 +183,7 @@ std::vector<RegenerationOutcome> regenerate_thumbnails(const std::vector<std::st
     for (std::size_t i = 0; i < video_ids.size(); ++i) {
         say_start(video_ids[i], use_quad);
         std::optional<Findings> found;
-        if (ahead[i].valid()) found = ahead[i].get();
+        if (ahead.started(i)) found = ahead.take(i);
         auto settled = [&]() -> std::expected<std::string, std::string> {
             auto db = state.db.lock();
             auto target = read_target(*db, video_ids[i], state.data_folder);
@@ -197,10 +192,11 @@ std::vector<RegenerationOutcome> regenerate_thumbnails(const std::vector<std::st
                 return std::unexpected(target.error());
             }
             // A record changed since its tools ran (relinked, say) is made
-            // again from what it is now.
+            // again from what it is now; none was found once the host closes.
             if (!found || !same_media(*target, **targets[i])) {
                 if (found) found->drop();
-                found = run_tools(*target, use_quad, ffmpeg_path, settings);
+                found = ahead.run_now([&] { return run_tools(*target, use_quad, ffmpeg_path, settings); });
+                if (!found) return std::unexpected(std::string(kClosingMessage));
             }
             return settle(*db, *target, *found, use_quad, settings);
         }();

@@ -29,10 +29,12 @@ struct RegenerationOutcome {
 };
 void write_json(JsonWriter& out, const RegenerationOutcome& outcome);
 
-// regenerate_thumbnail for each id, in order, under one hold of the library
-// lock: the tool runs of up to tool_run_slots() records go at once, and each
-// record's outcome is stored, printed and sent as "thumbnail-regenerated" on
-// its turn. Answers the outcomes in the order of the ids.
+// regenerate_thumbnail for each id, in order, each turn holding the library
+// lock as that command does: the tool runs of up to tool_run_slots() records
+// go at once, and each record's outcome is stored, printed and sent as
+// "thumbnail-regenerated" on its turn. Answers the outcomes in the order of
+// the ids; once the host is closing, the records whose turn had not come
+// answer kClosingMessage.
 std::vector<RegenerationOutcome> regenerate_thumbnails(const std::vector<std::string>& video_ids, bool use_quad,
                                                        const std::optional<std::string>& ffmpeg_path,
                                                        const std::optional<std::string>& thumbnail_quality,

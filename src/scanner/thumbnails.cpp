@@ -220,11 +220,11 @@ void say_thumbnail_generation(bool use_quad, const ThumbnailSettings& settings) 
               << std::flush;
 }
 
-std::expected<StagedThumbnail, std::string> stage_thumbnail_with_mode(const std::string& input,
-                                                                     const std::string& output, std::int64_t duration,
-                                                                     bool use_quad,
-                                                                     const std::optional<std::string>& ffmpeg_path,
-                                                                     const ThumbnailSettings& settings) {
+StagedThumbnailResult stage_thumbnail_with_mode(const std::string& input, const std::string& output,
+                                                std::int64_t duration, bool use_quad,
+                                                const std::optional<std::string>& ffmpeg_path,
+                                                const ThumbnailSettings& settings) {
+    if (!ffmpeg_path) return std::nullopt;
     // The thumbnail is the app's own file: a data folder given as a relative
     // path (".") is taken from the working folder rather than refused.
     std::error_code ec;
@@ -247,30 +247,30 @@ std::expected<StagedThumbnail, std::string> stage_thumbnail_with_mode(const std:
     return StagedThumbnail{temporary, target};
 }
 
-std::expected<void, std::string> place_thumbnail(const StagedThumbnail& staged) {
+std::expected<void, std::string> place_thumbnail(const StagedThumbnailResult& staged) {
+    if (!staged) return std::unexpected(staged.error());
+    if (!*staged) return {};
+    const StagedThumbnail& made = **staged;
     std::error_code ec;
-    fs::rename(staged.image, staged.target, ec);
+    fs::rename(made.image, made.target, ec);
     if (ec) {
         drop_thumbnail(staged);
         return std::unexpected("Failed to save thumbnail: " + os_error_text(ec));
     }
-    sync_folder(staged.target.parent_path());
+    sync_folder(made.target.parent_path());
     return {};
 }
 
-void drop_thumbnail(const StagedThumbnail& staged) {
+void drop_thumbnail(const StagedThumbnailResult& staged) {
     std::error_code ignored;
-    fs::remove(staged.image, ignored);
+    if (staged && *staged) fs::remove((*staged)->image, ignored);
 }
 
 std::expected<void, std::string> make_thumbnail_with_mode(const std::string& input, const std::string& output,
                                                           std::int64_t duration, bool use_quad,
                                                           const std::optional<std::string>& ffmpeg_path,
                                                           const ThumbnailSettings& settings) {
-    if (!ffmpeg_path) return {};
-    auto staged = stage_thumbnail_with_mode(input, output, duration, use_quad, ffmpeg_path, settings);
-    if (!staged) return std::unexpected(staged.error());
-    return place_thumbnail(*staged);
+    return place_thumbnail(stage_thumbnail_with_mode(input, output, duration, use_quad, ffmpeg_path, settings));
 }
 
 }  // namespace rk

@@ -58,19 +58,23 @@ std::expected<void, std::string> make_thumbnail_with_mode(const std::string& inp
                                                           const ThumbnailSettings& settings);
 
 // The making in two steps, for a batch whose tools run ahead of a record's
-// turn: the image is made beside its place (an ffmpeg path is required), and
-// put there, or dropped, on the record's turn.
+// turn: the image is made beside its place under an unfinished name (none
+// without an ffmpeg path, which is no failure), and on the record's turn put
+// there, or dropped. An unfinished image that a crash leaves behind is
+// removed at the next start.
 struct StagedThumbnail {
     std::filesystem::path image;
     std::filesystem::path target;
 };
-std::expected<StagedThumbnail, std::string> stage_thumbnail_with_mode(const std::string& input,
-                                                                     const std::string& output, std::int64_t duration,
-                                                                     bool use_quad,
-                                                                     const std::optional<std::string>& ffmpeg_path,
-                                                                     const ThumbnailSettings& settings);
-std::expected<void, std::string> place_thumbnail(const StagedThumbnail& staged);
-void drop_thumbnail(const StagedThumbnail& staged);
+using StagedThumbnailResult = std::expected<std::optional<StagedThumbnail>, std::string>;
+StagedThumbnailResult stage_thumbnail_with_mode(const std::string& input, const std::string& output,
+                                                std::int64_t duration, bool use_quad,
+                                                const std::optional<std::string>& ffmpeg_path,
+                                                const ThumbnailSettings& settings);
+// The staging's failure, or the image put in its place (nothing to do for
+// none); an image that cannot be put there is dropped.
+std::expected<void, std::string> place_thumbnail(const StagedThumbnailResult& staged);
+void drop_thumbnail(const StagedThumbnailResult& staged);
 
 // The ffmpeg argument lists, for the generator and its tests; `output` is
 // the file ffmpeg writes.

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 
 #include "core/app_host.hpp"
 #include "shell/drops.hpp"
@@ -32,6 +33,9 @@ public:
     void emit(std::string_view event, std::string json_payload) override;
     void set_window_theme(std::string_view theme) override;
     void run_task(std::function<void()> task) override;
+    std::stop_token closing() const override { return closing_.get_token(); }
+    // The window is gone: tasks still running end early (closing()).
+    void close() { closing_.request_stop(); }
     // Waits, at most `limit`, until every task given to run_task has ended;
     // whether they all have.
     bool wait_for_tasks(std::chrono::milliseconds limit);
@@ -58,6 +62,7 @@ private:
     std::mutex tasks_mutex_;
     std::condition_variable tasks_ended_;
     int tasks_ = 0;
+    std::stop_source closing_;
 };
 
 }  // namespace rk::shell

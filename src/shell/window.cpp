@@ -209,11 +209,14 @@ constexpr std::chrono::seconds kTaskEndWait{3};
 // The library is never torn down: the database needs nothing at the end, as
 // every command committed its work before it answered. Tasks still running
 // use it and the host; the host, and with it the web view whose end writes
-// the page's storage to disk, goes once they have ended. One that outlasts
-// the wait (a batch the window was closed on) keeps the host to the end.
+// the page's storage to disk, goes once they have ended. A batch the window
+// was closed on stops its tools and ends early; one that still outlasts the
+// wait keeps the host to the end.
 void end_run(MainWindow& main) {
     (void)main.state.release();
-    if (main.host && !main.host->wait_for_tasks(kTaskEndWait)) (void)main.host.release();
+    if (!main.host) return;
+    main.host->close();
+    if (!main.host->wait_for_tasks(kTaskEndWait)) (void)main.host.release();
 }
 
 }  // namespace

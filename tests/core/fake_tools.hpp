@@ -48,6 +48,26 @@ echo 1 > "${{0%/*}}/{}.ffmpeg.code"
                        runs, name);
 }
 
+// An answer script that hangs: it writes the start of an image to its output,
+// notes its process group in answers/../hung.pgid and waits; left alone it
+// notes answers/../outlived after 60 s and ends, so that a batch that waits
+// for it fails its test rather than hanging.
+inline const std::string kHangs = R"sh(set -- "$1" $(sed 's/.*) //' /proc/$$/stat)
+printf RIFF > "$1"
+echo "$4" > "${0%/*}/../hung.pgid.tmp"
+mv "${0%/*}/../hung.pgid.tmp" "${0%/*}/../hung.pgid"
+sleep 60
+: > "${0%/*}/../outlived"
+)sh";
+
+// An answer script that waits until a kHangs run has started (failing the
+// wait after 10 s).
+inline const std::string kWaitsForTheHungRun = R"sh(for _ in $(seq 100); do
+  [ -f "${0%/*}/../hung.pgid" ] && exit 0
+  sleep 0.1
+done
+)sh";
+
 // A whole WebP image of 1x1 pixel.
 inline const std::string kTinyWebp("RIFF\x1a\0\0\0WEBPVP8L\x0d\0\0\0\x2f\0\0\0\x10\x07\x10\x11\x11\x88\x88\xfe\x07\0", 34);
 
@@ -69,6 +89,9 @@ public:
     void answer(const std::string& name, const std::string& content) {
         std::ofstream(dir_.path() / "answers" / name, std::ios::binary) << content;
     }
+
+    // A file that answer scripts leave beside the tools (hung.pgid, outlived).
+    std::filesystem::path left_file(const std::string& name) const { return dir_.path() / name; }
 
     // The most slow_run answers that were going at once.
     int peak_of_slow_runs() const {

@@ -15,6 +15,7 @@
 #include "archive_test_support.hpp"
 #include "child_invoke.hpp"
 #include "exchange/manifest.hpp"
+#include "fake_tools.hpp"
 #include "library_test_support.hpp"
 
 extern char** environ;
@@ -204,6 +205,49 @@ TEST_F(InterruptedWrites, AnExportLeavesNoTemporaryArchiveBehind) {
     });
 }
 
+// A batch killed on its slow first file, once the later files' images were
+// made ahead of their turns: those stay unfinished until their rows are in,
+// so the next start leaves no image without a row, and the batch run again
+// leaves one image per row. Single-frame and four-frame thumbnails alike.
+TEST_F(InterruptedWrites, ABatchKilledMidwayLeavesNoImageWithoutARow) {
+    for (const bool quad : {false, true}) {
+        const fs::path data = fresh_library(quad ? 1 : 0);
+        test::FakeTools tools;
+        tools.answer("duration.out", "10\n");
+        // Slow once the four later images are written.
+        tools.answer("first.mp4.ffmpeg.sh", R"sh(for _ in $(seq 300); do
+  [ "$(find "${1%/*}" -type f -size 34c | wc -l)" -ge 4 ] && break
+  sleep 0.1
+done
+: > "${0%/*}/../ready"
+sleep 60
+)sh");
+        std::vector<std::string> paths;
+        for (const char* name : {"first.mp4", "b.mp4", "c.mkv", "d.mov", "e.mp4"}) {
+            write_file(media() / name);
+            paths.push_back((media() / name).string());
+        }
+        const Json args = {{"paths", paths}, {"useQuadThumbnail", quad}, {"hevcSupported", true},
+                           {"ffmpegPath", tools.ffmpeg_path()}};
+        const pid_t pid = start_command(data, "add_video_files", args.dump());
+        for (int i = 0; i < 3000 && !fs::exists(tools.left_file("ready")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(fs::exists(tools.left_file("ready"))) << quad << ": the later images were never made";
+
+        restart(data);
+        EXPECT_EQ(count_rows("videos"), 0) << quad;
+        EXPECT_EQ(names_in(data / kThumbnailFolder), "") << quad;
+        fs::remove(tools.left_file("answers/first.mp4.ffmpeg.sh"));
+        const Json lists = invoke_ok("add_video_files", args.dump());
+        ASSERT_EQ(lists[0].size(), 5u) << quad;
+        EXPECT_EQ(names_in(data / kThumbnailFolder),
+                  column("SELECT id || '.webp' FROM videos ORDER BY id || '.webp'"))
+            << quad;
+    }
+}
+
 TEST_F(InterruptedWrites, StartRemovesTemporaryFilesOfUnfinishedWrites) {
     const fs::path data = fresh_library(0);
     const struct {
@@ -213,6 +257,9 @@ TEST_F(InterruptedWrites, StartRemovesTemporaryFilesOfUnfinishedWrites) {
         {data / kThumbnailFolder / ".v1.webp.1a2b3c4d0001.partial.webp", false},  // an ffmpeg run
         {data / kThumbnailFolder / ".v1.webp.0b9c.partial", false},               // a pasted image
         {data / ".rename-in-progress.json.0b9c.partial", false},
+        {data / kBackupFolder / ".reelkeep.db.backup-20240101-000000.partial", false},  // a backup
+        {data / kBackupFolder / ".reelkeep.db.backup-20240101-000000.partial-journal", false},
+        {data / kBackupFolder / "reelkeep.db.backup-20231231-000000", true},
         {data / kThumbnailFolder / "v1.webp", true},
         {data / kThumbnailFolder / "notes.partial", true},  // not a name the core gives
         {media() / ".clip.mp4.0b9c.partial", true},          // no export of ours

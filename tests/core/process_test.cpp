@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
 #include <thread>
 
 #include "platform/process.hpp"
@@ -131,6 +132,41 @@ TEST_F(ProcessRunner, StopsARunPastItsTimeLimitWithEverythingItStarted) {
     EXPECT_TRUE(run->timed_out);
     EXPECT_FALSE(run->succeeded());
     EXPECT_EQ(run->out, "started\n");
+}
+
+// A stop request ends a run at once with everything it started, and a run
+// asked for after it starts nothing; once the scope ends, children run again.
+TEST_F(ProcessRunner, StopsARunOnRequestWithEverythingItStarted) {
+    const fs::path started = dir.path() / "started", ran = dir.path() / "ran";
+    // The background sleep keeps the output pipe open, as a hung grandchild would.
+    const auto hang = script("hang", R"(sleep 600 & echo $$ > "$1.tmp"; mv "$1.tmp" "$1"; wait)");
+    const auto touch = script("touch", R"(: > "$1")");
+    std::stop_source stop;
+    std::jthread stopper([&](std::stop_token done) {
+        while (!done.stop_requested() && !fs::exists(started)) std::this_thread::sleep_for(10ms);
+        stop.request_stop();
+    });
+    {
+        const platform::StopChildrenWhen scope(stop.get_token());
+        auto run = platform::run_process(hang, {started.string()}, 60s);
+        ASSERT_TRUE(run.has_value()) << run.error();
+        EXPECT_TRUE(run->stopped);
+        EXPECT_FALSE(run->timed_out);
+        EXPECT_FALSE(run->succeeded());
+        auto later = platform::run_process(touch, {ran.string()}, 10s);
+        ASSERT_TRUE(later.has_value()) << later.error();
+        EXPECT_TRUE(later->stopped);
+        EXPECT_FALSE(fs::exists(ran));
+    }
+    int group = 0;
+    std::ifstream(started) >> group;
+    ASSERT_GT(group, 0);
+    for (int i = 0; i < 1000 && !test::process_group_is_gone(group); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(test::process_group_is_gone(group));
+    auto after = platform::run_process(touch, {ran.string()}, 10s);
+    ASSERT_TRUE(after.has_value()) << after.error();
+    EXPECT_TRUE(after->succeeded());
+    EXPECT_TRUE(fs::exists(ran));
 }
 
 TEST_F(ProcessRunner, LeavesADetachedProgramRunning) {

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <regex>
+#include <stop_token>
+#include <thread>
 
 #include "fake_tools.hpp"
 #include "library_test_support.hpp"
@@ -370,6 +372,99 @@ TEST_F(Registration, AFailedInsertLeavesNoThumbnailOfTheFilesAfterIt) {
     EXPECT_EQ(column("SELECT title FROM videos"), "first");
     // The first file's thumbnail and the one just made for the refused file.
     EXPECT_EQ(std::distance(fs::directory_iterator(thumbnails()), fs::directory_iterator()), 2);
+}
+
+// A batch that ends early (a refused insert, the window closing) answers at
+// once, as the one-file-at-a-time run would: the runs started for later
+// files are stopped with their process groups, and what they wrote is gone.
+// The fourth file's ffmpeg hangs; the third's waits until it has started.
+TEST_F(Registration, ABatchThatEndsEarlyStopsTheRunsStartedAheadOfIt) {
+    if (tool_run_slots() < 2) GTEST_SKIP() << "one core: nothing runs ahead";
+    const fs::path folder = media() / "batch";
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"}) file(std::string("batch/") + name);
+    // Every case takes the files in the order the folder scan walks them.
+    Paths paths, titles;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        paths.push_back(entry.path().string());
+        titles.push_back(entry.path().stem().string());
+    }
+    tools.answer(titles[2] + ".mp4.ffmpeg.sh", test::kWaitsForTheHungRun);
+    tools.answer(titles[3] + ".mp4.ffmpeg.sh", test::kHangs);
+    const Json add_args = {{"paths", paths}, {"useQuadThumbnail", false}, {"hevcSupported", true},
+                           {"ffmpegPath", tools.ffmpeg_path()}};
+    const Json scan_args = {{"path", folder.string()}, {"useQuadThumbnail", false}, {"hevcSupported", true},
+                            {"ffmpegPath", tools.ffmpeg_path()}};
+    const Json regenerate_args = {{"videoIds", titles}, {"useQuadThumbnail", false},
+                                  {"ffmpegPath", tools.ffmpeg_path()}};
+    const std::string closing = "The application is closing";
+    const struct {
+        std::string command;
+        const Json& args;
+        bool window_closes;  // otherwise the third file's insert is refused
+        std::string answer;  // its start
+    } cases[] = {
+        {"add_video_files", add_args, false, "ERR refused"},
+        {"scan_directory", scan_args, false, "ERR refused"},
+        {"add_video_files", add_args, true, "ERR " + closing},
+        {"scan_directory", scan_args, true, "ERR " + closing},
+        {"regenerate_thumbnails", regenerate_args, true, "OK "},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.command + (c.window_closes ? " closed" : " refused");
+        sql("DROP TRIGGER IF EXISTS refuse; DELETE FROM videos");
+        fs::remove_all(thumbnails());
+        fs::create_directories(thumbnails());
+        fs::remove(tools.left_file("hung.pgid"));
+        host.closing_source = std::stop_source();
+        if (!c.window_closes)
+            sql("CREATE TRIGGER refuse BEFORE INSERT ON videos WHEN NEW.title = '" + titles[2] +
+                "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        for (std::size_t i = 0; c.command == "regenerate_thumbnails" && i < titles.size(); ++i) {
+            write_file(thumbnails() / (titles[i] + ".webp"), "old");
+            add_video(titles[i], paths[i], (thumbnails() / (titles[i] + ".webp")).string());
+        }
+        std::jthread closer;
+        if (c.window_closes)
+            closer = std::jthread([&](std::stop_token done) {
+                while (!done.stop_requested() && !fs::exists(tools.left_file("hung.pgid")))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (!done.stop_requested()) host.closing_source.request_stop();
+            });
+
+        const std::string answer = invoke(c.command, c.args.dump());
+        closer = {};
+        EXPECT_TRUE(answer.starts_with(c.answer)) << name << ": " << answer;
+        int group = 0;
+        std::ifstream(tools.left_file("hung.pgid")) >> group;
+        ASSERT_GT(group, 0) << name << ": the fourth file's run never started";
+        for (int i = 0; i < 1000 && !test::process_group_is_gone(group); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(test::process_group_is_gone(group)) << name << ": a tool outlived the batch";
+        EXPECT_FALSE(fs::exists(tools.left_file("outlived"))) << name << ": the batch waited for the hung run";
+
+        if (c.command == "regenerate_thumbnails") {
+            const Json outcomes = Json::parse(answer.substr(3));
+            ASSERT_EQ(outcomes.size(), 5u) << name;
+            for (std::size_t i = 3; i < titles.size(); ++i) {
+                EXPECT_EQ(outcomes[i]["error"], closing) << name << " " << titles[i];
+                EXPECT_EQ(read_file(thumbnails() / (titles[i] + ".webp")), "old") << name << " " << titles[i];
+            }
+            EXPECT_EQ(names_in(thumbnails()), "a.webp,b.webp,c.webp,d.webp,e.webp") << name;
+        } else {
+            // The rows' images, and the refused file's as its turn left it:
+            // nothing unfinished, nothing of a file whose turn never came.
+            std::string images;
+            for (const auto& id : fs::directory_iterator(thumbnails())) {
+                const std::string image = id.path().filename().string();
+                if (count_rows("videos WHERE id || '.webp' = '" + image + "'") == 0) images += image + " ";
+            }
+            EXPECT_EQ(std::ranges::count(images, ' '), c.window_closes ? 0 : 1) << name << ": " << images;
+            if (!c.window_closes) {
+                EXPECT_EQ(column("SELECT title FROM videos ORDER BY rowid"), titles[0] + "," + titles[1]) << name;
+            }
+        }
+        if (HasFailure()) return;  // one case tells enough, and a broken one takes a minute
+    }
 }
 
 TEST_F(Registration, AHungToolHoldsOneSlotNotTheBatch) {

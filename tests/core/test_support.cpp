@@ -1,6 +1,8 @@
 #include "test_support.hpp"
 
+#include <fstream>
 #include <random>
+#include <sstream>
 
 namespace rk::test {
 
@@ -14,6 +16,22 @@ TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+bool process_group_is_gone(int pgid) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        std::ifstream stat(it->path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto after_name = line.rfind(") ");
+        if (after_name == std::string::npos) continue;
+        std::istringstream fields(line.substr(after_name + 2));
+        char state = 0;
+        int parent = 0, group = 0;
+        if (fields >> state >> parent >> group && group == pgid && state != 'Z') return false;
+    }
+    return true;
 }
 
 void LibraryFixture::SetUp() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "app/startup.hpp"
@@ -25,6 +26,10 @@ private:
     std::filesystem::path path_;
 };
 
+// Whether no live process is left in process group `pgid` (a zombie only
+// waits to be reaped).
+bool process_group_is_gone(int pgid);
+
 // Records events, theme changes and dialogs; runs tasks inline so that a
 // test sees the answer when the dispatcher returns. Dialogs answer
 // `dialog_answer` at once.
@@ -43,6 +48,7 @@ public:
         answer(dialog_answer);
     }
     AutomationHooks* automation() override { return hooks; }
+    std::stop_token closing() const override { return closing_source.get_token(); }
 
     std::vector<std::pair<std::string, std::string>> events;
     std::vector<std::string> themes;
@@ -50,6 +56,7 @@ public:
     DialogAnswer dialog_answer;
     AutomationHooks* hooks = nullptr;  // set: a window under --automation
     int tasks_run = 0;
+    std::stop_source closing_source;  // requested: the window closes
 };
 
 // A library in a fresh data folder, with a dispatcher to call.

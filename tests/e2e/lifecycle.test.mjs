@@ -1,9 +1,10 @@
 // Starting, stopping and starting again.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { appBinary, appEnvironment, freshDataHome, startApp } from './harness.mjs';
 
 test('a value written to localStorage is still there after the app is closed and started again', async () => {
@@ -31,4 +32,80 @@ test('a data folder that cannot be created ends the app with status 101 and a me
   clearTimeout(timer);
   assert.equal(status, 101, stderr);
   assert.ok(stderr.trim().length > 0);
+});
+
+/** Whether a live process is left in process group `group` (a zombie only waits to be reaped). */
+function groupIsAlive(group) {
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    } catch {
+      continue;
+    }
+    const [state, , pgrp] = stat.slice(stat.lastIndexOf(') ') + 2).split(' ');
+    if (Number(pgrp) === group && state !== 'Z') return true;
+  }
+  return false;
+}
+
+async function waitUntil(what, ms, probe) {
+  for (let waited = 0; !probe(); waited += 50) {
+    assert.ok(waited < ms, what);
+    await sleep(50);
+  }
+}
+
+test('closing the window during a registration batch stops its tools and leaves no image of a file not registered', async () => {
+  const dataHome = freshDataHome();
+  const media = join(dataHome, 'media');
+  const tools = join(dataHome, 'tools');
+  mkdirSync(media, { recursive: true });
+  mkdirSync(tools, { recursive: true });
+  const paths = ['first', 'b', 'c', 'd', 'e'].map((name) => join(media, `${name}.mp4`));
+  for (const path of paths) writeFileSync(path, 'not really a video');
+  // ffmpeg writes a whole 1x1 WebP, except for the first file: once the four later images are
+  // written ahead of their turns, it notes its process group and hangs (a minute at most).
+  writeFileSync(join(tools, 'ffprobe'), '#!/bin/sh\nexit 0\n', { mode: 0o755 });
+  writeFileSync(
+    join(tools, 'ffmpeg'),
+    `#!/bin/sh
+if [ "$1" = "-version" ]; then echo "ffmpeg version stand-in"; exit 0; fi
+for last do :; done
+case "$*" in
+  */first.mp4*)
+    for _ in $(seq 600); do
+      [ "$(find "\${last%/*}" -type f -size 34c | wc -l)" -ge 4 ] && break
+      sleep 0.1
+    done
+    set -- $(sed 's/.*) //' /proc/$$/stat)
+    echo "$3" > '${tools}/hung.pgid.tmp'
+    mv '${tools}/hung.pgid.tmp' '${tools}/hung.pgid'
+    sleep 60
+    touch '${tools}/outlived'
+    exit 1 ;;
+esac
+printf 'RIFF\\032\\000\\000\\000WEBPVP8L\\015\\000\\000\\000\\057\\000\\000\\000\\020\\007\\020\\021\\021\\210\\210\\376\\007\\000' > "$last"
+`,
+    { mode: 0o755 },
+  );
+  const app = await startApp({ dataHome });
+  try {
+    await app.driver.executeScript(
+      `window.reelkeepTest.invoke('add_video_files', arguments[0]).catch(() => {}); return true;`,
+      { paths, useQuadThumbnail: false, hevcSupported: true, ffmpegPath: join(tools, 'ffmpeg') },
+    );
+    const hung = join(tools, 'hung.pgid');
+    await waitUntil('the later images were never made', 60_000, () => existsSync(hung));
+    const group = Number(readFileSync(hung, 'utf8'));
+
+    await app.driver.close();
+    await waitUntil('a tool outlived the closed window', 20_000, () => !groupIsAlive(group));
+    assert.ok(!existsSync(join(tools, 'outlived')));
+    // Before any new start could clear up: nothing was registered, so no image is left.
+    const thumbnails = join(app.dataFolder, 'thumbnails');
+    assert.deepEqual(existsSync(thumbnails) ? readdirSync(thumbnails) : [], []);
+  } finally {
+    await app.close();
+  }
 });
