@@ -226,19 +226,24 @@ std::string new_media_token() {
     return token;
 }
 
-MediaResponse respond_to_media_request(const MediaRequest& request, const MediaGate& gate, const FileSizeOf& size_of) {
+std::optional<MediaResponse> refusal_from_head(const MediaRequest& request, const MediaGate& gate) {
     // Two Host headers make the request ambiguous to any check of one of them.
     if (count_headers(request.headers, "Host") > 1) return refusal(400);
     const std::string* host = find_header(request.headers, "Host");
     if (!request.peer_on_loopback || host == nullptr || *host != gate.host) return refusal(403);
-    const auto path = requested_path(request.target, gate.token);
-    if (!path) return refusal(403);
-    const bool head_only = request.method == "HEAD";
-    if (request.method != "GET" && !head_only) {
+    if (!requested_path(request.target, gate.token)) return refusal(403);
+    if (request.method != "GET" && request.method != "HEAD") {
         MediaResponse response = refusal(405);
         response.headers.emplace_back("Allow", "GET, HEAD");
         return response;
     }
+    return std::nullopt;
+}
+
+MediaResponse respond_to_media_request(const MediaRequest& request, const MediaGate& gate, const FileSizeOf& size_of) {
+    if (auto refused = refusal_from_head(request, gate)) return std::move(*refused);
+    const auto path = requested_path(request.target, gate.token);
+    const bool head_only = request.method == "HEAD";
 
     // A path that names no readable file answers like an empty one, as the
     // page tells a missing file from an undecodable one by asking the core.

@@ -46,6 +46,11 @@ using FileSizeOf = std::function<std::optional<std::uint64_t>(const std::string&
 
 MediaResponse respond_to_media_request(const MediaRequest& request, const MediaGate& gate, const FileSizeOf& size_of);
 
+// The refusal a request earns from its head alone (peer, Host, token,
+// method), or nothing when it may go on to its file. The server asks this
+// before it reads a byte past the head, so a refused body is never read.
+std::optional<MediaResponse> refusal_from_head(const MediaRequest& request, const MediaGate& gate);
+
 // "%XX" (either letter case) becomes the byte; every other byte stays as it is.
 std::string percent_decode(std::string_view text);
 

@@ -6,11 +6,16 @@
 #include <netinet/tcp.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <functional>
 #include <future>
+#include <list>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -35,7 +40,7 @@ HeldMessage hold(SoupServerMessage* message) {
 
 // Runs the calls that can block on a file (open, read) on worker threads and
 // what follows from them back on the server thread. There is a worker for
-// every connection, so a file that never answers holds up only its own request.
+// every request slot, so a file that never answers holds up only its own request.
 class FileWorkers {
 public:
     FileWorkers(GMainContext* server_context, unsigned workers)
@@ -148,11 +153,14 @@ media::MediaRequest request_of(SoupServerMessage* message) {
     return request;
 }
 
-// The promised length cannot be kept (the file shrank or a read failed):
-// dropping the connection is the only honest end of the answer.
-void drop_connection(SoupServerMessage* message) {
+// Takes the connection from the server and closes it, after `last_words`
+// when given: nothing more the client sent is read.
+void close_connection(SoupServerMessage* message, std::string_view last_words = {}) {
     GIOStream* connection = soup_server_message_steal_connection(message);
     if (connection == nullptr) return;
+    if (!last_words.empty())
+        g_output_stream_write_all(g_io_stream_get_output_stream(connection), last_words.data(), last_words.size(),
+                                  nullptr, nullptr, nullptr);
     g_io_stream_close(connection, nullptr, nullptr);
     g_object_unref(connection);
 }
@@ -192,8 +200,10 @@ private:
         reading = false;
         if (ended) return;
         if (chunk.got <= 0) {
+            // The promised length cannot be kept (the file shrank or a read
+            // failed): dropping the connection is the only honest end.
             ended = true;
-            return drop_connection(message);
+            return close_connection(message);
         }
         const auto got = static_cast<std::uint64_t>(chunk.got);
         offset += got;
@@ -233,33 +243,99 @@ void send_response(SoupServerMessage* message, FileWorkers& workers, Answer& ans
     if (response.body) stream_body(message, workers, answer.file.release(), *response.body);
 }
 
-// Counts the open connections. At the cap the server stops accepting, so
-// that further connections wait in the listen queue, and it accepts again as
-// soon as one closes.
-struct ConnectionSlots {
-    GSocketService* service;  // null once the server has stopped
+// Requests that showed the token, served at most `cap` at a time; the
+// others wait, paused, in the order they came. A slot is freed when its
+// message goes, however its request ended.
+struct RequestSlots : std::enable_shared_from_this<RequestSlots> {
+    explicit RequestSlots(unsigned cap) : cap(cap) {}
     unsigned cap;
-    unsigned open = 0;
+    unsigned busy = 0;
+    std::deque<HeldMessage> waiting;
 
-    void take() {
-        if (++open >= cap) g_socket_service_stop(service);
+    void enter(SoupServerMessage* message) {
+        if (busy < cap) return occupy(message);
+        soup_server_message_pause(message);
+        waiting.push_back(hold(message));
+    }
+
+private:
+    void occupy(SoupServerMessage* message) {
+        ++busy;
+        g_object_set_data_full(G_OBJECT(message), "reelkeep-request-slot",
+                               new std::shared_ptr<RequestSlots>(shared_from_this()), [](gpointer data) {
+                                   auto* slots = static_cast<std::shared_ptr<RequestSlots>*>(data);
+                                   (*slots)->release();
+                                   delete slots;
+                               });
     }
     void release() {
-        --open;
-        if (service != nullptr && open < cap && !g_socket_service_is_active(service)) g_socket_service_start(service);
+        --busy;
+        if (waiting.empty()) return;
+        const HeldMessage next = std::move(waiting.front());
+        waiting.pop_front();
+        occupy(next.get());
+        soup_server_message_unpause(next.get());
     }
 };
 
-// Frees its slot when the last reference to the connection goes, whoever
-// closed it: the client, the idle time-out or the server.
-void occupy_slot(GSocketConnection* connection, const std::shared_ptr<ConnectionSlots>& slots) {
-    slots->take();
-    g_object_set_data_full(G_OBJECT(connection), "reelkeep-connection-slot",
-                           new std::shared_ptr<ConnectionSlots>(slots), [](gpointer data) {
-                               auto* slot = static_cast<std::shared_ptr<ConnectionSlots>*>(data);
-                               (*slot)->release();
-                               delete slot;
-                           });
+// Requests whose head has not arrived yet, oldest first. Each has a timer
+// that closes its connection when the head takes too long; a request leaves
+// the list when its head arrives or its message goes.
+class HeadWaits {
+public:
+    HeadWaits(GMainContext* context, const MediaServerLimits& limits) : context_(context), limits_(limits) {}
+
+    void start(SoupServerMessage* message) {
+        if (waiting_.size() >= limits_.max_waiting_heads) give_up(waiting_.front());
+        auto* wait = new Wait{this, waiting_.insert(waiting_.end(), message), g_timeout_source_new(
+                                  static_cast<guint>(limits_.head_wait.count()))};
+        g_source_set_callback(
+            wait->timer,
+            [](gpointer late) {
+                give_up(static_cast<SoupServerMessage*>(late));
+                return G_SOURCE_REMOVE;
+            },
+            message, nullptr);
+        g_source_attach(wait->timer, context_);
+        g_object_set_data_full(G_OBJECT(message), kKey, wait, [](gpointer data) { delete static_cast<Wait*>(data); });
+    }
+
+    static void end(SoupServerMessage* message) { g_object_set_data(G_OBJECT(message), kKey, nullptr); }
+
+private:
+    static constexpr const char* kKey = "reelkeep-head-wait";
+
+    struct Wait {
+        HeadWaits* waits;
+        std::list<SoupServerMessage*>::iterator at;
+        GSource* timer;
+        ~Wait() {
+            waits->waiting_.erase(at);
+            g_source_destroy(timer);
+            g_source_unref(timer);
+        }
+    };
+
+    static void give_up(SoupServerMessage* message) {
+        const HeldMessage held = hold(message);
+        end(message);
+        close_connection(message);
+    }
+
+    GMainContext* context_;
+    const MediaServerLimits& limits_;
+    std::list<SoupServerMessage*> waiting_;
+};
+
+// Answers from the head alone and closes: nothing past the head is read, so
+// an announced body costs nothing. A client still sending one may see the
+// connection reset before it reads the answer.
+void refuse(SoupServerMessage* message, const media::MediaResponse& refusal) {
+    std::string answer = fmt::format("HTTP/1.1 {} {}\r\n", refusal.status,
+                                     soup_status_get_phrase(static_cast<guint>(refusal.status)));
+    for (const auto& [name, value] : refusal.headers) answer += fmt::format("{}: {}\r\n", name, value);
+    answer += "Connection: close\r\n\r\n";
+    close_connection(message, answer);
 }
 
 std::expected<int, std::string> listen_on_loopback(GSocketListener* listener) {
@@ -267,6 +343,9 @@ std::expected<int, std::string> listen_on_loopback(GSocketListener* listener) {
     GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
     GSocketAddress* bound = nullptr;
     GError* error = nullptr;
+    // Room for a burst of connections from other processes: a full queue
+    // drops the page's connection attempt, which is retried only a second later.
+    g_socket_listener_set_backlog(listener, 1024);
     const bool listening = g_socket_listener_add_address(listener, any_port, G_SOCKET_TYPE_STREAM,
                                                          G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error);
     g_object_unref(any_port);
@@ -290,7 +369,8 @@ struct MediaServer::Loop {
     media::MediaGate gate;
     SoupServer* server = nullptr;
     std::unique_ptr<FileWorkers> workers;
-    std::shared_ptr<ConnectionSlots> slots;
+    std::shared_ptr<RequestSlots> slots;
+    std::unique_ptr<HeadWaits> head_waits;
     std::thread thread;
 
     // The message waits, paused, while a worker decides and opens the file.
@@ -309,6 +389,28 @@ struct MediaServer::Loop {
             });
     }
 
+    // Every request, the first on a connection or a later one, waits for its
+    // head under the same limits.
+    static void request_started(SoupServer*, SoupServerMessage* message, gpointer self) {
+        auto* loop = static_cast<Loop*>(self);
+        loop->head_waits->start(message);
+        g_signal_connect(message, "got-headers", G_CALLBACK(&Loop::judge_head), loop);
+    }
+
+    // Runs after the server's own look at the head, which may have refused it
+    // already (a path that climbs out with "..", say).
+    static void judge_head(SoupServerMessage* message, gpointer self) {
+        auto* loop = static_cast<Loop*>(self);
+        HeadWaits::end(message);
+        if (const guint status = soup_server_message_get_status(message); status != 0)
+            return refuse(message, {static_cast<int>(status), {{"Content-Length", "0"}}, std::nullopt});
+        if (const auto refusal = media::refusal_from_head(request_of(message), loop->gate))
+            return refuse(message, *refusal);
+        // A body the page would never send is read past, not kept.
+        soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
+        loop->slots->enter(message);
+    }
+
     static gboolean accept(GSocketService*, GSocketConnection* connection, GObject*, gpointer self) {
         auto* loop = static_cast<Loop*>(self);
         GSocket* socket = g_socket_connection_get_socket(connection);
@@ -316,7 +418,6 @@ struct MediaServer::Loop {
         // Headers and body leave in separate writes; small answers would
         // otherwise wait for the peer's delayed acknowledgement.
         g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, TRUE, nullptr);
-        occupy_slot(connection, loop->slots);
         GSocketAddress* local = g_socket_connection_get_local_address(connection, nullptr);
         GSocketAddress* remote = g_socket_connection_get_remote_address(connection, nullptr);
         soup_server_accept_iostream(loop->server, G_IO_STREAM(connection), local, remote, nullptr);
@@ -330,17 +431,19 @@ struct MediaServer::Loop {
         g_main_context_push_thread_default(context);
         server = soup_server_new(nullptr, nullptr);
         soup_server_add_handler(server, nullptr, &Loop::serve, this, nullptr);
+        g_signal_connect(server, "request-started", G_CALLBACK(&Loop::request_started), this);
         GSocketService* service = g_socket_service_new();
         if (const auto port = listen_on_loopback(G_SOCKET_LISTENER(service)); !port) {
             ready.set_value(std::unexpected(port.error()));
         } else {
             gate.host = "127.0.0.1:" + std::to_string(*port);
-            slots = std::make_shared<ConnectionSlots>(service, limits.max_connections);
-            workers = std::make_unique<FileWorkers>(context, limits.max_connections);
+            slots = std::make_shared<RequestSlots>(limits.max_requests);
+            head_waits = std::make_unique<HeadWaits>(context, limits);
+            workers = std::make_unique<FileWorkers>(context, limits.max_requests);
             g_signal_connect(service, "incoming", G_CALLBACK(&Loop::accept), this);
             ready.set_value({});
             g_main_loop_run(main_loop);
-            slots->service = nullptr;
+            slots->waiting.clear();
         }
         g_socket_service_stop(service);
         g_socket_listener_close(G_SOCKET_LISTENER(service));

@@ -162,8 +162,11 @@ TEST(MediaRequest, OnlyTheGateTokenHostAndLoopbackPeersAreServed) {
         {kBase + file, {{"Host", kGate.host}, {"Host", "evil.example:4242"}}, true, 400},
     };
     for (const auto& c : cases) {
-        const auto response = respond_to_media_request({"GET", c.target, c.headers, c.loopback}, kGate, fake_size);
+        const MediaRequest request{"GET", c.target, c.headers, c.loopback};
+        const auto response = respond_to_media_request(request, kGate, fake_size);
         EXPECT_EQ(response.status, c.status) << c.target;
+        const auto refused = refusal_from_head(request, kGate);
+        EXPECT_EQ(refused ? refused->status : 200, c.status) << "from the head alone: " << c.target;
         if (c.status != 200) {
             EXPECT_FALSE(response.body);
             EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "(none)");
@@ -178,6 +181,9 @@ TEST(MediaRequest, HeadAnswersHeadersOnlyAndOtherMethodsAreRefused) {
     EXPECT_EQ(post.status, 405);
     EXPECT_EQ(header(post, "Allow"), "GET, HEAD");
     EXPECT_FALSE(post.body);
+    const auto target = kBase + "%2Fmedia%2Fsmall.MP4";
+    EXPECT_FALSE(refusal_from_head({"HEAD", target, {{"Host", kGate.host}}, true}, kGate));
+    EXPECT_EQ(refusal_from_head({"POST", target, {{"Host", kGate.host}}, true}, kGate)->status, 405);
 }
 
 TEST(MediaTypes, PageFilesGetTheTypesModuleScriptsAndWebAssemblyNeed) {

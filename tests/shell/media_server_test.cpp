@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../core/test_support.hpp"
 #include "shell/media_server.hpp"
@@ -36,12 +38,23 @@ constexpr auto kAnswerWait = 10s;
 // A raw HTTP/1.1 connection, so that a test can stall or stay silent.
 class Connection {
 public:
-    explicit Connection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    // Waits for the server to take the connection, unless told not to; a
+    // server that stops accepting fails the test instead of stalling it.
+    explicit Connection(int port, bool wait = true)
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "connect";
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS)
+            ADD_FAILURE() << "connect";
+        pollfd ready{fd_, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (wait && (::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(kAnswerWait).count())) != 1 ||
+                     ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0))
+            ADD_FAILURE() << "connection not taken";
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     }
     ~Connection() { close(); }
     Connection(const Connection&) = delete;
@@ -54,6 +67,10 @@ public:
     void send(const std::string& text) {
         ASSERT_EQ(::send(fd_, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
     }
+
+    // For a peer that may have closed already, or not taken the connection
+    // yet: whether it did shows elsewhere.
+    void send_while_open(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
     // Every byte until the answer is complete (by its Content-Length), the
     // peer closes, or `wait` passes without a byte.
@@ -154,13 +171,18 @@ protected:
     std::string token_path;
 };
 
+std::string big_file(const test::TempDir& dir) {
+    const auto big = (dir.path() / "big.mp4").string();
+    std::ofstream(big).close();
+    std::filesystem::resize_file(big, 256 << 20);
+    return big;
+}
+
 TEST_F(MediaServerTest, AFifoOrAStalledDownloadHoldsUpNoOtherRequest) {
     start();
     fifo = (dir.path() / "pipe.mp4").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto big = (dir.path() / "big.mp4").string();
-    std::ofstream(big).close();
-    std::filesystem::resize_file(big, 256 << 20);
+    const auto big = big_file(dir);
     const auto clip = write_file("clip.mp4", (3 << 20) + 17);  // several chunks and a bit
 
     Connection to_fifo(port), stalled(port), normal(port);
@@ -189,31 +211,93 @@ TEST_F(MediaServerTest, ServesNamesThatLookEncodedAsTheyAre) {
     }
 }
 
-TEST_F(MediaServerTest, ConnectionsBeyondTheCapWaitForAFreeSlot) {
-    start({.max_connections = 1, .idle_seconds = 60});
+TEST_F(MediaServerTest, RequestsBeyondTheCapWaitForAFreeSlot) {
+    start({.max_requests = 1});
+    const auto big = big_file(dir);
     const auto clip = write_file("clip.mp4", 100);
     Connection holder(port), waiting(port);
+    holder.send(request(big));  // and never read: its answer holds the slot
     waiting.send(request(clip));
     EXPECT_TRUE(waiting.receive_answer(300ms).empty()) << "served while the only slot is taken";
     holder.close();
     EXPECT_EQ(parse(waiting.receive_answer()).status, 200);
 }
 
-TEST_F(MediaServerTest, IdleAndStalledConnectionsAreClosedAndFreeTheirSlot) {
-    const auto big = (dir.path() / "big.mp4").string();
-    std::ofstream(big).close();
-    std::filesystem::resize_file(big, 256 << 20);
+TEST_F(MediaServerTest, AStalledAnswerIsClosedAndFreesItsSlot) {
+    start({.max_requests = 1, .idle_seconds = 1});
+    const auto big = big_file(dir);
     const auto clip = write_file("clip.mp4", 100);
-    for (const bool asks : {false, true}) {
-        start({.max_connections = 1, .idle_seconds = 1});
-        Connection holder(port);
-        if (asks) holder.send(request(big));  // then never reads: the answer stalls
-        Connection waiting(port);
-        waiting.send(request(clip));
-        EXPECT_EQ(parse(waiting.receive_answer()).status, 200) << (asks ? "stalled" : "idle");
-        EXPECT_TRUE(holder.closed_by_server()) << (asks ? "stalled" : "idle");
-        server.reset();
+    Connection holder(port);
+    holder.send(request(big));  // then never reads: the answer stalls
+    Connection waiting(port);
+    waiting.send(request(clip));
+    EXPECT_EQ(parse(waiting.receive_answer()).status, 200);
+    EXPECT_TRUE(holder.closed_by_server());
+}
+
+// Any local process may connect; what it sends before the token is checked
+// must cost the server nothing but the head.
+TEST_F(MediaServerTest, ARefusedRequestIsAnsweredFromItsHeadAndItsBodyNeverRead) {
+    start();
+    const std::string body(64 << 10, 'x');
+    struct Case {
+        std::string head;
+        int status;
+    };
+    const Case cases[] = {
+        {"POST /x HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 2000000000\r\n\r\n", 403},
+        {"POST " + token_path + "x.mp4 HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 2000000000\r\n\r\n", 405},
+        {"GET " + token_path + "x.mp4 HTTP/1.1\r\nHost: elsewhere\r\nTransfer-Encoding: chunked\r\n\r\n", 403},
+    };
+    for (const auto& [head, status] : cases) {
+        Connection connection(port);
+        connection.send(head);
+        connection.send_while_open(body);  // and never the rest
+        EXPECT_EQ(parse(connection.receive_answer()).status, status) << head;
+        EXPECT_TRUE(connection.closed_by_server()) << head;
     }
+}
+
+TEST_F(MediaServerTest, ConnectionsWithoutTheTokenNeverKeepPlaybackWaiting) {
+    start({.max_requests = 1});
+    const auto clip = write_file("clip.mp4", 1000);
+    std::vector<std::unique_ptr<Connection>> others;
+    for (int i = 0; i < 200; ++i) {
+        others.push_back(std::make_unique<Connection>(port, false));
+        if (i % 2 == 1) others.back()->send_while_open("GET /x HTTP/1.1\r\nX-Slow: 1\r\n");  // a head never finished
+    }
+    Connection valid(port);
+    valid.send(request(clip, "Range: bytes=100-199\r\n"));
+    const auto answer = parse(valid.receive_answer());
+    EXPECT_EQ(answer.status, 206);
+    EXPECT_EQ(answer.body.size(), 100u);
+}
+
+TEST_F(MediaServerTest, TheLongestWaitingHeadMakesRoomForANewConnection) {
+    start({.max_waiting_heads = 4});
+    const auto clip = write_file("clip.mp4", 100);
+    std::vector<std::unique_ptr<Connection>> idle;
+    for (int i = 0; i < 10; ++i) idle.push_back(std::make_unique<Connection>(port));
+    Connection valid(port);
+    valid.send(request(clip));
+    EXPECT_EQ(parse(valid.receive_answer()).status, 200);
+    EXPECT_TRUE(idle.front()->closed_by_server());
+}
+
+// The time allowed runs from the start of the wait: a head that keeps
+// arriving a line at a time is no more welcome than silence.
+TEST_F(MediaServerTest, AHeadNotCompleteInTimeClosesItsConnection) {
+    start({.head_wait = 300ms, .idle_seconds = 1});
+    Connection silent(port), trickling(port);
+    trickling.send("GET " + token_path + "x.mp4 HTTP/1.1\r\n");
+    bool closed = false;
+    for (const auto until = std::chrono::steady_clock::now() + kAnswerWait;
+         !closed && std::chrono::steady_clock::now() < until;) {
+        trickling.send_while_open("X-Slow: 1\r\n");
+        closed = trickling.closed_by_server(100ms);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(silent.closed_by_server());
 }
 
 }  // namespace
