@@ -1,5 +1,5 @@
 import { Film, Music } from 'lucide-react';
-import { memo, useState } from 'react';
+import { Fragment, memo, useState, type ReactNode } from 'react';
 import type { Video } from '../../lib/records';
 import type { MediaType } from '../../lib/settings';
 import { formatExtension, formatTime } from '../../lib/format';
@@ -25,14 +25,54 @@ export function ListHeader({ mediaType, selectionMode = false }: { mediaType: Me
       <span />
       {/* In a narrow window the title column can shrink to nothing: its heading is cut rather than run under the next. */}
       <span className="ml-3 truncate">Title</span>
-      <span className="truncate">{mediaType === 'audio' ? 'Artist / Album' : 'Resolution'}</span>
-      <span>Duration</span>
-      <span>Size</span>
-      <span>Format</span>
-      <span>Date</span>
+      {detailColumns.map(({ heading, headingClass }, at) => (
+        <span key={at} className={headingClass}>
+          {heading(mediaType)}
+        </span>
+      ))}
     </div>
   );
 }
+
+interface ListColumn {
+  heading: (mediaType: MediaType) => string;
+  headingClass?: string;
+  cell: (video: Video) => ReactNode;
+}
+
+/** The columns after the thumbnail and the title: each heading beside the cell it heads. */
+const detailColumns: readonly ListColumn[] = [
+  {
+    heading: (mediaType) => (mediaType === 'audio' ? 'Artist / Album' : 'Resolution'),
+    headingClass: 'truncate',
+    cell: (video) =>
+      video.mediaType === 'audio' ? (
+        <div className="min-w-0 text-xs">
+          <p className="truncate" title={video.artist || '—'}>
+            {video.artist || '—'}
+          </p>
+          <p className="truncate text-text-secondary" title={video.album || '—'}>
+            {video.album || '—'}
+          </p>
+        </div>
+      ) : (
+        <span className="text-xs" data-testid="item-resolution">
+          {video.resolution || '—'}
+        </span>
+      ),
+  },
+  {
+    heading: () => 'Duration',
+    cell: (video) => (
+      <span className="text-xs" data-testid="item-duration">
+        {formatTime(video.duration)}
+      </span>
+    ),
+  },
+  { heading: () => 'Size', cell: (video) => <span className="text-xs">{formatFileSize(video.fileSize)}</span> },
+  { heading: () => 'Format', cell: (video) => <span className="text-xs">{formatExtension(video.videoUrl)}</span> },
+  { heading: () => 'Date', cell: (video) => <span className="text-xs">{formatLocalDate(video.createdAt)}</span> },
+];
 
 export interface ListRowProps {
   video: Video;
@@ -104,26 +144,9 @@ export const ListRow = memo(function ListRow({
           </p>
         )}
       </div>
-      {audio ? (
-        <div className="min-w-0 text-xs">
-          <p className="truncate" title={video.artist || '—'}>
-            {video.artist || '—'}
-          </p>
-          <p className="truncate text-text-secondary" title={video.album || '—'}>
-            {video.album || '—'}
-          </p>
-        </div>
-      ) : (
-        <span className="text-xs" data-testid="item-resolution">
-          {video.resolution || '—'}
-        </span>
-      )}
-      <span className="text-xs" data-testid="item-duration">
-        {formatTime(video.duration)}
-      </span>
-      <span className="text-xs">{formatFileSize(video.fileSize)}</span>
-      <span className="text-xs">{formatExtension(video.videoUrl)}</span>
-      <span className="text-xs">{formatLocalDate(video.createdAt)}</span>
+      {detailColumns.map(({ cell }, at) => (
+        <Fragment key={at}>{cell(video)}</Fragment>
+      ))}
       {/* The missing look as a flat fill of the page's colour, not an opacity layer and a filter per row. */}
       {missing && <div className="pointer-events-none absolute inset-0 rounded-lg bg-background/40" data-testid="missing-veil" />}
     </div>
