@@ -23,6 +23,7 @@
 #include "commands/dispatcher.hpp"
 #include "core/data_layout.hpp"
 #include "core/timestamps.hpp"
+#include "library/video_listing.hpp"
 
 namespace {
 
@@ -51,7 +52,7 @@ void must(const rk::DbResult<void>& done) {
     }
 }
 
-rk::Statement prepared(rk::Database& db, const char* sql) {
+rk::Statement prepared(rk::Database& db, std::string_view sql) {
     auto stmt = db.prepare(sql);
     if (!stmt) must(std::unexpected(stmt.error()));
     return std::move(*stmt);
@@ -120,9 +121,9 @@ double median(std::vector<double> values) {
 
 // Steps through every row of `queries`, reading nothing: the floor of any
 // command built on them.
-std::size_t step_rows(rk::Database& db, const std::vector<const char*>& queries) {
+std::size_t step_rows(rk::Database& db, const std::vector<std::string>& queries) {
     std::size_t rows = 0;
-    for (const char* sql : queries) {
+    for (const std::string& sql : queries) {
         auto stmt = prepared(db, sql);
         for (;;) {
             auto row = stmt.step();
@@ -136,7 +137,7 @@ std::size_t step_rows(rk::Database& db, const std::vector<const char*>& queries)
 
 struct Listing {
     const char* command;
-    std::vector<const char*> queries;  // the statements the command runs
+    std::vector<std::string> queries;  // the statements the command runs
 };
 
 }  // namespace
@@ -167,12 +168,7 @@ int main(int argc, char** argv) {
                              reuse ? "reused" : fmt::format("generated in {:.0f} ms", milliseconds(Clock::now() - made)));
 
     const std::vector<Listing> listings = {
-        {"get_videos",
-         {"SELECT id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size, "
-          "media_type, artist, album, last_position, needs_external_player, custom_thumbnail "
-          "FROM videos ORDER BY created_at DESC",
-          "SELECT vt.video_id, t.id, t.name, t.category, t.representative_thumbnail "
-          "FROM tags t JOIN video_tags vt ON t.id = vt.tag_id"}},
+        {"get_videos", {rk::video_listing_statements().records, rk::video_listing_statements().tag_links}},
         {"get_tags", {"SELECT id, name, category, representative_thumbnail FROM tags"}},
         {"get_playlist_counts",
          {"SELECT pv.playlist_id, v.media_type, COUNT(*) FROM playlist_videos pv JOIN videos v ON v.id = pv.video_id "

@@ -1,6 +1,7 @@
 #include "core/records.hpp"
 
 #include "core/utf8.hpp"
+#include "core/video_fields.hpp"
 
 namespace rk {
 
@@ -20,26 +21,19 @@ void write_json(JsonWriter& out, const Video& video) {
 }
 
 void write_json(JsonWriter& out, const Video& video, const std::function<void(JsonWriter&)>& write_tags) {
-    out.begin_object()
-        .key("id").value(video.id)
-        .key("title").value(video.title)
-        .key("duration").value(video.duration)
-        .key("thumbnailUrl").value(video.thumbnail_url)
-        .key("videoUrl").value(video.video_url)
-        .key("tags").begin_array();
-    write_tags(out);
-    out.end_array()
-        .key("rating").value(video.rating)
-        .key("createdAt").value(video.created_at)
-        .key("resolution").value(video.resolution)
-        .key("fileSize").value(video.file_size)
-        .key("mediaType").value(video.media_type)
-        .key("artist").value(video.artist)
-        .key("album").value(video.album)
-        .key("lastPosition").value(video.last_position)
-        .key("needsExternalPlayer").value(video.needs_external_player)
-        .key("customThumbnail").value(video.custom_thumbnail)
-        .end_object();
+    out.begin_object();
+    for_each_video_field([&](auto at) {
+        constexpr auto& field = video_field<at>;
+        out.key(field.key);
+        if constexpr (field.carry == Carry::tags) {
+            out.begin_array();
+            write_tags(out);
+            out.end_array();
+        } else {
+            out.value(video.*field.member);
+        }
+    });
+    out.end_object();
 }
 
 void write_json(JsonWriter& out, const Playlist& playlist) {
@@ -68,62 +62,53 @@ DbResult<std::string_view> display_text(const Statement& row, int column, std::s
 
 namespace {
 
-// Text into `target`, reusing its storage.
-DbResult<void> assign_text(const Statement& row, int column, std::string& target) {
-    std::string replaced;
-    auto view = display_text(row, column, replaced);
-    if (!view) return std::unexpected(view.error());
-    target.assign(*view);
+template <class T>
+DbResult<void> assign_read(DbResult<T> read, T& target) {
+    if (!read) return std::unexpected(std::move(read.error()));
+    target = *read;
     return {};
-}
-
-// Optional text, leniently: NULL and values of another class are absent.
-void assign_optional_text(const Statement& row, int column, std::optional<std::string>& target) {
-    std::string replaced;
-    if (!row.is_null(column)) {
-        if (auto view = display_text(row, column, replaced)) {
-            if (target) target->assign(*view);
-            else target.emplace(*view);
-            return;
-        }
-    }
-    target.reset();
-}
-
-// Optional text of a tag: NULL is absent, another class an error.
-DbResult<std::optional<std::string>> optional_display_text(const Statement& row, int column) {
-    if (row.is_null(column)) return std::optional<std::string>{};
-    std::string replaced;
-    auto view = display_text(row, column, replaced);
-    if (!view) return std::unexpected(view.error());
-    return std::optional<std::string>(*view);
 }
 
 }  // namespace
 
-DbResult<void> read_video_into(const Statement& row, Video& video) {
-    for (auto [column, target] : {std::pair{0, &video.id}, {1, &video.title}}) {
-        if (auto done = assign_text(row, column, *target); !done) return done;
-    }
-    auto duration = row.int64(2);
-    if (!duration) return std::unexpected(duration.error());
-    video.duration = *duration;
-    for (auto [column, target] : {std::pair{3, &video.thumbnail_url}, {4, &video.video_url}, {5, &video.created_at}}) {
-        if (auto done = assign_text(row, column, *target); !done) return done;
-    }
-    video.tags.clear();
-    video.rating = Statement::or_default(row.int32(6), 0);
-    assign_optional_text(row, 7, video.resolution);
-    if (auto size = row.int64(8)) video.file_size = *size;
-    else video.file_size.reset();
-    if (auto media_type = row.text_view(9)) video.media_type.assign(*media_type);
-    else video.media_type.assign("video");
-    assign_optional_text(row, 10, video.artist);
-    assign_optional_text(row, 11, video.album);
-    video.last_position = Statement::or_default(row.real(12), 0.0);
-    video.needs_external_player = Statement::or_default(row.boolean(13), false);
-    video.custom_thumbnail = Statement::or_default(row.boolean(14), false);
+DbResult<void> read_value(const Statement& row, int column, TextForm form, std::string& target) {
+    std::string replaced;
+    auto text = form == TextForm::shown ? display_text(row, column, replaced) : row.text_view(column);
+    if (!text) return std::unexpected(std::move(text.error()));
+    target.assign(*text);
     return {};
+}
+
+DbResult<void> read_value(const Statement& row, int column, TextForm, std::int64_t& target) {
+    return assign_read(row.int64(column), target);
+}
+
+DbResult<void> read_value(const Statement& row, int column, TextForm, std::int32_t& target) {
+    return assign_read(row.int32(column), target);
+}
+
+DbResult<void> read_value(const Statement& row, int column, TextForm, double& target) {
+    return assign_read(row.real(column), target);
+}
+
+DbResult<void> read_value(const Statement& row, int column, TextForm, bool& target) {
+    return assign_read(row.boolean(column), target);
+}
+
+DbResult<void> read_video_into(const Statement& row, Video& video) {
+    DbResult<void> done;
+    for_each_video_field([&](auto at) {
+        constexpr auto& field = video_field<at>;
+        if (!done) return;
+        if constexpr (field.carry == Carry::tags) {
+            video.tags.clear();
+        } else {
+            constexpr int column = statement_column(at);
+            done = read_column(row, column, field.reading, TextForm::shown, video.*field.member,
+                               empty_video().*field.member);
+        }
+    });
+    return done;
 }
 
 DbResult<Video> read_video(const Statement& row) {
@@ -136,11 +121,12 @@ DbResult<Tag> read_tag(const Statement& row, int first_column) {
     Tag tag;
     for (auto [column, target] : {std::pair{first_column, &tag.id}, {first_column + 1, &tag.name},
                                   {first_column + 2, &tag.category}}) {
-        if (auto done = assign_text(row, column, *target); !done) return std::unexpected(done.error());
+        if (auto done = read_value(row, column, TextForm::shown, *target); !done) return std::unexpected(done.error());
     }
-    auto thumbnail = optional_display_text(row, first_column + 3);
-    if (!thumbnail) return std::unexpected(thumbnail.error());
-    tag.representative_thumbnail = std::move(*thumbnail);
+    if (auto done = read_column(row, first_column + 3, Reading::strict, TextForm::shown, tag.representative_thumbnail,
+                                std::optional<std::string>{});
+        !done)
+        return std::unexpected(done.error());
     return tag;
 }
 

@@ -64,10 +64,7 @@ void write_json(JsonWriter& out, const Playlist& playlist);
 void write_json(JsonWriter& out, const DuplicateCandidate& candidate);
 
 // Column order the readers expect (the listing statements select them so):
-//  Video: id, title, duration, thumbnail_url, video_url, created_at, rating,
-//         resolution, file_size, media_type, artist, album, last_position,
-//         needs_external_player, custom_thumbnail — the first six strictly,
-//         the rest leniently with their defaults; tags are left empty.
+//  Video: video_column_list() (core/video_fields.hpp); tags are left empty.
 //  Tag: id, name, category, representative_thumbnail, from `first_column`.
 //  Playlist: id, name, created_at.
 //  DuplicateCandidate: id, title, duration, file_size.
@@ -76,6 +73,66 @@ void write_json(JsonWriter& out, const DuplicateCandidate& candidate);
 // sequence replaced by U+FFFD (the view then points into `replaced`), so that
 // one such record never hides the others. Another storage class stays an error.
 DbResult<std::string_view> display_text(const Statement& row, int column, std::string& replaced);
+
+// How a column is read.
+enum class Reading {
+    strict,   // a value of another storage class fails the read
+    lenient,  // such a value reads as the fallback (none when optional)
+    keyword,  // text the app writes from a fixed set: anything else, ill-formed
+              // UTF-8 included, reads as the fallback
+};
+
+// How text columns are read: as the user sees them, each ill-formed UTF-8
+// sequence replaced (display_text), or exactly as stored, ill-formed UTF-8
+// failing the read.
+enum class TextForm { shown, exact };
+
+// One value of a column into `target`; a failed read leaves it as it was.
+DbResult<void> read_value(const Statement& row, int column, TextForm form, std::string& target);
+DbResult<void> read_value(const Statement& row, int column, TextForm form, std::int64_t& target);
+DbResult<void> read_value(const Statement& row, int column, TextForm form, std::int32_t& target);
+DbResult<void> read_value(const Statement& row, int column, TextForm form, double& target);
+DbResult<void> read_value(const Statement& row, int column, TextForm form, bool& target);
+
+namespace detail {
+
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+
+// What a read fills: an optional value is made present first, keeping the
+// storage it had.
+template <class T>
+T& value_slot(T& target) {
+    return target;
+}
+template <class T>
+T& value_slot(std::optional<T>& target) {
+    if (!target) target.emplace();
+    return *target;
+}
+
+}  // namespace detail
+
+// A column into `target` by `reading`; `fallback` is what a lenient read that
+// fails gives. NULL reads as none into an optional value.
+template <class T>
+DbResult<void> read_column(const Statement& row, int column, Reading reading, TextForm form, T& target,
+                           const T& fallback) {
+    if constexpr (detail::is_optional<T>) {
+        if (row.is_null(column)) {
+            target.reset();
+            return {};
+        }
+    }
+    if (reading == Reading::keyword) form = TextForm::exact;
+    if (auto read = read_value(row, column, form, detail::value_slot(target)); !read) {
+        if (reading == Reading::strict) return read;
+        target = fallback;
+    }
+    return {};
+}
 
 DbResult<Video> read_video(const Statement& row);
 // The same into an existing record, reusing its storage (listings read

@@ -12,7 +12,9 @@
 #include "core/paths.hpp"
 #include "core/quoted_text.hpp"
 #include "core/timestamps.hpp"
+#include "core/video_fields.hpp"
 #include "exchange/archive.hpp"
+#include "exchange/record_fields.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 
@@ -48,31 +50,36 @@ std::optional<std::string> text_or_none(const Statement& row, int column) {
     return text ? std::optional<std::string>(std::move(*text)) : std::nullopt;
 }
 
-std::optional<std::int64_t> integer_or_none(const Statement& row, int column) {
-    auto number = row.int64(column);
-    return number ? std::optional<std::int64_t>(*number) : std::nullopt;
+// The archive's video keys are columns of `videos`: each is read by the rule
+// the video field table gives its column, texts exactly as stored.
+template <std::size_t Key>
+bool read_export_video_column(const Statement& row, VideoRow& video) {
+    constexpr auto& archived = std::get<Key>(manifest::Record<VideoRow>::fields);
+    constexpr std::size_t at = video_field_of_column(archived.key);
+    static_assert(at < video_field_count, "an archived video key that is no column of the video record");
+    static_assert(std::is_same_v<typename std::remove_cvref_t<decltype(archived)>::type, video_field_type<at>>);
+    constexpr auto& field = video_field<at>;
+    return read_column(row, static_cast<int>(Key), field.reading, TextForm::exact, video.*archived.member,
+                       empty_video().*field.member)
+        .has_value();
 }
 
 std::optional<VideoRow> read_export_video_row(const Statement& row) {
     VideoRow video;
-    auto id = row.text(0), title = row.text(1), thumbnail = row.text(3), path = row.text(4), created = row.text(5);
-    auto duration = row.int64(2);
-    if (!id || !title || !duration || !thumbnail || !path || !created) return std::nullopt;
-    video.id = std::move(*id);
-    video.title = std::move(*title);
-    video.duration = *duration;
-    video.thumbnail_url = std::move(*thumbnail);
-    video.video_url = std::move(*path);
-    video.created_at = std::move(*created);
-    video.rating = Statement::or_default(row.int32(6), 0);
-    video.resolution = text_or_none(row, 7);
-    video.file_size = integer_or_none(row, 8);
-    video.media_type = Statement::or_default(row.text(9), std::string("video"));
-    video.artist = text_or_none(row, 10);
-    video.album = text_or_none(row, 11);
-    video.needs_external_player = integer_or_none(row, 12).value_or(0) != 0;
-    video.custom_thumbnail = integer_or_none(row, 13).value_or(0) != 0;
+    const bool read = [&]<std::size_t... Key>(std::index_sequence<Key...>) {
+        return (read_export_video_column<Key>(row, video) && ...);
+    }(std::make_index_sequence<manifest::field_count<VideoRow>>{});
+    if (!read) return std::nullopt;
     return video;
+}
+
+std::string export_videos_statement() {
+    std::string columns;
+    manifest::for_each_field<VideoRow>([&](const auto& field) {
+        if (!columns.empty()) columns += ", ";
+        columns += field.key;
+    });
+    return "SELECT " + columns + " FROM videos";
 }
 
 std::optional<TagRow> read_export_tag_row(const Statement& row) {
@@ -109,7 +116,7 @@ std::optional<FolderThumbRow> read_export_folder_thumb(const Statement& row) {
 // Prepares `sql` and collects its rows into `rows`; only a statement that
 // cannot be prepared fails.
 template <class Row, class Read>
-std::expected<void, std::string> collect(Database& db, const char* sql, Read read, std::vector<Row>& rows) {
+std::expected<void, std::string> collect(Database& db, std::string_view sql, Read read, std::vector<Row>& rows) {
     auto statement = db.prepare(sql);
     if (!statement) return std::unexpected(sql_error_to_string(statement.error()));
     rows = collect_export_rows(*statement, read);
@@ -118,10 +125,7 @@ std::expected<void, std::string> collect(Database& db, const char* sql, Read rea
 
 std::expected<void, std::string> read_tables(Database& db, LibraryExport& document) {
     std::expected<void, std::string> done;
-    done = collect(db,
-                   "SELECT id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size, "
-                   "media_type, artist, album, needs_external_player, custom_thumbnail FROM videos",
-                   read_export_video_row, document.videos);
+    done = collect(db, export_videos_statement(), read_export_video_row, document.videos);
     if (done) done = collect(db, "SELECT id, name, category, representative_thumbnail FROM tags", read_export_tag_row,
                              document.tags);
     if (done) done = collect(db, "SELECT video_id, tag_id FROM video_tags", read_export_video_tag, document.video_tags);

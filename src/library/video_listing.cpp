@@ -8,24 +8,25 @@
 #include <string_view>
 
 #include "core/records.hpp"
+#include "core/video_fields.hpp"
 
 namespace rk {
 
 namespace {
-
-constexpr const char* kListVideos =
-    "SELECT id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size, "
-    "media_type, artist, album, last_position, needs_external_player, custom_thumbnail "
-    "FROM videos ORDER BY created_at DESC";
-constexpr const char* kListVideoTags =
-    "SELECT vt.video_id, t.id, t.name, t.category, t.representative_thumbnail "
-    "FROM tags t JOIN video_tags vt ON t.id = vt.tag_id";
 
 // Answer bytes reserved per record beyond its tags; the buffer only grows
 // past it for unusually long texts, and pages never written cost nothing.
 constexpr std::size_t kReservedPerVideo = 1024;
 
 }  // namespace
+
+const ListingStatements& video_listing_statements() {
+    static const ListingStatements statements{
+        "SELECT " + video_column_list() + " FROM videos ORDER BY created_at DESC",
+        "SELECT vt.video_id, t.id, t.name, t.category, t.representative_thumbnail "
+        "FROM tags t JOIN video_tags vt ON t.id = vt.tag_id"};
+    return statements;
+}
 
 TagLinks::TagLinks(std::size_t expected_videos) {
     rehash(std::bit_ceil(std::max<std::size_t>(16, expected_videos * 2)));
@@ -76,7 +77,7 @@ void TagLinks::rehash(std::size_t size) {
 DbResult<void> TagLinks::read(Database& db) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> links;  // record, tag; engine order
     std::string replaced_video_id, replaced_tag_id;
-    auto walked = db.for_each_row(kListVideoTags, [&](const Statement& row) -> DbResult<void> {
+    auto walked = db.for_each_row(video_listing_statements().tag_links, [&](const Statement& row) -> DbResult<void> {
         // Every column on every row, of the class it must have.
         auto video_id = display_text(row, 0, replaced_video_id);
         if (!video_id) return std::unexpected(video_id.error());
@@ -190,16 +191,14 @@ private:
 
 // The listing in columns, for the page to decode into the same records: one
 // JSON array holding the count, a table of shared texts, the tags carried,
-// then one array per field, in record order. Texts few records differ in
-// (folders, resolutions, media types, artists, albums) are positions in the
-// shared table, -1 for null; a path is its folder (up to its last "/") and
-// the rest, a thumbnail's rest after the record's id a shared text; flags
-// are 0 or 1; each record's tags are a count and that many
-// positions in the tag table. A field's values are written exactly as its
-// records' JSON writes them, so they read back the same. A column of numbers
-// that mostly repeat goes out as its runs, {"runs":[value,count,...]}, when
-// that is shorter: most of a large library's flags, positions and ratings
-// are equal, and every byte of the answer costs time crossing to the page.
+// then each field's columns in the order of the field table, each as its
+// `Carry` says, in record order. A field's values are written exactly as its
+// records' JSON writes them, so they read back the same. Texts few records
+// differ in (folders, resolutions, media types, artists, albums) are written
+// once; a column of numbers that mostly repeat goes out as its runs,
+// {"runs":[value,count,...]}, when that is shorter: most of a large
+// library's flags, positions and ratings are equal, and every byte of the
+// answer costs time crossing to the page.
 class ColumnsListing {
 public:
     ColumnsListing(std::size_t, const TagLinks& links) : links_(links) {
@@ -208,27 +207,11 @@ public:
 
     void add(const Video& video, std::span<const std::uint32_t> carried) {
         ++count_;
-        column(Field::id).value(video.id);
-        column(Field::title).value(video.title);
-        numbers(Field::duration).add(video.duration);
-        add_thumbnail(video.thumbnail_url, video.id);
-        add_path(Field::video_folder, video.video_url);
-        numbers(Field::tag_count).add(static_cast<std::uint64_t>(carried.size()));
-        for (const std::uint32_t tag : carried) column(Field::tag_positions).value(tag_position(tag));
-        numbers(Field::rating).add(video.rating);
-        column(Field::created_at).value(video.created_at);
-        numbers(Field::resolution).add(shared_or_null(video.resolution));
-        numbers(Field::file_size).add(video.file_size);
-        numbers(Field::media_type).add(shared(video.media_type));
-        numbers(Field::artist).add(shared_or_null(video.artist));
-        numbers(Field::album).add(shared_or_null(video.album));
-        numbers(Field::last_position).add(video.last_position);
-        numbers(Field::needs_external_player).add(std::int64_t{video.needs_external_player});
-        numbers(Field::custom_thumbnail).add(std::int64_t{video.custom_thumbnail});
+        for_each_video_field([&](auto at) { add_field<at>(video, carried); });
     }
 
     std::string finish() && {
-        JsonWriter out;
+        JsonWriter out;  // the header (compact_header), then the fields' columns
         out.begin_array().value(static_cast<std::uint64_t>(count_)).raw(texts_.end_array().str());
         out.raw(tags_.end_array().str());
         for (std::size_t at = 0; at < columns_.size(); ++at) {
@@ -239,37 +222,46 @@ public:
     }
 
 private:
-    // Column order as the page reads them; each path takes two: its folder, then the rest.
-    enum class Field {
-        id, title, duration, thumbnail_folder, thumbnail_name, video_folder, video_name, tag_count,
-        tag_positions, rating, created_at, resolution, file_size, media_type, artist, album, last_position,
-        needs_external_player, custom_thumbnail, count_
-    };
+    static constexpr std::size_t kColumns = compact_column(video_field_count);
 
-    JsonWriter& column(Field field) { return columns_[static_cast<std::size_t>(field)]; }
-    RunsColumn& numbers(Field field) {
-        auto& numbers = number_columns_[static_cast<std::size_t>(field)];
+    template <std::size_t Field>
+    void add_field(const Video& video, std::span<const std::uint32_t> carried) {
+        constexpr auto& field = video_field<Field>;
+        constexpr std::size_t at = compact_column(Field);
+        const auto& value = video.*field.member;
+        if constexpr (field.carry == Carry::plain) columns_[at].value(value);
+        else if constexpr (field.carry == Carry::number) numbers(at).add(value);
+        else if constexpr (field.carry == Carry::shared) numbers(at).add(shared_position(value));
+        else if constexpr (field.carry == Carry::flag) numbers(at).add(std::int64_t{value});
+        else if constexpr (field.carry == Carry::path) columns_[at + 1].value(add_folder(at, value));
+        else if constexpr (field.carry == Carry::thumbnail) add_thumbnail(at, value, video.id);
+        else if constexpr (field.carry == Carry::tags) add_tags(at, carried);
+    }
+
+    RunsColumn& numbers(std::size_t at) {
+        auto& numbers = number_columns_[at];
         if (!numbers) numbers.emplace();
         return *numbers;
     }
 
-    // Writes the folder; gives the rest for its own column.
-    std::string_view add_folder(Field folder_field, std::string_view path) {
+    // Writes the folder; gives the rest for the next column.
+    std::string_view add_folder(std::size_t at, std::string_view path) {
         const std::size_t cut = path.rfind('/') + 1;  // 0 when there is no "/"
-        numbers(folder_field).add(shared(path.substr(0, cut)));
+        numbers(at).add(shared(path.substr(0, cut)));
         return path.substr(cut);
-    }
-
-    void add_path(Field folder_field, std::string_view path) {
-        column(static_cast<Field>(static_cast<int>(folder_field) + 1)).value(add_folder(folder_field, path));
     }
 
     // A record's own thumbnail is named by its id: that name is the shared
     // text that follows the id (".webp"), written as its position.
-    void add_thumbnail(std::string_view path, std::string_view id) {
-        const std::string_view name = add_folder(Field::thumbnail_folder, path);
-        if (name.starts_with(id)) column(Field::thumbnail_name).value(shared(name.substr(id.size())));
-        else column(Field::thumbnail_name).value(name);
+    void add_thumbnail(std::size_t at, std::string_view path, std::string_view id) {
+        const std::string_view name = add_folder(at, path);
+        if (name.starts_with(id)) columns_[at + 1].value(shared(name.substr(id.size())));
+        else columns_[at + 1].value(name);
+    }
+
+    void add_tags(std::size_t at, std::span<const std::uint32_t> carried) {
+        numbers(at).add(static_cast<std::uint64_t>(carried.size()));
+        for (const std::uint32_t tag : carried) columns_[at + 1].value(tag_position(tag));
     }
 
     std::int64_t shared(std::string_view text) {
@@ -277,7 +269,8 @@ private:
         if (added) texts_.value(text);
         return static_cast<std::int64_t>(entry->second);
     }
-    std::int64_t shared_or_null(const std::optional<std::string>& text) { return text ? shared(*text) : -1; }
+    std::int64_t shared_position(const std::string& text) { return shared(text); }
+    std::int64_t shared_position(const std::optional<std::string>& text) { return text ? shared(*text) : -1; }
 
     std::uint32_t tag_position(std::uint32_t tag) {
         auto [entry, added] = tag_positions_.try_emplace(tag, static_cast<std::uint32_t>(tag_positions_.size()));
@@ -291,9 +284,9 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> tag_positions_;
     JsonWriter texts_ = std::move(JsonWriter().begin_array());
     JsonWriter tags_ = std::move(JsonWriter().begin_array());
-    std::array<JsonWriter, static_cast<std::size_t>(Field::count_)> columns_;
+    std::array<JsonWriter, kColumns> columns_;
     // The columns of numbers; their place in `columns_` stays unused.
-    std::array<std::optional<RunsColumn>, static_cast<std::size_t>(Field::count_)> number_columns_;
+    std::array<std::optional<RunsColumn>, kColumns> number_columns_;
 };
 
 struct BuiltListing {
@@ -309,9 +302,10 @@ DbResult<BuiltListing> build_listing(Database& db) {
     const auto count = db.query_row("SELECT COUNT(*) FROM videos", [](const Statement& row) { return row.int64(0); });
     const auto videos = static_cast<std::size_t>(std::max<std::int64_t>(count.value_or(0), 0));
     TagLinks links(videos);
+    const std::string& list_videos = video_listing_statements().records;
     if (auto tagged = links.read(db); !tagged) {
         // The listing's own failure is the one to answer when both fail.
-        if (auto listed = db.for_each_row(kListVideos, [](const Statement& row) -> DbResult<void> {
+        if (auto listed = db.for_each_row(list_videos, [](const Statement& row) -> DbResult<void> {
                 auto video = read_video(row);
                 if (!video) return std::unexpected(video.error());
                 return {};
@@ -324,7 +318,7 @@ DbResult<BuiltListing> build_listing(Database& db) {
     Form out(videos, links);
     std::size_t listed_count = 0;
     Video video;  // one record, refilled row by row
-    auto listed = db.for_each_row(kListVideos, [&](const Statement& row) -> DbResult<void> {
+    auto listed = db.for_each_row(list_videos, [&](const Statement& row) -> DbResult<void> {
         if (auto read = read_video_into(row, video); !read) return read;
         out.add(video, links.tags_of(video.id));
         ++listed_count;

@@ -27,6 +27,13 @@ DbResult<JsonText> get_videos(AnswerForm form, ProgramState& state);
 // call finds it ready; does nothing when the kept one is still current.
 void prepare_video_listing(ProgramState& state);
 
+// The statements the listing runs.
+struct ListingStatements {
+    std::string records;    // every record, newest first
+    std::string tag_links;  // every tag link
+};
+const ListingStatements& video_listing_statements();
+
 // Every tag link of the library: each tag once, and per record the tags it
 // carries in the order the engine gives. Flat, for 300,000 links: record ids
 // in one arena behind an open-addressing table, links grouped by record

@@ -7,6 +7,7 @@
 #include "core/ids.hpp"
 #include "core/records.hpp"
 #include "core/timestamps.hpp"
+#include "core/video_fields.hpp"
 #include "test_support.hpp"
 
 namespace rk {
@@ -19,10 +20,7 @@ protected:
     // Reads the one video row through the reader the listing uses.
     std::string video_json() {
         auto db = state->db.lock();
-        auto video = db->query_row(
-            "SELECT id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size, "
-            "media_type, artist, album, last_position, needs_external_player, custom_thumbnail FROM videos",
-            read_video);
+        auto video = db->query_row("SELECT " + video_column_list() + " FROM videos", read_video);
         if (!video) return "ERR " + video.error().message;
         return to_json_text(*video);
     }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/data_layout.hpp"
+#include "core/video_fields.hpp"
 #include "library/video_listing.hpp"
 #include "library_test_support.hpp"
 
@@ -147,11 +148,13 @@ TEST_F(VideoListing, ColumnsOfRepeatedNumbersGoAsRunsOnlyWhenShorter) {
     for (int at = 0; at < 12; ++at) add_video("v" + std::to_string(at), "/m/" + std::to_string(at) + ".mp4");
     sql("UPDATE videos SET duration = rowid, rating = CASE WHEN rowid > 10 THEN 3 ELSE 0 END");
     const Json columns = Json::parse(get_videos(AnswerForm::columns, *state).value().text);
-    constexpr int kDuration = 5, kRating = 12, kNeedsExternalPlayer = 20;
-    ASSERT_TRUE(columns[kDuration].is_array());
-    EXPECT_EQ(columns[kDuration].size(), 12u);
-    EXPECT_EQ(columns[kNeedsExternalPlayer], Json::parse(R"({"runs":[0,12]})"));
-    const Json& ratings = columns[kRating]["runs"];
+    const auto column_of = [&](std::string_view name) -> const Json& {
+        return columns[compact_header.size() + compact_column(video_field_of_column(name))];
+    };
+    ASSERT_TRUE(column_of("duration").is_array());
+    EXPECT_EQ(column_of("duration").size(), 12u);
+    EXPECT_EQ(column_of("needs_external_player"), Json::parse(R"({"runs":[0,12]})"));
+    const Json& ratings = column_of("rating")["runs"];
     ASSERT_TRUE(ratings.is_array());
     std::multiset<int> expanded;
     for (std::size_t at = 0; at + 1 < ratings.size(); at += 2)

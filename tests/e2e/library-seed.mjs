@@ -1,6 +1,6 @@
 // Seeds a library straight into the database file: rk-invoke makes the schema, sqlite3 the rows.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { appId, seedWithRkInvoke } from './harness.mjs';
 
@@ -13,10 +13,32 @@ function sql(dataHome, script) {
 }
 
 const quote = (value) => (value === null ? 'NULL' : `'${String(value).replaceAll("'", "''")}'`);
+const sqlValue = (value) =>
+  typeof value === 'number' ? String(value) : typeof value === 'boolean' ? String(Number(value)) : quote(value);
+
+// The record's fields by their keys, with their columns, as the core's field table names them.
+const layoutFile = new URL('../../ui/src/lib/video-fields.json', import.meta.url);
+const columnOf = new Map(
+  JSON.parse(readFileSync(layoutFile, 'utf8'))
+    .fields.filter((field) => field.column !== null)
+    .map((field) => [field.key, field.column]),
+);
+const shortNames = { path: 'videoUrl', thumbnail: 'thumbnailUrl' };
+
+/** One `videos` row: `video`'s fields by their record keys, `path` and `thumbnail` short for `videoUrl` and `thumbnailUrl`. */
+function videoInsert(video, createdAt) {
+  const fields = { duration: 60, thumbnailUrl: '', videoUrl: `/media/${video.id}.mp4`, createdAt };
+  for (const [key, value] of Object.entries(video)) if (key !== 'tags') fields[shortNames[key] ?? key] = value;
+  const columns = Object.keys(fields).map((key) => {
+    if (!columnOf.has(key)) throw new Error(`A video record has no field "${key}"`);
+    return columnOf.get(key);
+  });
+  return `INSERT INTO videos (${columns.join(', ')}) VALUES (${Object.values(fields).map(sqlValue).join(', ')});`;
+}
 
 /**
- * Rows of `videos`: {id, title, duration, thumbnail, path, rating, resolution, fileSize, mediaType, artist,
- * album, tags: [tagId]}.
+ * Rows of `videos`, each any of the record's fields by its key, and `tags`: its tag ids. `duration`,
+ * `thumbnailUrl`, `videoUrl` and `createdAt` have defaults of their own.
  */
 export function seedLibrary(dataHome, { videos = [], tags = [], playlists = [] }) {
   // Any quiet command makes the database and its schema.
@@ -24,12 +46,7 @@ export function seedLibrary(dataHome, { videos = [], tags = [], playlists = [] }
   const lines = ['BEGIN;'];
   videos.forEach((video, at) => {
     const created = new Date(Date.UTC(2024, 0, 1, 0, 0, at)).toISOString().replace('Z', '+00:00');
-    lines.push(
-      `INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, file_size, media_type, artist, album)
-       VALUES (${[video.id, video.title, video.duration ?? 60, video.thumbnail ?? '', video.path ?? `/media/${video.id}.mp4`,
-         created, video.rating ?? 0, video.resolution ?? null, video.fileSize ?? null, video.mediaType ?? 'video',
-         video.artist ?? null, video.album ?? null].map((v) => (typeof v === 'number' ? v : quote(v))).join(', ')});`,
-    );
+    lines.push(videoInsert(video, created));
     for (const tagId of video.tags ?? []) lines.push(`INSERT INTO video_tags VALUES (${quote(video.id)}, ${quote(tagId)});`);
   });
   for (const tag of tags) {

@@ -6,6 +6,10 @@
 //
 // rk-invoke --list
 // Prints the command table and the events: ui/src/lib/command-names.json.
+//
+// rk-invoke --video-fields
+// Prints the video record's fields as the page decodes the compact listing:
+// ui/src/lib/video-fields.json.
 #include <iostream>
 #include <mutex>
 #include <string_view>
@@ -14,6 +18,7 @@
 
 #include "app/startup.hpp"
 #include "commands/dispatcher.hpp"
+#include "core/video_fields.hpp"
 
 namespace {
 
@@ -38,7 +43,8 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: rk-invoke --data-dir DIR COMMAND [JSON]\n       rk-invoke --list\n";
+    std::cerr << "usage: rk-invoke --data-dir DIR COMMAND [JSON]\n       rk-invoke --list\n"
+                 "       rk-invoke --video-fields\n";
     return 2;
 }
 
@@ -47,6 +53,10 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--list") {
         std::cout << rk::command_listing();
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--video-fields") {
+        std::cout << rk::video_fields_listing();
         return 0;
     }
     if (argc < 4 || std::string_view(argv[1]) != "--data-dir") return usage();

@@ -1,4 +1,5 @@
 import type { Tag, Video } from '../src/lib/records';
+import { emptyVideo } from '../src/lib/video-columns';
 
 const words = ['Live', 'clip', 'Holiday', 'Konzert', 'Ärger', '音楽', 'Session', 'demo', 'Final', 'take'];
 
@@ -22,10 +23,10 @@ export function syntheticLibrary(count: number): Video[] {
     const seconds = 1_600_000_000 + next(100_000_000);
     const stamp = new Date(seconds * 1000).toISOString().slice(0, 19);
     return {
+      ...emptyVideo,
       id: `id-${at}`,
       title,
       duration: next(7200),
-      thumbnailUrl: '',
       videoUrl: `${folder}/${title}.mp4`,
       tags: Array.from({ length: next(4) }, () => tags[next(tags.length)] as Tag),
       rating: next(7) - 3,
@@ -33,11 +34,6 @@ export function syntheticLibrary(count: number): Video[] {
       resolution: '1920x1080',
       fileSize: next(1 << 30),
       mediaType: next(5) === 0 ? 'audio' : 'video',
-      artist: null,
-      album: null,
-      lastPosition: 0,
-      needsExternalPlayer: false,
-      customThumbnail: false,
     };
   });
 }

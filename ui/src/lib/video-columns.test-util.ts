@@ -1,8 +1,9 @@
 import type { Tag, Video } from './records';
+import layout from './video-fields.json';
 
 /**
- * `videos` in the core's compact columns (src/library/video_listing.cpp), for fake shells: the
- * page's decoder reads it back into the same records.
+ * `videos` in the core's compact columns (src/library/video_listing.cpp), for fake shells: each
+ * field carried as video-fields.json says, so the page's decoder reads it back into the same records.
  */
 export function encodeVideoColumns(videos: readonly Video[]): string {
   const texts: string[] = [];
@@ -20,38 +21,50 @@ export function encodeVideoColumns(videos: readonly Video[]): string {
   };
   const folder = (path: string) => shared(path.slice(0, path.lastIndexOf('/') + 1));
   const name = (path: string) => path.slice(path.lastIndexOf('/') + 1);
-  const column = <T,>(value: (video: Video) => T) => videos.map(value);
-  const columns = [
-    column((v) => v.id),
-    column((v) => v.title),
-    column((v) => v.duration),
-    column((v) => folder(v.thumbnailUrl)),
-    column((v) => {
-      const thumbnail = name(v.thumbnailUrl);
-      return thumbnail.startsWith(v.id) ? shared(thumbnail.slice(v.id.length)) : thumbnail;
-    }),
-    column((v) => folder(v.videoUrl)),
-    column((v) => name(v.videoUrl)),
-    column((v) => v.tags.length),
-    videos.flatMap((v) => v.tags.map(tagPosition)),
-    column((v) => v.rating),
-    column((v) => v.createdAt),
-    column((v) => shared(v.resolution)),
-    column((v) => v.fileSize),
-    column((v) => shared(v.mediaType)),
-    column((v) => shared(v.artist)),
-    column((v) => shared(v.album)),
-    column((v) => v.lastPosition),
-    column((v) => (v.needsExternalPlayer ? 1 : 0)),
-    column((v) => (v.customThumbnail ? 1 : 0)),
-  ];
-  // Columns of numbers go as runs when that is shorter, as the core sends them.
-  const numbers = new Set([2, 3, 5, 7, 9, 11, 12, 13, 14, 15, 16, 17, 18]);
-  const columnTexts = columns.map((values, at) => (numbers.has(at) ? shorterForm(values as number[]) : JSON.stringify(values)));
-  return `[${[String(videos.length), JSON.stringify(texts), JSON.stringify(tags), ...columnTexts].join(',')}]`;
+  const plain = (values: readonly unknown[]) => JSON.stringify(values);
+  const columnsOf = (key: keyof Video, carry: string): string[] => {
+    const values = videos.map((video) => video[key]);
+    switch (carry) {
+      case 'plain':
+        return [plain(values)];
+      case 'number':
+        return [numbers(values as (number | null)[])];
+      case 'shared':
+        return [numbers((values as (string | null)[]).map(shared))];
+      case 'flag':
+        return [numbers(values.map((value) => (value ? 1 : 0)))];
+      case 'path':
+        return [numbers((values as string[]).map(folder)), plain((values as string[]).map(name))];
+      case 'thumbnail':
+        return [
+          numbers((values as string[]).map(folder)),
+          plain(
+            videos.map((video, at) => {
+              const thumbnail = name(values[at] as string);
+              return thumbnail.startsWith(video.id) ? shared(thumbnail.slice(video.id.length)) : thumbnail;
+            }),
+          ),
+        ];
+      case 'tags':
+        return [
+          numbers(videos.map((video) => video.tags.length)),
+          plain(videos.flatMap((video) => video.tags.map(tagPosition))),
+        ];
+      default:
+        throw new Error(`The page does not know the carry "${carry}"`);
+    }
+  };
+  const fieldColumns = layout.fields.flatMap(({ key, carry }) => columnsOf(key as keyof Video, carry));
+  const headerTexts: Record<string, string> = {
+    count: String(videos.length),
+    texts: JSON.stringify(texts),
+    tags: JSON.stringify(tags),
+  };
+  return `[${[...layout.header.map((element) => headerTexts[element]), ...fieldColumns].join(',')}]`;
 }
 
-function shorterForm(values: readonly (number | null)[]): string {
+/** A column of numbers, as runs when that is shorter, as the core sends them. */
+function numbers(values: readonly (number | null)[]): string {
   const plain = JSON.stringify(values);
   const runs: (number | null)[] = [];
   for (const value of values) {

@@ -1,8 +1,10 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, expectTypeOf, it } from 'vitest';
 import { tag, video } from '../library/library-fixture.test-util';
+import type { Video } from './records';
 import { runToEnd } from './slices';
 import { scanVideoColumnsSteps } from './video-columns';
 import { encodeVideoColumns } from './video-columns.test-util';
+import layout from './video-fields.json';
 
 describe('the library columns', () => {
   const live = tag('Live');
@@ -52,5 +54,13 @@ describe('the library columns', () => {
     for (const key of ['title', 'mediaType', 'rating', 'duration', 'createdAt'] as const) {
       expect(runToEnd(columns.fieldSteps(key))).toEqual(library.map((item) => item[key]));
     }
+  });
+});
+
+describe("the core's field table", () => {
+  it('names the fields of the page\'s record type, in the order of the JSON records', () => {
+    // The page's type check fails while video-fields.json and `Video` name different fields.
+    expectTypeOf<keyof typeof layout.record>().toEqualTypeOf<keyof Video>();
+    expect(layout.fields.map((field) => field.key)).toEqual(Object.keys(layout.record));
   });
 });

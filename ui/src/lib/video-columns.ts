@@ -3,58 +3,51 @@
 // and tag once for the whole library: a third of the text to cross the bridge and to parse, and the
 // records share those strings and tag objects instead of holding a copy each.
 //
-// The text is one JSON array: the record count, the shared texts, the tags, then one array per field
-// in record order (see `Columns`). A shared text is a position in the texts, -1 for null; a path is
-// the shared text of its folder (up to its last "/") followed by the rest, where a thumbnail named by
-// its record's id (its own, "<id>.webp") gives the rest after the id as a shared text; flags are 0 or
-// 1; each record's tags are a count and that many positions in the tags. A column of numbers may come
-// as its runs of equal values instead, {"runs": [value, count, ...]}, when that is shorter.
+// The text is one JSON array: the header (the record count, the shared texts, the tags), then each
+// field's columns in the order of video-fields.json, which the core prints from its field table. A
+// field's carry says how its values go: "plain" and "number" as the records' JSON writes them; "shared"
+// as a position in the texts, -1 for null; "flag" as 0 or 1; "path" as the shared text of its folder (up
+// to its last "/") followed by the rest, where for "thumbnail" a rest that begins with its record's id
+// (its own, "<id>.webp") comes as the shared text after the id; "tags" as each record's count followed
+// by that many positions in the tags. A column of numbers may come as its runs of equal values instead,
+// {"runs": [value, count, ...]}, when that is shorter.
 
 import { arrayElementTextsSteps, flatArrayElementsAt, flatArraySteps, type ElementText } from './json-array';
 import type { Tag, Video } from './records';
 import { inBatches, type Steps } from './slices';
+import layout from './video-fields.json';
 
-type Columns = [
-  count: number,
-  texts: string[],
-  tags: Tag[],
-  id: string[],
-  title: string[],
-  duration: number[],
-  thumbnailFolder: number[],
-  thumbnailName: (string | number)[],
-  videoFolder: number[],
-  videoName: string[],
-  tagCount: number[],
-  tagPositions: number[],
-  rating: number[],
-  createdAt: string[],
-  resolution: number[],
-  fileSize: (number | null)[],
-  mediaType: number[],
-  artist: number[],
-  album: number[],
-  lastPosition: (number | null)[],
-  needsExternalPlayer: number[],
-  customThumbnail: number[],
-];
+/** The columns each carry takes. */
+const carryWidths = { plain: 1, number: 1, shared: 1, flag: 1, path: 2, thumbnail: 2, tags: 2 } as const;
+type Carry = keyof typeof carryWidths;
+
+interface FieldColumns {
+  key: keyof Video;
+  carry: Carry;
+  /** Its first column. */
+  at: number;
+}
+
+const header = {
+  count: layout.header.indexOf('count'),
+  texts: layout.header.indexOf('texts'),
+  tags: layout.header.indexOf('tags'),
+};
+
+const fieldColumns: FieldColumns[] = [];
+let columnCount = layout.header.length;
+for (const { key, carry } of layout.fields) {
+  fieldColumns.push({ key: key as keyof Video, carry: carry as Carry, at: columnCount });
+  columnCount += carryWidths[carry as Carry];
+}
+const fieldNamed = (key: keyof Video) => fieldColumns.find((field) => field.key === key) as FieldColumns;
+const tagsField = fieldColumns.find((field) => field.carry === 'tags') as FieldColumns;
+
+/** A record with every field at the value the core gives a record that lacks it. */
+export const emptyVideo: Video = layout.record;
 
 /** The fields of an item that order and filter the lists. */
 export type ListFields = Pick<Video, 'title' | 'mediaType' | 'rating' | 'duration' | 'createdAt'>;
-
-const column = {
-  count: 0,
-  texts: 1,
-  tags: 2,
-  title: 4,
-  duration: 5,
-  tagCount: 10,
-  tagPositions: 11,
-  rating: 12,
-  createdAt: 13,
-  mediaType: 16,
-} as const;
-const columnCount = 22;
 
 // Most items carry no tag: they share one empty list rather than hold one each.
 const noTags: Tag[] = [];
@@ -74,15 +67,16 @@ export class VideoColumns {
     private readonly elements: readonly ElementText[],
   ) {
     if (elements.length !== columnCount) throw new SyntaxError('The library columns are incomplete');
-    this.count = this.column(column.count) as number;
+    this.count = this.column(header.count) as number;
     this.records = new Array<Video | undefined>(this.count);
   }
 
   /** One field of every item, in library order. */
   *fieldSteps<K extends keyof ListFields>(key: K): Steps<readonly ListFields[K][]> {
-    const values = (yield* this.columnSteps(column[key])) as unknown[];
-    if (key !== 'mediaType') return values as ListFields[K][];
-    const texts = this.column(column.texts) as string[];
+    const field = fieldNamed(key);
+    const values = (yield* this.columnSteps(field.at)) as unknown[];
+    if (field.carry !== 'shared') return values as ListFields[K][];
+    const texts = this.column(header.texts) as string[];
     return (values as number[]).map((at) => sharedText(texts, at) as ListFields[K]);
   }
 
@@ -99,7 +93,7 @@ export class VideoColumns {
   /** Every record in library order: the columns parsed one at a time, then the records built a batch at a time. */
   *recordsSteps(): Steps<Video[]> {
     for (let index = 0; index < columnCount; index++) yield* this.columnSteps(index);
-    const build = recordBuilder(this.parsed as Columns);
+    const build = recordBuilder(this.parsed);
     yield* inBatches(this.count, (from, to) => {
       for (let at = from; at < to; at++) this.records[at] ??= build(at);
     });
@@ -111,7 +105,7 @@ export class VideoColumns {
    * are short, and parsed at once.
    */
   private *columnSteps(index: number): Steps<unknown> {
-    if (!(index in this.parsed) && index > column.tags && !this.inRuns(index)) {
+    if (!(index in this.parsed) && index >= layout.header.length && !this.inRuns(index)) {
       this.parsed[index] = yield* flatArraySteps(this.json, this.elements[index] as ElementText);
     }
     return this.column(index);
@@ -134,8 +128,8 @@ export class VideoColumns {
    * The columns with, for those not parsed yet, only the elements of the records at `positions`
    * (ascending): the shared texts, the tags and the tag counts are parsed whole.
    */
-  private columnsHolding(positions: readonly number[]): Columns {
-    const tagCount = this.column(column.tagCount) as number[];
+  private columnsHolding(positions: readonly number[]): unknown[] {
+    const tagCount = this.column(tagsField.at) as number[];
     const firstTag = tagStarts(tagCount);
     const tagOffsets = positions.flatMap((at) =>
       Array.from({ length: tagCount[at] as number }, (_, next) => (firstTag[at] as number) + next),
@@ -147,11 +141,11 @@ export class VideoColumns {
       });
       return values;
     };
-    const parsedWhole = [column.count, column.texts, column.tags, column.tagCount] as number[];
+    const parsedWhole = (index: number) => index < layout.header.length || index === tagsField.at;
     return Array.from({ length: columnCount }, (_, index) => {
-      if (index in this.parsed || parsedWhole.includes(index) || this.inRuns(index)) return this.column(index);
-      return sparse(index, index === column.tagPositions ? tagOffsets : positions);
-    }) as Columns;
+      if (index in this.parsed || parsedWhole(index) || this.inRuns(index)) return this.column(index);
+      return sparse(index, index === tagsField.at + 1 ? tagOffsets : positions);
+    });
   }
 }
 
@@ -179,63 +173,49 @@ function tagStarts(tagCount: readonly number[]): Uint32Array {
   return firstTag;
 }
 
-function recordBuilder(columns: Columns): (at: number) => Video {
-  const [
-    ,
-    texts,
-    tags,
-    id,
-    title,
-    duration,
-    thumbnailFolder,
-    thumbnailName,
-    videoFolder,
-    videoName,
-    tagCount,
-    tagPositions,
-    rating,
-    createdAt,
-    resolution,
-    fileSize,
-    mediaType,
-    artist,
-    album,
-    lastPosition,
-    needsExternalPlayer,
-    customThumbnail,
-  ] = columns;
-  const firstTag = tagStarts(tagCount);
-  const shared = (at: number) => sharedText(texts, at);
-  const tagsOf = (at: number) => {
-    const carried = tagCount[at] === 0 ? noTags : [];
-    for (let next = firstTag[at] as number, left = tagCount[at] as number; left > 0; left--) {
-      carried.push(tags[tagPositions[next++] as number] as Tag);
+function recordBuilder(columns: readonly unknown[]): (at: number) => Video {
+  const texts = columns[header.texts] as string[];
+  const tags = columns[header.tags] as Tag[];
+  const ids = columns[fieldNamed('id').at] as string[];
+  const valueOf = ({ carry, at: first }: FieldColumns): ((at: number) => unknown) => {
+    const values = columns[first] as unknown[];
+    const rest = columns[first + 1] as unknown[];
+    switch (carry) {
+      case 'plain':
+      case 'number':
+        return (at) => values[at];
+      case 'shared':
+        return (at) => sharedText(texts, values[at] as number);
+      case 'flag':
+        return (at) => values[at] === 1;
+      case 'path':
+        return (at) => (texts[values[at] as number] as string) + (rest[at] as string);
+      case 'thumbnail':
+        return (at) => {
+          const name = rest[at];
+          const own = typeof name === 'number' ? (ids[at] as string) + (texts[name] as string) : (name as string);
+          return (texts[values[at] as number] as string) + own;
+        };
+      case 'tags': {
+        const firstTag = tagStarts(values as number[]);
+        return (at) => {
+          const count = values[at] as number;
+          const carried = count === 0 ? noTags : [];
+          for (let next = firstTag[at] as number, left = count; left > 0; left--) {
+            carried.push(tags[rest[next++] as number] as Tag);
+          }
+          return carried;
+        };
+      }
     }
-    return carried;
   };
-  const thumbnailNameOf = (at: number) => {
-    const name = thumbnailName[at];
-    return typeof name === 'number' ? (id[at] as string) + (texts[name] as string) : (name as string);
-  };
+  const fields = fieldColumns.map((field) => [field.key, valueOf(field)] as const);
   // Keys in the order of the JSON records, so that both forms give the same objects.
-  return (at) => ({
-    id: id[at] as string,
-    title: title[at] as string,
-    duration: duration[at] as number,
-    thumbnailUrl: (texts[thumbnailFolder[at] as number] as string) + thumbnailNameOf(at),
-    videoUrl: (texts[videoFolder[at] as number] as string) + (videoName[at] as string),
-    tags: tagsOf(at),
-    rating: rating[at] as number,
-    createdAt: createdAt[at] as string,
-    resolution: shared(resolution[at] as number),
-    fileSize: fileSize[at] as number | null,
-    mediaType: shared(mediaType[at] as number) as string,
-    artist: shared(artist[at] as number),
-    album: shared(album[at] as number),
-    lastPosition: lastPosition[at] as number | null,
-    needsExternalPlayer: needsExternalPlayer[at] === 1,
-    customThumbnail: customThumbnail[at] === 1,
-  });
+  return (at) => {
+    const record: Partial<Record<keyof Video, unknown>> = {};
+    for (const [key, value] of fields) record[key] = value(at);
+    return record as Video;
+  };
 }
 
 /** The columns text `json`, its columns found a piece at a time; none is parsed yet. */

@@ -1,4 +1,5 @@
 import type { Tag, Video } from '../lib/records';
+import { emptyVideo } from '../lib/video-columns';
 import type { ListFilters } from './current-list';
 
 let serial = 0;
@@ -7,24 +8,15 @@ export function tag(name: string, category = 'genre', id = `${category}:${name}`
   return { id, name, category, representativeThumbnail: null };
 }
 
+/** A record with the core's empty values, unless `fields` says otherwise, and a few of its own. */
 export function video(fields: Partial<Video> & { id: string }): Video {
   serial += 1;
   return {
+    ...structuredClone(emptyVideo),
     title: fields.id,
     duration: 60,
-    thumbnailUrl: '',
     videoUrl: `/media/${fields.id}.mp4`,
-    tags: [],
-    rating: 0,
     createdAt: `2024-01-01T00:00:${String(serial % 60).padStart(2, '0')}+00:00`,
-    resolution: null,
-    fileSize: null,
-    mediaType: 'video',
-    artist: null,
-    album: null,
-    lastPosition: 0,
-    needsExternalPlayer: false,
-    customThumbnail: false,
     ...fields,
   };
 }

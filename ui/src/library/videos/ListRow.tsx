@@ -1,5 +1,5 @@
 import { Film, Music } from 'lucide-react';
-import { memo, useState, type Ref } from 'react';
+import { Fragment, memo, useState, type ReactNode, type Ref } from 'react';
 import type { Video } from '../../lib/records';
 import type { MediaType } from '../../lib/settings';
 import { formatExtension, formatTime } from '../../lib/format';
@@ -7,7 +7,7 @@ import { useLazyVisible } from '../../lib/use-lazy-visible';
 import { useDragRunning } from '../dnd/drag-running';
 import { formatFileSize, formatLocalDate, tagLine, thumbnailAddress } from './item-display';
 import { MissingBadge, RatingBadge } from './ItemBadges';
-import { columnGapPx, thumbnailGrows, titleIndentPx, type ListColumns } from './list-columns';
+import { columnGapPx, thumbnailGrows, titleIndentPx, type ListColumns, type YieldingColumn } from './list-columns';
 
 /** The column titles; in a selection mode they leave room for the rows' check boxes. */
 export function ListHeader({
@@ -35,13 +35,72 @@ export function ListHeader({
       <span className="truncate" style={{ marginLeft: titleIndentPx.rest }}>
         Title
       </span>
-      <span className="truncate">{mediaType === 'audio' ? 'Artist / Album' : 'Resolution'}</span>
-      <span>Duration</span>
-      {columns.shown.has('size') && <span>Size</span>}
-      {columns.shown.has('format') && <span>Format</span>}
-      {columns.shown.has('date') && <span>Date</span>}
+      {shownColumns(columns).map(({ heading, headingClass }, at) => (
+        <span key={at} className={headingClass}>
+          {heading(mediaType)}
+        </span>
+      ))}
     </div>
   );
+}
+
+interface ListColumn {
+  heading: (mediaType: MediaType) => string;
+  headingClass?: string;
+  cell: (video: Video) => ReactNode;
+  /** Set on the columns that give way in a narrow list. */
+  yields?: YieldingColumn;
+}
+
+/** The columns after the thumbnail and the title: each heading beside the cell it heads. */
+const detailColumns: readonly ListColumn[] = [
+  {
+    heading: (mediaType) => (mediaType === 'audio' ? 'Artist / Album' : 'Resolution'),
+    headingClass: 'truncate',
+    cell: (video) =>
+      video.mediaType === 'audio' ? (
+        <div className="min-w-0 text-xs">
+          <p className="truncate" title={video.artist || '—'}>
+            {video.artist || '—'}
+          </p>
+          <p className="truncate text-text-secondary" title={video.album || '—'}>
+            {video.album || '—'}
+          </p>
+        </div>
+      ) : (
+        <span className="text-xs" data-testid="item-resolution">
+          {video.resolution || '—'}
+        </span>
+      ),
+  },
+  {
+    heading: () => 'Duration',
+    cell: (video) => (
+      <span className="text-xs" data-testid="item-duration">
+        {formatTime(video.duration)}
+      </span>
+    ),
+  },
+  {
+    heading: () => 'Size',
+    cell: (video) => <span className="text-xs">{formatFileSize(video.fileSize)}</span>,
+    yields: 'size',
+  },
+  {
+    heading: () => 'Format',
+    cell: (video) => <span className="text-xs">{formatExtension(video.videoUrl)}</span>,
+    yields: 'format',
+  },
+  {
+    heading: () => 'Date',
+    cell: (video) => <span className="text-xs">{formatLocalDate(video.createdAt)}</span>,
+    yields: 'date',
+  },
+];
+
+/** The detail columns a list of this width shows, in their order. */
+function shownColumns(columns: ListColumns): readonly ListColumn[] {
+  return detailColumns.filter(({ yields }) => !yields || columns.shown.has(yields));
 }
 
 export interface ListRowProps {
@@ -120,26 +179,9 @@ export const ListRow = memo(function ListRow({
           </p>
         )}
       </div>
-      {audio ? (
-        <div className="min-w-0 text-xs">
-          <p className="truncate" title={video.artist || '—'}>
-            {video.artist || '—'}
-          </p>
-          <p className="truncate text-text-secondary" title={video.album || '—'}>
-            {video.album || '—'}
-          </p>
-        </div>
-      ) : (
-        <span className="text-xs" data-testid="item-resolution">
-          {video.resolution || '—'}
-        </span>
-      )}
-      <span className="text-xs" data-testid="item-duration">
-        {formatTime(video.duration)}
-      </span>
-      {columns.shown.has('size') && <span className="text-xs">{formatFileSize(video.fileSize)}</span>}
-      {columns.shown.has('format') && <span className="text-xs">{formatExtension(video.videoUrl)}</span>}
-      {columns.shown.has('date') && <span className="text-xs">{formatLocalDate(video.createdAt)}</span>}
+      {shownColumns(columns).map(({ cell }, at) => (
+        <Fragment key={at}>{cell(video)}</Fragment>
+      ))}
       {/* The missing look as a flat fill of the page's colour, not an opacity layer and a filter per row. */}
       {missing && <div className="pointer-events-none absolute inset-0 rounded-lg bg-background/40" data-testid="missing-veil" />}
     </div>
