@@ -218,7 +218,7 @@ export function App() {
         <StartupWarningsDialog warnings={dialogs.startupWarnings} onAcknowledge={dialogs.acknowledgeStartupWarnings} />
       )}
       {settings.settingsOpen && (
-        <SettingsModal playback={playback} preferences={preferences} settings={settings} exchange={exchange} />
+        <SettingsModal settings={settings} exchange={exchange} />
       )}
       <IntakeLayer
         intake={intake}

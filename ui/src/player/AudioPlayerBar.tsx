@@ -73,7 +73,6 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
   const { media, attach, volume, muted, rate, changeVolume, toggleMute, cycleRate, applyRate, togglePlay, skip } =
     useMediaControl<HTMLAudioElement>({
       volumeSetting: 'audioVolume',
-      storesReadVolume: true,
       skipEnd: (element) => (Number.isFinite(element.duration) ? element.duration : Infinity),
     });
 
