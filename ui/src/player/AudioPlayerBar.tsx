@@ -17,6 +17,7 @@ import { checkPathExists } from '../intake/path-check';
 import * as commands from '../lib/commands';
 import { formatPlaybackRate, formatTime } from '../lib/format';
 import { layers } from '../lib/layers';
+import { Menu, type MenuAnchor } from '../lib/Menu';
 import { playableMediaUrl } from '../lib/media-url';
 import { reportFailure } from '../lib/message-box';
 import type { Video } from '../lib/records';
@@ -47,6 +48,9 @@ export interface AudioPlayerBarProps {
   onOpenTagEditor?: () => void;
 }
 
+/** The menu opens this far above its button, its right edge on the button's. */
+const menuGap = 8;
+
 const missingFileText = '再生できません: ファイルが見つかりません';
 
 /** Why a track does not play, told on the bar instead of the continuation stopping without a word. */
@@ -68,7 +72,7 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
   const [playing, setPlaying] = useState(true);
   const [currentTime, setCurrentTime] = useState(0);
   const [duration, setDuration] = useState(video.duration);
-  const [menuOpen, setMenuOpen] = useState(false);
+  const [menuAt, setMenuAt] = useState<MenuAnchor | null>(null);
   const [trackError, setTrackError] = useState<string | null>(null);
   const { media, attach, volume, muted, rate, changeVolume, toggleMute, cycleRate, applyRate, togglePlay, skip } =
     useMediaControl<HTMLAudioElement>({
@@ -81,7 +85,7 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     setPlaying(true);
     setCurrentTime(0);
     setDuration(latestProps.current.video.duration);
-    setMenuOpen(false);
+    setMenuAt(null);
     setTrackError(null);
   }, [video.id, url]);
 
@@ -235,9 +239,27 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
             data-testid="audio-volume"
           />
         </div>
-        <MoreMenu
-          open={menuOpen}
-          onOpenChange={setMenuOpen}
+        <button
+          type="button"
+          className={iconButton}
+          title="その他の操作"
+          onClick={(event) => {
+            const button = event.currentTarget.getBoundingClientRect();
+            setMenuAt({ x: button.right, y: button.top - menuGap, corner: 'bottom-right' });
+          }}
+          data-testid="audio-more"
+        >
+          <EllipsisVertical size={18} />
+        </button>
+        <button type="button" className={iconButton} title="プレイヤーを閉じる" onClick={props.onClose} data-testid="audio-close">
+          <X size={18} />
+        </button>
+      </div>
+      {menuAt && (
+        <Menu
+          at={menuAt}
+          layer={layers.popup}
+          onClose={() => setMenuAt(null)}
           entries={[
             ...(props.onOpenTagEditor ? [{ label: 'タグを編集', run: props.onOpenTagEditor }] : []),
             { label: 'ファイルを再リンク', run: () => props.onRelink(trackId) },
@@ -247,47 +269,6 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
             },
           ]}
         />
-        <button type="button" className={iconButton} title="プレイヤーを閉じる" onClick={props.onClose} data-testid="audio-close">
-          <X size={18} />
-        </button>
-      </div>
-    </div>
-  );
-}
-
-interface MenuEntry {
-  label: string;
-  run: () => void;
-}
-
-function MoreMenu({ open, onOpenChange, entries }: { open: boolean; onOpenChange: (open: boolean) => void; entries: readonly MenuEntry[] }) {
-  return (
-    <div className="relative">
-      <button type="button" className={iconButton} title="その他の操作" onClick={() => onOpenChange(!open)} data-testid="audio-more">
-        <EllipsisVertical size={18} />
-      </button>
-      {open && (
-        <>
-          <div className="fixed inset-0" style={{ zIndex: layers.popupClickCatcher }} onClick={() => onOpenChange(false)} />
-          <div
-            className="absolute right-0 bottom-full mb-2 w-52 overflow-hidden rounded-lg border border-surface-hover bg-surface py-1 text-sm shadow-xl"
-            style={{ zIndex: layers.popup }}
-          >
-            {entries.map((entry) => (
-              <button
-                key={entry.label}
-                type="button"
-                className="block w-full px-3 py-2 text-left hover:bg-surface-hover"
-                onClick={() => {
-                  onOpenChange(false);
-                  entry.run();
-                }}
-              >
-                {entry.label}
-              </button>
-            ))}
-          </div>
-        </>
       )}
     </div>
   );

@@ -147,7 +147,6 @@ export function VideoPlayer(props: VideoPlayerProps) {
   };
 
   const copyFrameToClipboard = () => {
-    setFrameMenu(null);
     const element = media();
     if (!element || element.videoWidth === 0 || element.videoHeight === 0) return;
     const report = (error: unknown) => {
