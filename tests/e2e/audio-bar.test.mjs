@@ -1,6 +1,6 @@
 // The audio bar in the real window: a queue of three tagged tracks made by ffmpeg plays in order and
 // wraps round, a track renamed on the way plays from its new file, the rate is the video player's,
-// and a track whose file is gone says so on the bar.
+// its menu opens above its button, and a track whose file is gone says so on the bar.
 import assert from 'node:assert/strict';
 import { existsSync, renameSync } from 'node:fs';
 import { join } from 'node:path';
@@ -89,6 +89,29 @@ describe('audio bar', () => {
       await app.inPage(() => [localStorage.getItem('rkp_playbackRate'), document.querySelector('[data-testid="audio-media"]').playbackRate]),
       ['4', 4],
     );
+  });
+
+  it('opens its menu just above its button, right edges in line, an entry to a line', async () => {
+    await byCss(app, '[data-testid="audio-more"]').click();
+    const seen = await waitUntil(app, 'the menu', () => {
+      const menu = document.querySelector('[role="menu"]');
+      if (!menu) return null;
+      const button = document.querySelector('[data-testid="audio-more"]').getBoundingClientRect();
+      const box = menu.getBoundingClientRect();
+      const entries = [...menu.querySelectorAll('button')].map((entry) => {
+        const text = document.createRange();
+        text.selectNodeContents(entry.lastChild);
+        return [entry.textContent, text.getClientRects().length];
+      });
+      return { entries, right: Math.round(box.right - button.right), gap: Math.round(button.top - box.bottom) };
+    });
+    assert.deepEqual(seen, {
+      entries: [['タグを編集', 1], ['ファイルを再リンク', 1], ['元ファイルのフォルダを開く', 1]],
+      right: 0,
+      gap: 8,
+    });
+    await app.inPage(() => document.querySelector('[role="menu"]').parentElement.click());
+    await waitUntil(app, 'the menu closed', () => document.querySelector('[role="menu"]') === null);
   });
 
   it('says on the bar when the next track’s file is gone, and stops there', async () => {

@@ -133,6 +133,33 @@ describe('videos view on a seeded library', () => {
       return videos.find((v) => v.id === 'c')?.tags.some((t) => t.id === 't-live');
     });
   });
+
+  it('keeps each entry of an item menu in a playlist on one line and the whole menu inside the window at every corner', async () => {
+    await byXpath(app, "//aside//button[contains(., 'Playlists')]").click();
+    await waitUntil(app, 'the sidebar playlist', () => [...document.querySelectorAll('aside *')].some((el) => el.textContent === 'Road'));
+    await byXpath(app, "//aside//*[text()='Road']").click();
+    await waitUntil(app, 'the playlist cards', () => document.querySelectorAll('[data-grid-item]').length === 4);
+    for (const corner of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
+      const seen = await app.inPage(async ([right, bottom]) => {
+        const card = document.querySelector('#video-container-a [data-video-drop]');
+        const clientX = right ? innerWidth - 1 : 0;
+        const clientY = bottom ? innerHeight - 1 : 0;
+        card.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX, clientY }));
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        const menu = document.querySelector('[data-testid="item-context-menu"]');
+        const box = menu.getBoundingClientRect();
+        const entries = [...menu.querySelectorAll('button')].map((button) => {
+          const text = document.createRange();
+          text.selectNodeContents(button.lastChild);
+          return [button.textContent, text.getClientRects().length];
+        });
+        const inside = box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+        menu.parentElement.click();
+        return { entries, inside };
+      }, corner);
+      assert.deepEqual(seen, { entries: [['クリップボードの画像をサムネにする', 1], ['「Road」から除く', 1]], inside: true }, `corner ${corner}`);
+    }
+  });
 });
 
 describe('playlist order', () => {

@@ -187,6 +187,34 @@ describe('start-up sequence', () => {
   });
 });
 
+describe('a setting that full storage refuses', () => {
+  it('still takes effect for the run, and the page stays', async () => {
+    installFakeShell(answers());
+    act(() => root.render(<App />));
+    await settle();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('quota exceeded', 'QuotaExceededError');
+    });
+    // The refusal is thrown out of the click, as an error the window reports.
+    const reported: string[] = [];
+    const report = (event: ErrorEvent) => {
+      event.preventDefault();
+      reported.push(event.error?.name);
+    };
+    window.addEventListener('error', report);
+    const sizeButton = (label: string) => [...document.querySelectorAll('header button')].find((b) => b.textContent === label);
+    act(() => (sizeButton('L') as HTMLButtonElement).click());
+    await settle();
+    window.removeEventListener('error', report);
+    expect([sizeButton('L')?.className.includes('bg-accent'), localStorage.getItem('rkp_thumbnailSize'), reported]).toEqual([
+      true,
+      'medium',
+      ['QuotaExceededError'],
+    ]);
+  });
+});
+
 describe('start-up warnings', () => {
   it('shows the warnings once, with their line breaks, until they are acknowledged', async () => {
     installFakeShell(answers({ take_startup_warnings: () => ['first line\nsecond line', 'another'] }));

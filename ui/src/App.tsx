@@ -7,7 +7,6 @@ import { RegistrationLayer } from './intake/RegistrationLayer';
 import { useDropRouter } from './state/use-drop-router';
 import { useRegistration } from './state/use-registration';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
-import { currentRecord } from './player/queue';
 import { VideoPlayer } from './player/VideoPlayer';
 import { AboutDialog, DocumentModal } from './settings/AboutDialog';
 import { LibraryImportConfirm, LibraryImportDialog } from './settings/LibraryImportDialog';
@@ -79,24 +78,14 @@ export function App() {
   const mainView = openVideo ? (
     <VideoPlayer
       video={openVideo}
-      allVideos={allVideos}
-      queue={currentList}
-      onBack={() => void navigation.openMedia(null)}
-      onSelectVideo={(video) => void navigation.openMedia(video)}
-      onRemoveTag={actions.removeTagFromOpenItem}
-      onUpdateRating={actions.updateRating}
-      autoPlayNext={playback.autoPlayNext}
-      autoPlayMode={playback.autoPlayMode}
-      onCyclePlaybackMode={playback.cyclePlaybackMode}
-      onRename={actions.renameItem}
-      onRelink={(videoId) => void navigation.relinkItem(videoId)}
-      onRegenerateThumbnail={() => library.reloadLibrary().then(library.renewRefreshKey)}
-      playlists={playlists.playlists}
-      onAddToPlaylist={actions.addItemToPlaylist}
-      onRemoveFromPlaylist={actions.removeItemFromPlaylist}
-      onOpenSettings={settings.openSettings}
-      onOpenTagEditor={() => dialogs.openTagEditor(openVideo.id)}
-      onMetadataRefreshed={() => void library.reloadLibrary()}
+      library={library}
+      lists={lists}
+      navigation={navigation}
+      playback={playback}
+      playlists={playlists}
+      actions={actions}
+      settings={settings}
+      dialogs={dialogs}
     />
   ) : (
     <div className="flex min-w-0 flex-1 flex-col overflow-hidden">
@@ -170,19 +159,12 @@ export function App() {
         {audioItem && (
           <AudioPlayerBar
             video={audioItem}
-            queue={playback.audioQueue}
-            autoPlayNext={playback.autoPlayNext}
-            autoPlayMode={playback.autoPlayMode}
-            onCyclePlaybackMode={playback.cyclePlaybackMode}
-            onClose={playback.closeAudio}
-            onSelectTrack={(track) => playback.updateAudioItem(currentRecord(track, allVideos))}
-            onUpdateRating={actions.updateRating}
-            onRelink={(videoId) => void navigation.relinkItem(videoId)}
-            onRename={actions.renameItem}
-            onUpdateMetadata={actions.updateAudioMetadata}
-            externalPlayerPath={settings.externalPlayerPath}
-            onOpenSettings={settings.openSettings}
-            onOpenTagEditor={() => dialogs.openTagEditor(audioItem.id)}
+            library={library}
+            playback={playback}
+            navigation={navigation}
+            actions={actions}
+            settings={settings}
+            dialogs={dialogs}
           />
         )}
       </div>
@@ -218,7 +200,7 @@ export function App() {
         <StartupWarningsDialog warnings={dialogs.startupWarnings} onAcknowledge={dialogs.acknowledgeStartupWarnings} />
       )}
       {settings.settingsOpen && (
-        <SettingsModal playback={playback} preferences={preferences} settings={settings} exchange={exchange} />
+        <SettingsModal settings={settings} exchange={exchange} />
       )}
       <IntakeLayer
         intake={intake}

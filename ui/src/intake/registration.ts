@@ -6,6 +6,7 @@
 import { messageOf } from '../lib/bridge';
 import { reportFailure } from '../lib/message-box';
 import { lastPieceAtEitherSlash } from '../lib/path-names';
+import type { ThumbnailSettings } from '../lib/settings';
 import type {
   AddVideoFilesResult,
   DroppedPaths,
@@ -43,11 +44,7 @@ export function needsDiskSpaceWarning(availableBytes: number, neededBytes: numbe
 }
 
 /** The settings of one run, read afresh at its start. */
-export interface RegistrationSettings {
-  /** The trimmed ffmpeg path while it validates in this run; undefined otherwise. */
-  ffmpegPath: string | undefined;
-  useQuadThumbnail: boolean;
-  thumbnailQuality: string;
+export interface RegistrationSettings extends ThumbnailSettings {
   hevcSupported: boolean;
 }
 

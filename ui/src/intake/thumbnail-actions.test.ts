@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { RegenerationOutcome, Video } from '../lib/records';
 import { video } from '../library/library-fixture.test-util';
-import { clearVideoCustomThumbnail, regenerateThumbnails, type ThumbnailEnv, type ThumbnailSettings } from './thumbnail-actions';
+import type { ThumbnailSettings } from '../lib/settings';
+import { clearVideoCustomThumbnail, regenerateThumbnails, type ThumbnailEnv } from './thumbnail-actions';
 
 interface Fails {
   /** Every ffmpeg run fails, or the ids whose run fails. */

@@ -6,16 +6,9 @@
 import * as commands from '../lib/commands';
 import { messageAlone, reportFailure } from '../lib/message-box';
 import type { Video } from '../lib/records';
-import { readSetting, usableFfmpegPath } from '../lib/settings';
+import { currentThumbnailSettings, type ThumbnailSettings } from '../lib/settings';
 import { makePlaceholderThumbnail } from './canvas-images';
 import { extractBrowserMetadata, type BrowserMetadata } from './web-media';
-
-export interface ThumbnailSettings {
-  /** The trimmed ffmpeg path while it validates; undefined otherwise. */
-  ffmpegPath: string | undefined;
-  thumbnailQuality: string;
-  useQuadThumbnail: boolean;
-}
 
 export interface ThumbnailEnv {
   commands: Pick<
@@ -27,16 +20,12 @@ export interface ThumbnailEnv {
   readSettings(): ThumbnailSettings;
 }
 
-/** The core, the web view and the stored settings, read afresh at each run's start. */
+/** The core, the web view and the settings, read afresh at each run's start. */
 export const pageThumbnailEnv: ThumbnailEnv = {
   commands,
   extractBrowserMetadata,
   makePlaceholderThumbnail,
-  readSettings: () => ({
-    ffmpegPath: usableFfmpegPath(),
-    thumbnailQuality: readSetting('thumbnailQuality'),
-    useQuadThumbnail: readSetting('useQuadThumbnail'),
-  }),
+  readSettings: currentThumbnailSettings,
 };
 
 /** The placeholder of files that only the external player plays, stored as not custom. */

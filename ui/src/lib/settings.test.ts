@@ -1,12 +1,15 @@
 import { readFileSync } from 'node:fs';
-import { describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   bookmarkKey,
+  currentSetting,
   currentThumbnailPreset,
   readSetting,
   storageKeys,
+  storeSetting,
   thumbnailPreset,
   usableFfmpegPath,
+  watchSetting,
   writeSetting,
   type SettingName,
 } from './settings';
@@ -38,6 +41,12 @@ const storedAs = (name: SettingName, stored: string | null) => {
   if (stored !== null) storage.setItem(storageKeys[name].key, stored);
   return readSetting(name, storage);
 };
+
+beforeEach(() => {
+  vi.unstubAllGlobals();
+  vi.stubGlobal('localStorage', new MemoryStorage());
+  vi.stubGlobal('sessionStorage', new MemoryStorage());
+});
 
 describe('storageKeys', () => {
   it('uses rkp_ keys throughout', () => {
@@ -94,16 +103,14 @@ describe('storageKeys', () => {
   });
 
   it('offers the ffmpeg path only once it has validated in this run', () => {
-    const local = new MemoryStorage();
-    const session = new MemoryStorage();
-    local.setItem('rkp_ffmpegPath', '/opt/ffmpeg/ffmpeg');
-    expect(usableFfmpegPath(local, session)).toBeUndefined();
-    session.setItem('rkp_ffmpegValid', '1');
-    expect(usableFfmpegPath(local, session)).toBe('/opt/ffmpeg/ffmpeg');
-    local.setItem('rkp_ffmpegPath', ' /opt/ffmpeg/ffmpeg ');
-    expect(usableFfmpegPath(local, session)).toBe('/opt/ffmpeg/ffmpeg');
-    local.setItem('rkp_ffmpegPath', '   ');
-    expect(usableFfmpegPath(local, session)).toBeUndefined();
+    localStorage.setItem('rkp_ffmpegPath', '/opt/ffmpeg/ffmpeg');
+    expect(usableFfmpegPath()).toBeUndefined();
+    sessionStorage.setItem('rkp_ffmpegValid', '1');
+    expect(usableFfmpegPath()).toBe('/opt/ffmpeg/ffmpeg');
+    localStorage.setItem('rkp_ffmpegPath', ' /opt/ffmpeg/ffmpeg ');
+    expect(usableFfmpegPath()).toBe('/opt/ffmpeg/ffmpeg');
+    localStorage.setItem('rkp_ffmpegPath', '   ');
+    expect(usableFfmpegPath()).toBeUndefined();
   });
 
   it('keys bookmarks by item id', () => {
@@ -129,8 +136,36 @@ describe('thumbnail presets', () => {
   });
 
   it('follows the stored quality', () => {
-    const storage = new MemoryStorage();
-    storage.setItem('rkp_thumbnailQuality', 'high');
-    expect(currentThumbnailPreset(storage).width).toBe(640);
+    localStorage.setItem('rkp_thumbnailQuality', 'high');
+    expect(currentThumbnailPreset().width).toBe(640);
+  });
+});
+
+describe("the page's copy of a setting", () => {
+  it('tells its watchers of every change and stores it at once', () => {
+    const seen: string[] = [];
+    const stop = watchSetting('theme', () => seen.push(currentSetting('theme')));
+    storeSetting('theme', 'light');
+    stop();
+    storeSetting('theme', 'dark');
+    expect([seen, localStorage.getItem('rkp_theme')]).toEqual([['light'], 'dark']);
+  });
+
+  it('keeps a value that storage does not give back, until storage holds something else', () => {
+    storeSetting('externalPlayerPath', '  ');
+    expect([localStorage.getItem('rkp_externalPlayerPath'), currentSetting('externalPlayerPath')]).toEqual([null, '  ']);
+    localStorage.setItem('rkp_externalPlayerPath', '/usr/bin/player');
+    expect(currentSetting('externalPlayerPath')).toBe('/usr/bin/player');
+  });
+
+  it('keeps a change that full storage refuses for the run, and throws the refusal after it', () => {
+    localStorage.setItem('rkp_playbackRate', '1.5');
+    const watcher = vi.fn();
+    watchSetting('playbackRate', watcher);
+    vi.spyOn(localStorage, 'setItem').mockImplementation(() => {
+      throw new DOMException('quota exceeded', 'QuotaExceededError');
+    });
+    expect(() => storeSetting('playbackRate', 2)).toThrow('quota exceeded');
+    expect([localStorage.getItem('rkp_playbackRate'), currentSetting('playbackRate'), watcher.mock.calls.length]).toEqual(['1.5', 2, 1]);
   });
 });

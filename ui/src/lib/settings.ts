@@ -1,5 +1,7 @@
 // The page's settings live in browser storage as text under "rkp_" keys. Each key carries its own
-// rule for turning an absent or unexpected stored value into a usable one.
+// rule for turning an absent or unexpected stored value into a usable one. The page reads and
+// changes them only through `currentSetting` and `storeSetting` (in React, `useSetting`), so that
+// every reader sees the one value.
 
 export type MediaType = 'video' | 'audio';
 export type ThumbnailSize = 'small' | 'medium' | 'large' | 'xlarge' | 'detail';
@@ -12,6 +14,8 @@ interface StorageKey<T> {
   read: (stored: string | null) => T;
   /** Paths are removed rather than stored blank. */
   removeWhenBlank?: boolean;
+  /** What was read is written back as soon as a reader starts, so that the key holds a valid value from then on. */
+  writtenBack?: boolean;
 }
 
 const oneOf =
@@ -37,13 +41,15 @@ export const storageKeys = {
     key: 'rkp_mediaTypeView',
     storage: 'local',
     read: (stored): MediaType => (stored === 'audio' ? 'audio' : 'video'),
+    writtenBack: true,
   },
   // A stored theme is applied as it stands, even an unknown one (the stylesheet then shows dark).
-  theme: { key: 'rkp_theme', storage: 'local', read: (stored) => stored ?? 'dark' },
+  theme: { key: 'rkp_theme', storage: 'local', read: (stored) => stored ?? 'dark', writtenBack: true },
   thumbnailSize: {
     key: 'rkp_thumbnailSize',
     storage: 'local',
     read: oneOf<ThumbnailSize>(['small', 'medium', 'large', 'xlarge', 'detail'], 'medium'),
+    writtenBack: true,
   },
   showHoverPreview: { key: 'rkp_showHoverPreview', storage: 'local', read: onUnlessFalse },
   autoPlayNext: { key: 'rkp_autoPlayNext', storage: 'local', read: onUnlessFalse },
@@ -51,6 +57,7 @@ export const storageKeys = {
     key: 'rkp_autoPlayMode',
     storage: 'local',
     read: oneOf<AutoPlayMode>(['repeat', 'sequential', 'random'], 'sequential'),
+    writtenBack: true,
   },
   playbackRate: {
     key: 'rkp_playbackRate',
@@ -61,7 +68,8 @@ export const storageKeys = {
     },
   },
   volume: { key: 'rkp_volume', storage: 'local', read: clampedVolume(0.5) },
-  audioVolume: { key: 'rkp_audioVolume', storage: 'local', read: clampedVolume(0.8) },
+  // Clamped into 0..1 where it was not, when the audio bar opens.
+  audioVolume: { key: 'rkp_audioVolume', storage: 'local', read: clampedVolume(0.8), writtenBack: true },
   useQuadThumbnail: { key: 'rkp_useQuadThumbnail', storage: 'local', read: onUnlessFalse },
   thumbnailQuality: {
     key: 'rkp_thumbnailQuality',
@@ -107,32 +115,91 @@ export function writeSetting(
   else storage.setItem(entry.key, value);
 }
 
-/**
- * The settings dialog's four-frame switch: on when nothing is stored, else only for "true". (The
- * thumbnail makers read the key as on unless "false", so an unknown value shows off but still
- * makes four-frame thumbnails until the switch is used.)
- */
-export function quadThumbnailSwitch(storage: Storage = localStorage): boolean {
-  const stored = storage.getItem(storageKeys.useQuadThumbnail.key);
-  return stored === null || stored === 'true';
-}
-
-/** The category keys hold JSON lists of names. */
-export function writeNameList(name: 'categoryOrder' | 'collapsedCategories', names: Iterable<string>): void {
-  writeSetting(name, JSON.stringify([...names]));
-}
-
 export function removeSetting(name: SettingName, storage: Storage = storageFor(storageKeys[name].storage)): void {
   storage.removeItem(storageKeys[name].key);
 }
 
+function storedText(name: SettingName): string | null {
+  const entry = storageKeys[name];
+  return storageFor(entry.storage).getItem(entry.key);
+}
+
+/** A value stored in this run, and what storage held right after. */
+const storedInRun = new Map<SettingName, { stored: string | null; value: unknown }>();
+const watchers = new Map<SettingName, Set<() => void>>();
+
+/**
+ * The setting as the page uses it: what storage holds, read by the key's rule. A value stored in this
+ * run that storage does not give back (a path set blank is removed; a full storage refuses the write)
+ * stands for the rest of the run, as long as storage keeps what it held then.
+ */
+export function currentSetting<N extends SettingName>(name: N): SettingValue<N> {
+  const stored = storedText(name);
+  const set = storedInRun.get(name);
+  return set !== undefined && set.stored === stored ? (set.value as SettingValue<N>) : readSetting(name);
+}
+
+/**
+ * Changes the setting for every reader and writes it at once. A write the storage refuses is thrown
+ * to the caller after the change, which then holds for this run only.
+ */
+export function storeSetting<N extends SettingName>(name: N, value: NonNullable<SettingValue<N>>): void {
+  try {
+    writeSetting(name, String(value));
+  } finally {
+    storedInRun.set(name, { stored: storedText(name), value });
+    for (const watcher of watchers.get(name) ?? []) watcher();
+  }
+}
+
+/** Where the key's entry asks for it (`writtenBack`), stores what a reader of the key has just read. */
+export function writeBackSetting<N extends SettingName>(name: N): void {
+  const entry: StorageKey<unknown> = storageKeys[name];
+  if (entry.writtenBack) storeSetting(name, currentSetting(name) as NonNullable<SettingValue<N>>);
+}
+
+/** Calls `watcher` after every change of the setting; answers the function that stops it. */
+export function watchSetting(name: SettingName, watcher: () => void): () => void {
+  const named = watchers.get(name) ?? new Set();
+  watchers.set(name, named);
+  named.add(watcher);
+  return () => named.delete(watcher);
+}
+
+/**
+ * The settings dialog's four-frame switch: the setting, but off for a stored text that is neither
+ * "true" nor "false" (which the thumbnail makers still take as on, until the switch is used).
+ */
+export function quadThumbnailSwitch(on: boolean): boolean {
+  const stored = storedText('useQuadThumbnail');
+  return on && (stored === null || stored === 'true' || stored === 'false');
+}
+
+/** The category keys hold JSON lists of names. */
+export function writeNameList(name: 'categoryOrder' | 'collapsedCategories', names: Iterable<string>): void {
+  storeSetting(name, JSON.stringify([...names]));
+}
+
 /** The trimmed ffmpeg path to hand to the core, or undefined while it has not validated in this run. */
-export function usableFfmpegPath(
-  local: Storage = localStorage,
-  session: Storage = sessionStorage,
-): string | undefined {
-  const path = readSetting('ffmpegPath', local).trim();
-  return readSetting('ffmpegValid', session) && path !== '' ? path : undefined;
+export function usableFfmpegPath(): string | undefined {
+  const path = currentSetting('ffmpegPath').trim();
+  return currentSetting('ffmpegValid') && path !== '' ? path : undefined;
+}
+
+/** What a thumbnail run reads at its start. */
+export interface ThumbnailSettings {
+  /** The trimmed ffmpeg path while it validates; undefined otherwise. */
+  ffmpegPath: string | undefined;
+  thumbnailQuality: ThumbnailQuality;
+  useQuadThumbnail: boolean;
+}
+
+export function currentThumbnailSettings(): ThumbnailSettings {
+  return {
+    ffmpegPath: usableFfmpegPath(),
+    thumbnailQuality: currentSetting('thumbnailQuality'),
+    useQuadThumbnail: currentSetting('useQuadThumbnail'),
+  };
 }
 
 // Scene bookmarks: one JSON list per item in local storage, under the prefix and the item's id.
@@ -209,6 +276,6 @@ export function thumbnailPreset(quality: string | null | undefined): ThumbnailPr
   return presets[storageKeys.thumbnailQuality.read(quality ?? null)];
 }
 
-export function currentThumbnailPreset(storage: Storage = localStorage): ThumbnailPreset {
-  return presets[readSetting('thumbnailQuality', storage)];
+export function currentThumbnailPreset(): ThumbnailPreset {
+  return presets[currentSetting('thumbnailQuality')];
 }

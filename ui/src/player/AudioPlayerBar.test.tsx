@@ -5,7 +5,9 @@ import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import { mountTestRoot } from '../lib/test-root.test-util';
 import type { Video } from '../lib/records';
 import { video } from '../library/library-fixture.test-util';
-import { AudioPlayerBar, type AudioPlayerBarProps } from './AudioPlayerBar';
+import type { AutoPlayMode } from '../lib/settings';
+import type { Playback } from '../state/use-playback';
+import { AudioPlayerBar } from './AudioPlayerBar';
 
 const track = (id: string, fields: Partial<Video> = {}) => video({ id, mediaType: 'audio', videoUrl: `/music/${id}.mp3`, ...fields });
 const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
@@ -30,20 +32,35 @@ describe('AudioPlayerBar', () => {
     vi.restoreAllMocks();
   });
 
-  const draw = (overrides: Partial<AudioPlayerBarProps> & { video: Video }) =>
+  interface Given {
+    video: Video;
+    queue?: Video[];
+    autoPlayNext?: boolean;
+    autoPlayMode?: AutoPlayMode;
+    updateAudioItem?: Playback['updateAudioItem'];
+    externalPlayerPath?: string;
+  }
+  const draw = (given: Given) => {
+    const noop = () => {};
+    const done = async () => {};
+    const queue = given.queue ?? [given.video];
     mounted.draw(AudioPlayerBar, {
-      queue: [overrides.video],
-      autoPlayNext: true,
-      autoPlayMode: 'sequential',
-      onCyclePlaybackMode: () => {},
-      onClose: () => {},
-      onSelectTrack: () => {},
-      onUpdateRating: () => {},
-      onRelink: () => {},
-      externalPlayerPath: '',
-      onOpenSettings: () => {},
-      ...overrides,
+      video: given.video,
+      library: { allVideos: queue },
+      playback: {
+        audioQueue: queue,
+        updateAudioItem: given.updateAudioItem ?? noop,
+        closeAudio: noop,
+        autoPlayNext: given.autoPlayNext ?? true,
+        autoPlayMode: given.autoPlayMode ?? 'sequential',
+        cyclePlaybackMode: noop,
+      },
+      navigation: { relinkItem: done },
+      actions: { updateRating: done, renameItem: done, updateAudioMetadata: done },
+      settings: { externalPlayerPath: given.externalPlayerPath ?? '', openSettings: noop },
+      dialogs: { openTagEditor: noop },
     });
+  };
   const media = () => mounted.container.querySelector<HTMLAudioElement>('[data-testid="audio-media"]') as HTMLAudioElement;
   const sent = (name: string) => post.mock.calls.map(([message]) => message).filter((message) => message.cmd === name);
 
@@ -52,19 +69,19 @@ describe('AudioPlayerBar', () => {
     [true, 'repeat', null, 0],
     [false, 'sequential', null, 42],
   ] as const)('at the end of a track with continuation %s in mode %s: next %s, position %s', (autoPlayNext, autoPlayMode, next, position) => {
-    const onSelectTrack = vi.fn();
+    const updateAudioItem = vi.fn();
     const queue = [track('a'), track('x', { needsExternalPlayer: true }), track('b')];
-    draw({ video: queue[0] as Video, queue, autoPlayNext, autoPlayMode, onSelectTrack });
+    draw({ video: queue[0] as Video, queue, autoPlayNext, autoPlayMode, updateAudioItem });
     media().currentTime = 42;
     act(() => media().dispatchEvent(new Event('ended')));
-    expect([onSelectTrack.mock.calls[0]?.[0]?.id ?? null, media().currentTime]).toEqual([next, position]);
+    expect([updateAudioItem.mock.calls[0]?.[0]?.id ?? null, media().currentTime]).toEqual([next, position]);
   });
 
   it('a one-track queue stops at the end of its track', () => {
-    const onSelectTrack = vi.fn();
-    draw({ video: track('a'), onSelectTrack });
+    const updateAudioItem = vi.fn();
+    draw({ video: track('a'), updateAudioItem });
     act(() => media().dispatchEvent(new Event('ended')));
-    expect(onSelectTrack).not.toHaveBeenCalled();
+    expect(updateAudioItem).not.toHaveBeenCalled();
   });
 
   it.each([

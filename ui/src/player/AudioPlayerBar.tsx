@@ -13,97 +13,71 @@ import {
   X,
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
-import { checkPathExists } from '../intake/path-check';
 import * as commands from '../lib/commands';
 import { formatPlaybackRate, formatTime } from '../lib/format';
 import { layers } from '../lib/layers';
-import { playableMediaUrl } from '../lib/media-url';
+import { Menu, type MenuAnchor } from '../lib/Menu';
 import { reportFailure } from '../lib/message-box';
 import type { Video } from '../lib/records';
-import type { AutoPlayMode } from '../lib/settings';
+import type { EditingActions } from '../state/editing-actions';
+import type { Dialogs } from '../state/use-dialogs';
+import type { Library } from '../state/use-library';
+import type { Navigation } from '../state/use-navigation';
+import type { Playback } from '../state/use-playback';
+import type { Settings as SettingsState } from '../state/use-settings';
 import { ContinuationChip } from './ContinuationChip';
 import { RatingButtons } from './RatingButtons';
 import { iconButton, textButton, TrackInfo } from './TrackInfo';
 import { audioKeyAction, isEditingTarget, seekBarEnd } from './audio-bar';
 import { jumpStep } from './controls';
-import { nextTrack, previousTrack } from './queue';
-import { playFromStart, useMediaControl, useWindowKeyDown } from './use-media-control';
+import { currentRecord, nextTrack, previousTrack } from './queue';
+import { useAudioElement } from './use-audio-element';
+import { playFromStart, useWindowKeyDown } from './use-media-control';
 import './player.css';
 
 export interface AudioPlayerBarProps {
+  /** The track it plays. */
   video: Video;
-  queue: readonly Video[];
-  autoPlayNext: boolean;
-  autoPlayMode: AutoPlayMode;
-  onCyclePlaybackMode?: () => void;
-  onClose: () => void;
-  onSelectTrack: (video: Video) => void;
-  onUpdateRating: (videoId: string, rating: number) => void;
-  onRelink: (videoId: string) => void;
-  onRename?: (videoId: string, newName: string) => void;
-  onUpdateMetadata?: (videoId: string, artist: string | null, album: string | null) => void;
-  externalPlayerPath: string;
-  onOpenSettings: () => void;
-  onOpenTagEditor?: () => void;
+  library: Pick<Library, 'allVideos'>;
+  playback: Pick<Playback, 'audioQueue' | 'updateAudioItem' | 'closeAudio' | 'autoPlayNext' | 'autoPlayMode' | 'cyclePlaybackMode'>;
+  navigation: Pick<Navigation, 'relinkItem'>;
+  actions: Pick<EditingActions, 'updateRating' | 'renameItem' | 'updateAudioMetadata'>;
+  settings: Pick<SettingsState, 'externalPlayerPath' | 'openSettings'>;
+  dialogs: Pick<Dialogs, 'openTagEditor'>;
 }
 
-const missingFileText = '再生できません: ファイルが見つかりません';
-
-/** Why a track does not play, told on the bar instead of the continuation stopping without a word. */
-async function trackFailureText(path: string): Promise<string> {
-  return (await checkPathExists(path)) ? '再生できません: この形式には対応していません' : missingFileText;
-}
+/** The menu opens this far above its button, its right edge on the button's. */
+const menuGap = 8;
 
 /**
  * The bar across the bottom of the window that plays audio items, moves through its queue and
- * offers the track's small edits. It keeps no playback positions: every track starts at 0.
+ * offers the track's small edits.
  */
 export function AudioPlayerBar(props: AudioPlayerBarProps) {
-  const { video } = props;
+  const { video, playback, actions, settings } = props;
   const latestProps = useRef(props);
   latestProps.current = props;
-  const url = playableMediaUrl(video.videoUrl);
-  const playable = !video.needsExternalPlayer;
-
-  const [playing, setPlaying] = useState(true);
-  const [currentTime, setCurrentTime] = useState(0);
-  const [duration, setDuration] = useState(video.duration);
-  const [menuOpen, setMenuOpen] = useState(false);
-  const [trackError, setTrackError] = useState<string | null>(null);
-  const { media, attach, volume, muted, rate, changeVolume, toggleMute, cycleRate, applyRate, togglePlay, skip } =
-    useMediaControl<HTMLAudioElement>({
-      volumeSetting: 'audioVolume',
-      storesReadVolume: true,
-      skipEnd: (element) => (Number.isFinite(element.duration) ? element.duration : Infinity),
-    });
-
-  // A new track (or the same one under a new path) starts from its beginning.
-  useEffect(() => {
-    setPlaying(true);
-    setCurrentTime(0);
-    setDuration(latestProps.current.video.duration);
-    setMenuOpen(false);
-    setTrackError(null);
-  }, [video.id, url]);
-
-  // A remote address never loads: the track counts as missing.
-  useEffect(() => {
-    if (url !== null || !playable) return;
-    setPlaying(false);
-    setTrackError(missingFileText);
-  }, [url, playable]);
-
-  const seek = (time: number) => {
-    const element = media();
-    if (!element) return;
-    element.currentTime = time;
-    setCurrentTime(time);
-  };
 
   /** Moving to the track that is already current changes nothing. */
   const goTo = useCallback((track: Video | null) => {
-    if (track && track.id !== latestProps.current.video.id) latestProps.current.onSelectTrack(track);
+    const latest = latestProps.current;
+    if (track && track.id !== latest.video.id) latest.playback.updateAudioItem(currentRecord(track, latest.library.allVideos));
   }, []);
+
+  const trackEnded = useCallback(
+    (element: HTMLAudioElement) => {
+      const { autoPlayNext, autoPlayMode, audioQueue } = latestProps.current.playback;
+      if (!autoPlayNext) return;
+      if (autoPlayMode === 'repeat') playFromStart(element);
+      else goTo(nextTrack(latestProps.current.video, audioQueue, autoPlayMode));
+    },
+    [goTo],
+  );
+  const player = useAudioElement({ track: video, trackEnded });
+  const { url, playable, playing, currentTime, duration, trackError, volume, muted, rate, toggleMute, togglePlay, skip } = player;
+
+  const [menuAt, setMenuAt] = useState<MenuAnchor | null>(null);
+  useEffect(() => setMenuAt(null), [video.id, url]);
 
   useWindowKeyDown((event) => {
     const action = isEditingTarget(event.target) ? undefined : audioKeyAction(event.key);
@@ -115,35 +89,6 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
   });
 
   const trackId = video.id;
-  const mediaEvents = {
-    onPlay: () => setPlaying(true),
-    onPause: () => setPlaying(false),
-    onTimeUpdate: (event: { currentTarget: HTMLAudioElement }) => setCurrentTime(event.currentTarget.currentTime),
-    onLoadedMetadata: (event: { currentTarget: HTMLAudioElement }) => {
-      const element = event.currentTarget;
-      if (Number.isFinite(element.duration) && element.duration > 0) setDuration(element.duration);
-      applyRate(element);
-    },
-    onEnded: (event: { currentTarget: HTMLAudioElement }) => {
-      const element = event.currentTarget;
-      const { autoPlayNext, autoPlayMode, queue, video: current } = latestProps.current;
-      if (!autoPlayNext) return;
-      if (autoPlayMode === 'repeat') {
-        playFromStart(element);
-        return;
-      }
-      goTo(nextTrack(current, queue, autoPlayMode));
-    },
-    onError: (event: { currentTarget: HTMLAudioElement }) => {
-      const { videoUrl } = latestProps.current.video;
-      console.error('[AudioPlayerBar] cannot play', videoUrl, 'media error', event.currentTarget.error?.code);
-      setPlaying(false);
-      void trackFailureText(videoUrl).then((text) => {
-        if (latestProps.current.video.id === trackId) setTrackError(text);
-      });
-    },
-  };
-
   const openExternally = async (playerPath: string) => {
     try {
       await commands.openWithExternalPlayer(playerPath, video.videoUrl);
@@ -151,13 +96,14 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
       reportFailure('外部プレーヤーの起動に失敗しました', error, { log: 'open_with_external_player failed:' });
     }
   };
-  const playerPath = props.externalPlayerPath.trim();
+  const playerPath = settings.externalPlayerPath.trim();
   const seekEnd = seekBarEnd(duration, video.duration);
+  const continuation = { autoPlayNext: playback.autoPlayNext, autoPlayMode: playback.autoPlayMode };
 
   return (
     <div className="flex shrink-0 flex-col border-t border-surface-hover bg-surface" data-testid="audio-bar">
       {playable && url && (
-        <audio key={`${trackId}\n${url}`} ref={attach} src={url} autoPlay data-testid="audio-media" {...mediaEvents} />
+        <audio key={`${trackId}\n${url}`} ref={player.attach} src={url} autoPlay data-testid="audio-media" {...player.events} />
       )}
       {playable && (
         <input
@@ -166,7 +112,7 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
           max={seekEnd}
           step={0.1}
           value={currentTime}
-          onChange={(event) => seek(Number(event.target.value))}
+          onChange={(event) => player.seek(Number(event.target.value))}
           className="rk-thin-range block w-full"
           style={{ '--rk-filled': `${(Math.min(currentTime, seekEnd) / seekEnd) * 100}%` } as CSSProperties}
           aria-label="seek"
@@ -174,11 +120,11 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
         />
       )}
       <div className="flex items-center gap-3 px-4 py-2">
-        <TrackInfo video={video} onRename={props.onRename} onUpdateMetadata={props.onUpdateMetadata} />
-        <RatingButtons rating={video.rating} onChange={(rating) => props.onUpdateRating(trackId, rating)} upTitle="Good" downTitle="Bad" />
+        <TrackInfo video={video} onRename={actions.renameItem} onUpdateMetadata={actions.updateAudioMetadata} />
+        <RatingButtons rating={video.rating} onChange={(rating) => void actions.updateRating(trackId, rating)} upTitle="Good" downTitle="Bad" />
         {playable ? (
           <div className="flex items-center gap-1">
-            <button type="button" className={iconButton} title="前の曲" onClick={() => goTo(previousTrack(video, props.queue))}>
+            <button type="button" className={iconButton} title="前の曲" onClick={() => goTo(previousTrack(video, playback.audioQueue))}>
               <SkipBack size={18} />
             </button>
             <button
@@ -190,7 +136,7 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
             >
               {playing ? <Pause size={18} /> : <Play size={18} className="ml-0.5" />}
             </button>
-            <button type="button" className={iconButton} title="次の曲" onClick={() => goTo(nextTrack(video, props.queue, props.autoPlayMode))}>
+            <button type="button" className={iconButton} title="次の曲" onClick={() => goTo(nextTrack(video, playback.audioQueue, playback.autoPlayMode))}>
               <SkipForward size={18} />
             </button>
             {trackError ? (
@@ -210,13 +156,13 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
             外部プレーヤーで再生
           </button>
         ) : (
-          <button type="button" className={`${textButton} flex items-center gap-1 border border-surface-hover`} title="外部プレーヤー（VLC等）を設定する" onClick={props.onOpenSettings}>
+          <button type="button" className={`${textButton} flex items-center gap-1 border border-surface-hover`} title="外部プレーヤー（VLC等）を設定する" onClick={settings.openSettings}>
             <Settings size={14} />
             外部プレーヤーを設定
           </button>
         )}
-        <ContinuationChip settings={{ autoPlayNext: props.autoPlayNext, autoPlayMode: props.autoPlayMode }} onCycle={props.onCyclePlaybackMode} />
-        <button type="button" className={`${iconButton} flex items-center gap-1 px-2 text-xs`} title="再生速度を変更" onClick={cycleRate} data-testid="audio-rate">
+        <ContinuationChip settings={continuation} onCycle={playback.cyclePlaybackMode} />
+        <button type="button" className={`${iconButton} flex items-center gap-1 px-2 text-xs`} title="再生速度を変更" onClick={player.cycleRate} data-testid="audio-rate">
           <Gauge size={16} />
           {formatPlaybackRate(rate)}
         </button>
@@ -230,65 +176,42 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
             max={1}
             step={0.05}
             value={volume}
-            onChange={(event) => changeVolume(Number(event.target.value))}
+            onChange={(event) => player.changeVolume(Number(event.target.value))}
             className="w-20 accent-accent"
             aria-label="volume"
             data-testid="audio-volume"
           />
         </div>
-        <MoreMenu
-          open={menuOpen}
-          onOpenChange={setMenuOpen}
+        <button
+          type="button"
+          className={iconButton}
+          title="その他の操作"
+          onClick={(event) => {
+            const button = event.currentTarget.getBoundingClientRect();
+            setMenuAt({ x: button.right, y: button.top - menuGap, corner: 'bottom-right' });
+          }}
+          data-testid="audio-more"
+        >
+          <EllipsisVertical size={18} />
+        </button>
+        <button type="button" className={iconButton} title="プレイヤーを閉じる" onClick={playback.closeAudio} data-testid="audio-close">
+          <X size={18} />
+        </button>
+      </div>
+      {menuAt && (
+        <Menu
+          at={menuAt}
+          layer={layers.popup}
+          onClose={() => setMenuAt(null)}
           entries={[
-            ...(props.onOpenTagEditor ? [{ label: 'タグを編集', run: props.onOpenTagEditor }] : []),
-            { label: 'ファイルを再リンク', run: () => props.onRelink(trackId) },
+            { label: 'タグを編集', run: () => props.dialogs.openTagEditor(trackId) },
+            { label: 'ファイルを再リンク', run: () => void props.navigation.relinkItem(trackId) },
             {
               label: '元ファイルのフォルダを開く',
               run: () => void commands.openFolder(video.videoUrl).catch((error) => console.error('open_folder failed:', error)),
             },
           ]}
         />
-        <button type="button" className={iconButton} title="プレイヤーを閉じる" onClick={props.onClose} data-testid="audio-close">
-          <X size={18} />
-        </button>
-      </div>
-    </div>
-  );
-}
-
-interface MenuEntry {
-  label: string;
-  run: () => void;
-}
-
-function MoreMenu({ open, onOpenChange, entries }: { open: boolean; onOpenChange: (open: boolean) => void; entries: readonly MenuEntry[] }) {
-  return (
-    <div className="relative">
-      <button type="button" className={iconButton} title="その他の操作" onClick={() => onOpenChange(!open)} data-testid="audio-more">
-        <EllipsisVertical size={18} />
-      </button>
-      {open && (
-        <>
-          <div className="fixed inset-0" style={{ zIndex: layers.popupClickCatcher }} onClick={() => onOpenChange(false)} />
-          <div
-            className="absolute right-0 bottom-full mb-2 w-52 overflow-hidden rounded-lg border border-surface-hover bg-surface py-1 text-sm shadow-xl"
-            style={{ zIndex: layers.popup }}
-          >
-            {entries.map((entry) => (
-              <button
-                key={entry.label}
-                type="button"
-                className="block w-full px-3 py-2 text-left hover:bg-surface-hover"
-                onClick={() => {
-                  onOpenChange(false);
-                  entry.run();
-                }}
-              >
-                {entry.label}
-              </button>
-            ))}
-          </div>
-        </>
       )}
     </div>
   );

@@ -3,21 +3,23 @@ import type { ReactNode } from 'react';
 import * as commands from '../lib/commands';
 import { reportFailure } from '../lib/message-box';
 import type { Video } from '../lib/records';
-import { readSetting } from '../lib/settings';
 import { codecVariants, fileTypeOf, type FailureScreen } from './media-failure';
 
 interface FailureScreensProps {
   screen: FailureScreen;
   video: Video;
   detectedCodec: string | null;
-  onRelink?: (videoId: string) => void;
-  onOpenSettings?: () => void;
+  externalPlayerPath: string;
+  onRelink: (videoId: string) => void;
+  onOpenSettings: () => void;
 }
 
 /** The screen that takes the media element's place when the item cannot be played. */
-export function FailureScreens({ screen, video, detectedCodec, onRelink, onOpenSettings }: FailureScreensProps) {
+export function FailureScreens({ screen, video, detectedCodec, externalPlayerPath, onRelink, onOpenSettings }: FailureScreensProps) {
   if (screen === 'missing-file') return <MissingFileScreen video={video} onRelink={onRelink} />;
-  if (screen === 'codec') return <CodecScreen video={video} detectedCodec={detectedCodec} onOpenSettings={onOpenSettings} />;
+  if (screen === 'codec') {
+    return <CodecScreen video={video} detectedCodec={detectedCodec} externalPlayerPath={externalPlayerPath} onOpenSettings={onOpenSettings} />;
+  }
   return (
     <Frame tone="warning" testId="load-error-screen">
       <p className="text-sm">Failed to load video</p>
@@ -48,7 +50,7 @@ const Explanation = ({ children }: { children: ReactNode }) => (
   <p className="max-w-md text-xs opacity-70">{children}</p>
 );
 
-function MissingFileScreen({ video, onRelink }: { video: Video; onRelink?: (videoId: string) => void }) {
+function MissingFileScreen({ video, onRelink }: { video: Video; onRelink: (videoId: string) => void }) {
   return (
     <Frame tone="danger" testId="missing-file-screen">
       <Title>ファイルが見つかりません</Title>
@@ -58,16 +60,14 @@ function MissingFileScreen({ video, onRelink }: { video: Video; onRelink?: (vide
         下のボタンから現在の場所を指定して再連携してください。
       </Explanation>
       <p className="max-w-md font-mono text-xs break-all opacity-50">{video.videoUrl}</p>
-      {onRelink && (
-        <button
-          type="button"
-          className="flex items-center gap-2 rounded-lg bg-accent px-4 py-2 text-sm text-white hover:bg-accent-hover"
-          onClick={() => onRelink(video.id)}
-        >
-          <Link size={16} />
-          ファイルを再連携する
-        </button>
-      )}
+      <button
+        type="button"
+        className="flex items-center gap-2 rounded-lg bg-accent px-4 py-2 text-sm text-white hover:bg-accent-hover"
+        onClick={() => onRelink(video.id)}
+      >
+        <Link size={16} />
+        ファイルを再連携する
+      </button>
     </Frame>
   );
 }
@@ -133,7 +133,12 @@ function variantTexts(type: string, detectedCodec: string | null, flags: ReturnT
   return texts;
 }
 
-function CodecScreen({ video, detectedCodec, onOpenSettings }: { video: Video; detectedCodec: string | null; onOpenSettings?: () => void }) {
+function CodecScreen({
+  video,
+  detectedCodec,
+  externalPlayerPath,
+  onOpenSettings,
+}: Pick<FailureScreensProps, 'video' | 'detectedCodec' | 'externalPlayerPath' | 'onOpenSettings'>) {
   const flags = codecVariants(video.videoUrl, detectedCodec);
   const texts = variantTexts(fileTypeOf(video.videoUrl), detectedCodec, flags);
   return (
@@ -147,7 +152,7 @@ function CodecScreen({ video, detectedCodec, onOpenSettings }: { video: Video; d
           Debian の <strong>gstreamer1.0-libav</strong> パッケージを apt で入れることで再生できる可能性があります。
         </p>
       )}
-      <ExternalPlayerButton video={video} onOpenSettings={onOpenSettings} />
+      <ExternalPlayerButton video={video} externalPlayerPath={externalPlayerPath} onOpenSettings={onOpenSettings} />
       <p className="max-w-md text-xs opacity-60">
         ※ これまで再生可能だったファイルが急に再生されなくなった場合は、 <strong>アプリやPC を再起動</strong> してみてください。
         <br />
@@ -157,9 +162,8 @@ function CodecScreen({ video, detectedCodec, onOpenSettings }: { video: Video; d
   );
 }
 
-function ExternalPlayerButton({ video, onOpenSettings }: { video: Video; onOpenSettings?: () => void }) {
-  // Read at every drawing, so a path stored in the settings dialog meanwhile is used at once.
-  const playerPath = readSetting('externalPlayerPath').trim();
+function ExternalPlayerButton({ video, externalPlayerPath, onOpenSettings }: Pick<FailureScreensProps, 'video' | 'externalPlayerPath' | 'onOpenSettings'>) {
+  const playerPath = externalPlayerPath.trim();
   if (playerPath) {
     const open = () =>
       commands.openWithExternalPlayer(playerPath, video.videoUrl).catch((error: unknown) => {
@@ -176,7 +180,6 @@ function ExternalPlayerButton({ video, onOpenSettings }: { video: Video; onOpenS
       </button>
     );
   }
-  if (!onOpenSettings) return null;
   return (
     <button type="button" className="flex items-center gap-2 rounded-lg px-3 py-1.5 text-xs hover:bg-white/10" onClick={onOpenSettings}>
       <MonitorPlay size={14} />

@@ -47,8 +47,8 @@ const titleLook: TitleLook = {
 
 interface TrackInfoProps {
   video: Video;
-  onRename?: (videoId: string, newName: string) => void;
-  onUpdateMetadata?: (videoId: string, artist: string | null, album: string | null) => void;
+  onRename: (videoId: string, newName: string) => void;
+  onUpdateMetadata: (videoId: string, artist: string | null, album: string | null) => void;
 }
 
 export function TrackInfo({ video, onRename, onUpdateMetadata }: TrackInfoProps) {
@@ -60,7 +60,7 @@ export function TrackInfo({ video, onRename, onUpdateMetadata }: TrackInfoProps)
           key={JSON.stringify([video.id, video.title, video.artist, video.album])}
           look={titleLook}
           title={video.title}
-          onRename={onRename && ((name) => onRename(video.id, name))}
+          onRename={(name) => onRename(video.id, name)}
           keepsDraft
         />
         <ArtistAlbumLine video={video} onUpdateMetadata={onUpdateMetadata} />
@@ -93,7 +93,7 @@ function ArtistAlbumLine({
   onUpdateMetadata,
 }: {
   video: Video;
-  onUpdateMetadata?: (videoId: string, artist: string | null, album: string | null) => void;
+  onUpdateMetadata: (videoId: string, artist: string | null, album: string | null) => void;
 }) {
   const [editing, setEditing] = useState(false);
   const [artist, setArtist] = useState(video.artist ?? '');
@@ -107,7 +107,7 @@ function ArtistAlbumLine({
 
   const save = () => {
     const change = metadataChange(video, artist, album);
-    if (change) onUpdateMetadata?.(video.id, change.artist, change.album);
+    if (change) onUpdateMetadata(video.id, change.artist, change.album);
     setEditing(false);
   };
   const line = artistAlbumLine(video.artist, video.album);
@@ -120,7 +120,7 @@ function ArtistAlbumLine({
           <span className="truncate text-xs text-text-secondary" title={line} data-testid="audio-artist-album">
             {line}
           </span>
-          {onUpdateMetadata && pencil('アーティスト・アルバムを編集（元ファイルは変更されません）', () => setEditing(true))}
+          {pencil('アーティスト・アルバムを編集（元ファイルは変更されません）', () => setEditing(true))}
         </>
       }
       editor={

@@ -4,35 +4,42 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import type { Video } from '../lib/records';
+import type { AutoPlayMode } from '../lib/settings';
 import { video } from '../library/library-fixture.test-util';
 import { VideoPlayer, type VideoPlayerProps } from './VideoPlayer';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 // jsdom has no media playback: the element's errors and metadata are played out by hand here.
-function props(item: Video, overrides: Partial<VideoPlayerProps> = {}): VideoPlayerProps {
+interface Given {
+  /** The list the player takes its next item from, also the whole library. */
+  queue?: Video[];
+  autoPlayNext?: boolean;
+  autoPlayMode?: AutoPlayMode;
+  reloadLibrary?: () => Promise<void>;
+  openMedia?: (video: Video | null) => Promise<void>;
+}
+
+function props(item: Video, given: Given = {}): VideoPlayerProps {
   const noop = () => {};
+  const done = async () => {};
+  const queue = given.queue ?? [item];
   return {
     video: item,
-    allVideos: [item],
-    queue: [item],
-    onBack: noop,
-    onSelectVideo: noop,
-    onRemoveTag: noop,
-    onUpdateRating: noop,
-    autoPlayNext: true,
-    autoPlayMode: 'sequential',
-    onCyclePlaybackMode: noop,
-    onRename: noop,
-    onRelink: noop,
-    onRegenerateThumbnail: async () => {},
-    playlists: [],
-    onAddToPlaylist: noop,
-    onRemoveFromPlaylist: noop,
-    onOpenSettings: noop,
-    onOpenTagEditor: noop,
-    onMetadataRefreshed: noop,
-    ...overrides,
+    library: { allVideos: queue, reloadLibrary: given.reloadLibrary ?? done, renewRefreshKey: noop },
+    lists: { currentList: queue },
+    navigation: { openMedia: given.openMedia ?? done, relinkItem: done },
+    playback: { autoPlayNext: given.autoPlayNext ?? true, autoPlayMode: given.autoPlayMode ?? 'sequential', cyclePlaybackMode: noop },
+    playlists: { playlists: [] },
+    actions: {
+      removeTagFromOpenItem: done,
+      updateRating: done,
+      renameItem: done,
+      addItemToPlaylist: done,
+      removeItemFromPlaylist: done,
+    },
+    settings: { externalPlayerPath: '', openSettings: noop },
+    dialogs: { openTagEditor: noop },
   };
 }
 
@@ -127,22 +134,22 @@ describe('VideoPlayer', () => {
   it('refreshes an incomplete item once on opening, and reloads the library only on a change', async () => {
     localStorage.setItem('rkp_ffmpegPath', '/opt/ffmpeg/ffmpeg');
     sessionStorage.setItem('rkp_ffmpegValid', '1');
-    const onMetadataRefreshed = vi.fn();
+    const reloadLibrary = vi.fn(async () => {});
     answers.refresh_video_metadata = () => [20, '320x180'];
     const same = video({ id: 'a', duration: 0, resolution: null });
-    draw(props(same, { onMetadataRefreshed }));
+    draw(props(same, { reloadLibrary }));
     await settle();
     answers.refresh_video_metadata = () => [0, null];
-    draw(props({ ...same, title: 'renamed' }, { onMetadataRefreshed }));
+    draw(props({ ...same, title: 'renamed' }, { reloadLibrary }));
     await settle();
-    expect(onMetadataRefreshed).toHaveBeenCalledTimes(1);
-    draw(props(video({ id: 'b', duration: 0, resolution: null }), { onMetadataRefreshed }));
+    expect(reloadLibrary).toHaveBeenCalledTimes(1);
+    draw(props(video({ id: 'b', duration: 0, resolution: null }), { reloadLibrary }));
     await settle();
     expect(sent('refresh_video_metadata').map((message) => message.args)).toEqual([
       { videoId: 'a', ffmpegPath: '/opt/ffmpeg/ffmpeg' },
       { videoId: 'b', ffmpegPath: '/opt/ffmpeg/ffmpeg' },
     ]);
-    expect(onMetadataRefreshed).toHaveBeenCalledTimes(1);
+    expect(reloadLibrary).toHaveBeenCalledTimes(1);
   });
 
   it('resumes with the answer that arrives after the metadata', async () => {
@@ -169,19 +176,19 @@ describe('VideoPlayer', () => {
     it('counts down from 5 and opens the next item, unless cancelled', async () => {
       vi.useFakeTimers();
       try {
-        const onSelectVideo = vi.fn();
-        draw(props(a, { queue: [a, b], allVideos: [a, b], onSelectVideo }));
+        const openMedia = vi.fn(async () => {});
+        draw(props(a, { queue: [a, b], openMedia }));
         end();
         expect(countdown()).toMatch(/^Next video in5B/);
         act(() => vi.advanceTimersByTime(3000));
         expect(countdown()).toMatch(/^Next video in2B/);
         act(() => vi.advanceTimersByTime(2000));
-        expect([countdown(), onSelectVideo.mock.calls]).toEqual([null, [[b]]]);
+        expect([countdown(), openMedia.mock.calls]).toEqual([null, [[b]]]);
 
         end();
         act(() => (container.querySelector('[data-testid="countdown"] button') as HTMLButtonElement).click());
         act(() => vi.advanceTimersByTime(6000));
-        expect([countdown(), onSelectVideo.mock.calls.length]).toEqual([null, 1]);
+        expect([countdown(), openMedia.mock.calls.length]).toEqual([null, 1]);
       } finally {
         vi.useRealTimers();
       }
@@ -192,7 +199,7 @@ describe('VideoPlayer', () => {
       ['continuation off stops', false, 'sequential' as const, [a, b], false],
       ['no next item stops', true, 'sequential' as const, [a], false],
     ])('%s', async (_, autoPlayNext, autoPlayMode, queue, restarted) => {
-      draw(props(a, { queue, allVideos: queue, autoPlayNext, autoPlayMode }));
+      draw(props(a, { queue, autoPlayNext, autoPlayMode }));
       await settle();
       const element = media() as HTMLVideoElement;
       element.currentTime = 20;

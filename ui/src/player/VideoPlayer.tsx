@@ -1,9 +1,16 @@
 import { ArrowLeft, Music, Play } from 'lucide-react';
 import { useCallback, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { reportFailure } from '../lib/message-box';
-import type { Playlist, Tag, Video } from '../lib/records';
-import type { AutoPlayMode } from '../lib/settings';
+import type { Video } from '../lib/records';
 import '../library/videos/videos.css';
+import type { EditingActions } from '../state/editing-actions';
+import type { Dialogs } from '../state/use-dialogs';
+import type { Library } from '../state/use-library';
+import type { Lists } from '../state/use-lists';
+import type { Navigation } from '../state/use-navigation';
+import type { Playback } from '../state/use-playback';
+import type { Playlists } from '../state/use-playlists';
+import type { Settings as SettingsState } from '../state/use-settings';
 import { BookmarkStrip } from './BookmarkStrip';
 import { ControlBar } from './ControlBar';
 import { CountdownOverlay } from './CountdownOverlay';
@@ -25,27 +32,20 @@ import { useVideoElement } from './use-video-element';
 import './player.css';
 
 export interface VideoPlayerProps {
+  /** The open item. */
   video: Video;
-  allVideos: readonly Video[];
-  /** `currentList`: the list the library views show. */
-  queue: readonly Video[];
-  onBack: () => void;
-  onSelectVideo: (video: Video) => void;
-  onRemoveTag: (tag: Tag) => void;
-  onUpdateRating: (videoId: string, rating: number) => void;
-  autoPlayNext: boolean;
-  autoPlayMode: AutoPlayMode;
-  onCyclePlaybackMode?: () => void;
-  onRename: (videoId: string, newName: string) => void;
-  onRelink: (videoId: string) => void;
-  /** After a change of the item's thumbnail; resolves once the library shows it. */
-  onRegenerateThumbnail: (videoId: string) => Promise<void>;
-  playlists: readonly Playlist[];
-  onAddToPlaylist: (playlistId: string, videoId: string) => void;
-  onRemoveFromPlaylist: (playlistId: string, videoId: string) => void;
-  onOpenSettings: () => void;
-  onOpenTagEditor: () => void;
-  onMetadataRefreshed: () => void;
+  library: Pick<Library, 'allVideos' | 'reloadLibrary' | 'renewRefreshKey'>;
+  /** `currentList`, the list the library views show, is the player's queue. */
+  lists: Pick<Lists, 'currentList'>;
+  navigation: Pick<Navigation, 'openMedia' | 'relinkItem'>;
+  playback: Pick<Playback, 'autoPlayNext' | 'autoPlayMode' | 'cyclePlaybackMode'>;
+  playlists: Pick<Playlists, 'playlists'>;
+  actions: Pick<
+    EditingActions,
+    'removeTagFromOpenItem' | 'updateRating' | 'renameItem' | 'addItemToPlaylist' | 'removeItemFromPlaylist'
+  >;
+  settings: Pick<SettingsState, 'externalPlayerPath' | 'openSettings'>;
+  dialogs: Pick<Dialogs, 'openTagEditor'>;
 }
 
 /**
@@ -53,7 +53,7 @@ export interface VideoPlayerProps {
  * under it and the related items beside it.
  */
 export function VideoPlayer(props: VideoPlayerProps) {
-  const { video } = props;
+  const { video, playback, actions, settings } = props;
   const latestProps = useRef(props);
   latestProps.current = props;
 
@@ -63,13 +63,13 @@ export function VideoPlayer(props: VideoPlayerProps) {
 
   const { url, failure, handleMediaError, watchPictureSize, checkPictureSize } = useMediaFailure(video);
   const screen = failureScreen(failure);
-  const selectVideo = useCallback((item: Video) => latestProps.current.onSelectVideo(item), []);
+  const selectVideo = useCallback((item: Video) => void latestProps.current.navigation.openMedia(item), []);
   const continuation = useContinuation({
     video,
-    allVideos: props.allVideos,
-    queue: props.queue,
-    autoPlayNext: props.autoPlayNext,
-    autoPlayMode: props.autoPlayMode,
+    allVideos: props.library.allVideos,
+    queue: props.lists.currentList,
+    autoPlayNext: playback.autoPlayNext,
+    autoPlayMode: playback.autoPlayMode,
     onSelectVideo: selectVideo,
   });
   const player = useVideoElement({
@@ -82,7 +82,11 @@ export function VideoPlayer(props: VideoPlayerProps) {
   const picker = useThumbnailPicker({
     video,
     media,
-    onThumbnailChanged: (id) => latestProps.current.onRegenerateThumbnail(id),
+    // Resolves once the library shows the new thumbnail.
+    onThumbnailChanged: () => {
+      const { reloadLibrary, renewRefreshKey } = latestProps.current.library;
+      return reloadLibrary().then(renewRefreshKey);
+    },
     // The captures seek the element; the position it was set back to is the one to keep.
     onPositionRestored: (id, time) => {
       memory.see(id, time);
@@ -91,7 +95,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
   });
   const controls = useAutoHidingControls(isPlaying);
 
-  useMetadataRefresh(video, () => latestProps.current.onMetadataRefreshed());
+  useMetadataRefresh(video, () => void latestProps.current.library.reloadLibrary());
 
   const toggleFullscreen = useCallback(() => {
     if (document.fullscreenElement) {
@@ -104,6 +108,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
   }, []);
 
   const addBookmark = useCallback(() => void bookmarks.add(), [bookmarks.add]);
+  const relink = (videoId: string) => void props.navigation.relinkItem(videoId);
 
   // The item being left is saved before another opens.
   const openNext = async () => {
@@ -147,7 +152,6 @@ export function VideoPlayer(props: VideoPlayerProps) {
   };
 
   const copyFrameToClipboard = () => {
-    setFrameMenu(null);
     const element = media();
     if (!element || element.videoWidth === 0 || element.videoHeight === 0) return;
     const report = (error: unknown) => {
@@ -172,7 +176,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
   return (
     <section className="rk-rise-in flex min-w-0 flex-1 flex-col overflow-hidden" data-testid="video-player">
       <header className="flex h-14 shrink-0 items-center border-b border-surface-hover px-4">
-        <button type="button" className="flex items-center gap-2 rounded-lg px-3 py-1.5 hover:bg-surface-hover" onClick={props.onBack}>
+        <button type="button" className="flex items-center gap-2 rounded-lg px-3 py-1.5 hover:bg-surface-hover" onClick={() => void props.navigation.openMedia(null)}>
           <ArrowLeft size={18} />
           Back to List
         </button>
@@ -192,8 +196,9 @@ export function VideoPlayer(props: VideoPlayerProps) {
                   screen={screen}
                   video={video}
                   detectedCodec={failure.detectedCodec}
-                  onRelink={props.onRelink}
-                  onOpenSettings={props.onOpenSettings}
+                  externalPlayerPath={settings.externalPlayerPath}
+                  onRelink={relink}
+                  onOpenSettings={settings.openSettings}
                 />
               ) : (
                 url && (
@@ -246,13 +251,13 @@ export function VideoPlayer(props: VideoPlayerProps) {
                   muted={player.muted}
                   rate={player.rate}
                   hasNext={continuation.nextItem !== null}
-                  continuation={{ autoPlayNext: props.autoPlayNext, autoPlayMode: props.autoPlayMode }}
+                  continuation={{ autoPlayNext: playback.autoPlayNext, autoPlayMode: playback.autoPlayMode }}
                   onRestart={() => player.seekTo(0)}
                   onTogglePlay={togglePlayPause}
                   onNext={() => void openNext()}
                   onVolumeChange={player.changeVolume}
                   onToggleMute={player.toggleMute}
-                  onCycleContinuation={props.onCyclePlaybackMode}
+                  onCycleContinuation={playback.cyclePlaybackMode}
                   onCycleRate={player.cycleRate}
                   onAddBookmark={addBookmark}
                   onToggleTheater={() => setTheaterMode((on) => !on)}
@@ -266,15 +271,15 @@ export function VideoPlayer(props: VideoPlayerProps) {
             <BookmarkStrip bookmarks={bookmarks.list} onJump={player.jumpTo} onDelete={bookmarks.remove} />
             <PlayerInfoPanel
               video={video}
-              playlists={props.playlists}
-              onRename={props.onRename}
+              playlists={props.playlists.playlists}
+              onRename={actions.renameItem}
               prepareRename={player.prepareRename}
-              onUpdateRating={props.onUpdateRating}
-              onRemoveTag={props.onRemoveTag}
-              onOpenTagEditor={props.onOpenTagEditor}
-              onAddToPlaylist={props.onAddToPlaylist}
-              onRemoveFromPlaylist={props.onRemoveFromPlaylist}
-              onRelink={props.onRelink}
+              onUpdateRating={actions.updateRating}
+              onRemoveTag={actions.removeTagFromOpenItem}
+              onOpenTagEditor={() => props.dialogs.openTagEditor(video.id)}
+              onAddToPlaylist={actions.addItemToPlaylist}
+              onRemoveFromPlaylist={actions.removeItemFromPlaylist}
+              onRelink={relink}
               thumbnailButton={video.mediaType !== 'audio' && <ThumbnailButton generating={picker.generating} onClick={() => void picker.start()} />}
             />
           </div>

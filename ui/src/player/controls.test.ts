@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { frameMenuPlacement, playerKeyBinding, previewTipX, steppedVolume, timeAtPointer } from './controls';
+import { playerKeyBinding, previewTipX, steppedVolume, timeAtPointer } from './controls';
 
 describe('player keys', () => {
   it.each([
@@ -49,13 +49,5 @@ describe('seek bar and menu geometry', () => {
     [790, 0, 720],
   ])('preview tip for pointer %s on a bar %s wide sits at %s', (x, width, tip) => {
     expect(previewTipX(x, width)).toBe(tip);
-  });
-
-  it('moves the frame menu up and left near the lower right corner only', () => {
-    expect(frameMenuPlacement(1200, 700, 1280, 720)).toEqual({ left: 1000, top: 610 });
-    expect(frameMenuPlacement(100, 200, 1280, 720)).toEqual({ left: 100, top: 200 });
-    // A menu measured larger than the usual size is moved by its own size.
-    expect(frameMenuPlacement(1279, 719, 1280, 720, { width: 320, height: 90 })).toEqual({ left: 960, top: 610 });
-    expect(frameMenuPlacement(1279, 719, 1280, 720, { width: 300, height: 122 })).toEqual({ left: 980, top: 598 });
   });
 });

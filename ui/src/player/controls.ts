@@ -1,4 +1,4 @@
-// The player's keyboard map and the arithmetic of its seek bar, volume and menus.
+// The player's keyboard map and the arithmetic of its seek bar and volume.
 
 export type PlayerKeyAction =
   | 'togglePlay'
@@ -72,21 +72,4 @@ const unmeasuredBarWidth = 800;
 export function previewTipX(x: number, barWidth: number): number {
   const width = barWidth > 0 ? barWidth : unmeasuredBarWidth;
   return clamp(x, tipHalfWidth, width - tipHalfWidth);
-}
-
-/**
- * The frame menu opens at the pointer, moved up and left so that it stays inside the window: by its
- * usual 280 x 110 px, or by its measured size where that is larger.
- */
-export function frameMenuPlacement(
-  x: number,
-  y: number,
-  windowWidth: number,
-  windowHeight: number,
-  measured: { width: number; height: number } = { width: 0, height: 0 },
-) {
-  return {
-    left: Math.max(0, Math.min(x, windowWidth - Math.max(280, measured.width))),
-    top: Math.max(0, Math.min(y, windowHeight - Math.max(110, measured.height))),
-  };
 }

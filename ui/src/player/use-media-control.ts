@@ -2,7 +2,7 @@
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { nextPlaybackRate } from '../lib/format';
-import { readSetting, writeSetting } from '../lib/settings';
+import { useSetting } from '../lib/use-setting';
 import { clamp, elementVolume, steppedVolume } from './controls';
 
 /** Starts the element; the promise rejects when the web view refuses the start. */
@@ -20,8 +20,6 @@ export function playFromStart(element: HTMLMediaElement) {
 export interface MediaControlOptions {
   /** The setting that keeps the volume slider's value. */
   volumeSetting: 'volume' | 'audioVolume';
-  /** The stored volume, corrected to 0..1 where it was not, is written back once. */
-  storesReadVolume?: boolean;
   /** Moving the volume slider above 0 lifts the mute. */
   volumeLiftsMute?: boolean;
   /** Mute changes only while an element is in place; otherwise the next element takes it. */
@@ -37,16 +35,11 @@ export interface MediaControlOptions {
 export function useMediaControl<E extends HTMLMediaElement>(options: MediaControlOptions) {
   const mediaRef = useRef<E | null>(null);
   const media = useCallback(() => mediaRef.current, []);
-  const [volume, setVolume] = useState(() => readSetting(options.volumeSetting));
+  const [volume, setVolume] = useSetting(options.volumeSetting);
   const [muted, setMuted] = useState(false);
-  const [rate, setRate] = useState(() => readSetting('playbackRate'));
+  const [rate, setRate] = useSetting('playbackRate');
   const latest = useRef({ volume, muted, rate, options });
   latest.current = { volume, muted, rate, options };
-
-  useEffect(() => {
-    const { options: first, volume: read } = latest.current;
-    if (first.storesReadVolume) writeSetting(first.volumeSetting, String(read));
-  }, []);
 
   // A new element (another item, a new path, a screen giving way) takes the player's volume and mute state.
   const attach = useCallback((element: E | null) => {
@@ -62,11 +55,13 @@ export function useMediaControl<E extends HTMLMediaElement>(options: MediaContro
     if (mediaRef.current) mediaRef.current.muted = next;
   }, []);
 
-  const applyVolume = useCallback((value: number) => {
-    setVolume(value);
-    writeSetting(latest.current.options.volumeSetting, String(value));
-    if (mediaRef.current) mediaRef.current.volume = elementVolume(value);
-  }, []);
+  const applyVolume = useCallback(
+    (value: number) => {
+      if (mediaRef.current) mediaRef.current.volume = elementVolume(value);
+      setVolume(value);
+    },
+    [setVolume],
+  );
 
   /** The volume slider's value. */
   const changeVolume = useCallback(
@@ -90,10 +85,9 @@ export function useMediaControl<E extends HTMLMediaElement>(options: MediaContro
 
   const cycleRate = useCallback(() => {
     const next = nextPlaybackRate(latest.current.rate);
-    setRate(next);
-    writeSetting('playbackRate', String(next));
     if (mediaRef.current) mediaRef.current.playbackRate = next;
-  }, []);
+    setRate(next);
+  }, [setRate]);
 
   /** An element that has loaded its metadata plays at the player's rate. */
   const applyRate = useCallback((element: HTMLMediaElement) => {

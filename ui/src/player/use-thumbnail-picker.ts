@@ -4,7 +4,7 @@ import { useCallback, useRef, useState } from 'react';
 import * as commands from '../lib/commands';
 import { mediaUrl, withCacheStamp } from '../lib/media-url';
 import type { Video } from '../lib/records';
-import { currentThumbnailPreset, readSetting, usableFfmpegPath, type ThumbnailPreset } from '../lib/settings';
+import { currentSetting, currentThumbnailPreset, usableFfmpegPath, type ThumbnailPreset } from '../lib/settings';
 import type { ThumbnailChoice } from './ThumbnailPicker';
 import { frameCandidate, quadCandidateInPage, quadRoad } from './thumbnail-candidates';
 
@@ -71,7 +71,7 @@ export function useThumbnailPicker({ video, media, onThumbnailChanged, onPositio
     try {
       let image: string | null = null;
       if (road === 'ffmpeg') {
-        const path = await commands.regenerateThumbnail(item.id, true, ffmpegPath, readSetting('thumbnailQuality'));
+        const path = await commands.regenerateThumbnail(item.id, true, ffmpegPath, currentSetting('thumbnailQuality'));
         image = withCacheStamp(mediaUrl(path), Date.now());
       } else if (road === 'page' && element) {
         const position = element.currentTime;

@@ -1,10 +1,12 @@
 // The settings dialog: every change is stored and takes effect at once; there is no apply step.
+// Each card reads and changes its settings with useSetting, so a setting shown here is its entry
+// of storageKeys and its card.
 
 import { FolderOpen, Info, Settings, ShieldCheck } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { quadThumbnailSwitch } from '../lib/settings';
+import { useSetting } from '../lib/use-setting';
 import type { Exchange } from '../state/use-exchange';
-import type { Playback } from '../state/use-playback';
-import type { Preferences } from '../state/use-preferences';
 import type { Settings as SettingsState } from '../state/use-settings';
 import { ButtonCard, CloseButton, Segmented, SettingCard, Switch } from './controls';
 import { ExchangeCards } from './ExchangeCards';
@@ -13,15 +15,8 @@ import { layers } from '../lib/layers';
 import { ModalFrame } from '../lib/ModalFrame';
 
 export interface SettingsModalProps {
-  /** The continuation switch and its mode, which the player and the audio bar share. */
-  playback: Pick<Playback, 'autoPlayNext' | 'setContinuation' | 'autoPlayMode' | 'chooseAutoPlayMode'>;
-  preferences: Pick<Preferences, 'showHoverPreview' | 'toggleHoverPreview'>;
   settings: Pick<
     SettingsState,
-    | 'useQuadThumbnail'
-    | 'toggleQuadThumbnail'
-    | 'thumbnailQuality'
-    | 'chooseThumbnailQuality'
     | 'toolPathsExpanded'
     | 'toggleToolPaths'
     | 'ffmpegPath'
@@ -58,7 +53,71 @@ function SwitchRow(props: { children: ReactNode }) {
   return <div className="flex items-start justify-between gap-4">{props.children}</div>;
 }
 
-export function SettingsModal({ playback, preferences, settings, exchange }: SettingsModalProps) {
+/** The continuation switch and its mode, which the player and the audio bar share. */
+function ContinuationCard() {
+  const [autoPlayNext, setAutoPlayNext] = useSetting('autoPlayNext');
+  const [autoPlayMode, setAutoPlayMode] = useSetting('autoPlayMode');
+  return (
+    <SettingCard title="次のメディアを自動再生">
+      <SwitchRow>
+        <p className="text-xs leading-relaxed text-text-secondary">
+          現在の動画/曲が終了した時に、次のメディアを自動的に再生します
+        </p>
+        <Switch on={autoPlayNext} label="次のメディアを自動再生" onToggle={() => setAutoPlayNext(!autoPlayNext)} />
+      </SwitchRow>
+      {autoPlayNext && <Segmented label="自動再生のモード" options={autoPlayModes} value={autoPlayMode} onChoose={setAutoPlayMode} />}
+    </SettingCard>
+  );
+}
+
+function HoverPreviewCard() {
+  const [showHoverPreview, setShowHoverPreview] = useSetting('showHoverPreview');
+  return (
+    <SettingCard title="ホバー時に詳細を表示">
+      <SwitchRow>
+        <p className="text-xs leading-relaxed text-text-secondary">
+          一覧で動画にカーソルを合わせた際、タイトルとタグを表示します
+        </p>
+        <Switch on={showHoverPreview} label="ホバー時に詳細を表示" onToggle={() => setShowHoverPreview(!showHoverPreview)} />
+      </SwitchRow>
+    </SettingCard>
+  );
+}
+
+function QuadThumbnailCard() {
+  const [useQuadThumbnail, setUseQuadThumbnail] = useSetting('useQuadThumbnail');
+  const on = quadThumbnailSwitch(useQuadThumbnail);
+  return (
+    <SettingCard title="四分割サムネイル">
+      <SwitchRow>
+        <div className="space-y-0.5 text-xs leading-relaxed">
+          <p className="text-text-secondary">OFFにすると、単一フレームのサムネイルで取り込みます</p>
+          <p className="text-yellow-500">※ 動画の時間が短すぎる場合、生成できないことがあります</p>
+        </div>
+        <Switch on={on} label="四分割サムネイル" onToggle={() => setUseQuadThumbnail(!on)} />
+      </SwitchRow>
+    </SettingCard>
+  );
+}
+
+function ThumbnailQualityCard() {
+  const [thumbnailQuality, setThumbnailQuality] = useSetting('thumbnailQuality');
+  return (
+    <SettingCard
+      title="サムネイル解像度"
+      lines={
+        <>
+          <p>取り込み時のサムネイル解像度を指定します</p>
+          <p>（既存サムネには影響しません）</p>
+        </>
+      }
+    >
+      <Segmented label="サムネイル解像度" options={qualities} value={thumbnailQuality} onChoose={setThumbnailQuality} />
+    </SettingCard>
+  );
+}
+
+export function SettingsModal({ settings, exchange }: SettingsModalProps) {
   return (
     <ModalFrame
       layer={layers.settings}
@@ -74,59 +133,10 @@ export function SettingsModal({ playback, preferences, settings, exchange }: Set
       </header>
 
       <Section>
-        <SettingCard title="次のメディアを自動再生">
-          <SwitchRow>
-            <p className="text-xs leading-relaxed text-text-secondary">
-              現在の動画/曲が終了した時に、次のメディアを自動的に再生します
-            </p>
-            <Switch
-              on={playback.autoPlayNext}
-              label="次のメディアを自動再生"
-              onToggle={() => playback.setContinuation(!playback.autoPlayNext)}
-            />
-          </SwitchRow>
-          {playback.autoPlayNext && (
-            <Segmented
-              label="自動再生のモード"
-              options={autoPlayModes}
-              value={playback.autoPlayMode}
-              onChoose={playback.chooseAutoPlayMode}
-            />
-          )}
-        </SettingCard>
-        <SettingCard title="ホバー時に詳細を表示">
-          <SwitchRow>
-            <p className="text-xs leading-relaxed text-text-secondary">
-              一覧で動画にカーソルを合わせた際、タイトルとタグを表示します
-            </p>
-            <Switch on={preferences.showHoverPreview} label="ホバー時に詳細を表示" onToggle={preferences.toggleHoverPreview} />
-          </SwitchRow>
-        </SettingCard>
-        <SettingCard title="四分割サムネイル">
-          <SwitchRow>
-            <div className="space-y-0.5 text-xs leading-relaxed">
-              <p className="text-text-secondary">OFFにすると、単一フレームのサムネイルで取り込みます</p>
-              <p className="text-yellow-500">※ 動画の時間が短すぎる場合、生成できないことがあります</p>
-            </div>
-            <Switch on={settings.useQuadThumbnail} label="四分割サムネイル" onToggle={settings.toggleQuadThumbnail} />
-          </SwitchRow>
-        </SettingCard>
-        <SettingCard
-          title="サムネイル解像度"
-          lines={
-            <>
-              <p>取り込み時のサムネイル解像度を指定します</p>
-              <p>（既存サムネには影響しません）</p>
-            </>
-          }
-        >
-          <Segmented
-            label="サムネイル解像度"
-            options={qualities}
-            value={settings.thumbnailQuality}
-            onChoose={settings.chooseThumbnailQuality}
-          />
-        </SettingCard>
+        <ContinuationCard />
+        <HoverPreviewCard />
+        <QuadThumbnailCard />
+        <ThumbnailQualityCard />
       </Section>
 
       <Section>

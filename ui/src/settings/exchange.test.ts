@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import type { ImportResult } from '../lib/records';
+import { currentSetting } from '../lib/settings';
 import { backupFileName, createExchangeActions, lastExportLine, type ExchangeContext } from './exchange';
 import { activeRules, applyPathRules } from './path-rules';
 
@@ -71,7 +72,6 @@ describe('exchange actions', () => {
       reloadTags: reload('tags'),
       reloadPlaylists: reload('playlists'),
       loadFolderThumbnails: reload('folder thumbnails'),
-      exported: (stamp) => events.push(`exported ${stamp}`),
       showImport: (path, preview) => events.push(`show ${path} ${preview.videos}`),
       setImporting: (on) => events.push(`importing ${on}`),
       forgetCategories: () => events.push('forget categories'),
@@ -132,8 +132,7 @@ describe('exchange actions', () => {
     });
     expect(argsOf('export_library')).toEqual({ outputPath: '/backups/lib.zip', includeThumbnails: true, bookmarks: [] });
     const stamp = new Date(2026, 2, 4, 12, 0, 0).toISOString();
-    expect(localStorage.getItem('rkp_last_export_at')).toBe(stamp);
-    expect(events).toEqual([`exported ${stamp}`]);
+    expect([localStorage.getItem('rkp_last_export_at'), currentSetting('lastExportAt')]).toEqual([stamp, stamp]);
     expect(alerts).toEqual([
       'エクスポート完了\n動画: 3\nタグ: 2\nプレイリスト: 1\nサムネ: 3\nブックマーク: 0\n出力先: /backups/lib.zip',
     ]);
@@ -160,7 +159,8 @@ describe('exchange actions', () => {
       throw new DOMException('quota exceeded', 'QuotaExceededError');
     });
     await createExchangeActions(context()).exportLibrary();
-    expect(events).toEqual([`exported ${new Date(2026, 2, 4, 12, 0, 0).toISOString()}`]);
+    const stamp = new Date(2026, 2, 4, 12, 0, 0).toISOString();
+    expect([localStorage.getItem('rkp_last_export_at'), currentSetting('lastExportAt')]).toEqual([null, stamp]);
     expect(alerts).toEqual([
       'エクスポート完了\n動画: 1\nタグ: 0\nプレイリスト: 0\nサムネ: 0\nブックマーク: 0\n出力先: /backups/lib.zip',
     ]);

@@ -5,7 +5,7 @@
 import * as commands from '../lib/commands';
 import { reportFailure, showMessage } from '../lib/message-box';
 import type { DialogAnswer, FileFilter, ImportPreview, PathMapping } from '../lib/records';
-import { removeAllBookmarks, removeSetting, writeSetting } from '../lib/settings';
+import { removeAllBookmarks, removeSetting, storeSetting } from '../lib/settings';
 import { collectBookmarkRows, restoreBookmarks } from './bookmark-rows';
 import { activeRules } from './path-rules';
 
@@ -52,8 +52,6 @@ export interface ExchangeContext {
   reloadTags: () => Promise<unknown>;
   reloadPlaylists: () => Promise<unknown>;
   loadFolderThumbnails: () => Promise<unknown>;
-  /** The stored time of the last library export changed. */
-  exported: (stamp: string) => void;
   /** An archive was chosen and summarised: the import dialog opens on it. */
   showImport: (path: string, preview: ImportPreview) => void;
   setImporting: (importing: boolean) => void;
@@ -73,11 +71,10 @@ export function createExchangeActions(context: ExchangeContext) {
    */
   function storeExportTime(stamp: string) {
     try {
-      writeSetting('lastExportAt', stamp);
+      storeSetting('lastExportAt', stamp);
     } catch (error) {
       console.error('Failed to store the last export time:', error);
     }
-    context.exported(stamp);
   }
 
   async function exportTags() {

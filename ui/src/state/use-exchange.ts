@@ -3,7 +3,7 @@
 
 import { useCallback, useMemo, useState } from 'react';
 import type { ImportPreview, PathMapping } from '../lib/records';
-import { readSetting } from '../lib/settings';
+import { useSetting } from '../lib/use-setting';
 import { createExchangeActions } from '../settings/exchange';
 import type { Filters } from './use-filters';
 import type { Library } from './use-library';
@@ -24,7 +24,7 @@ export interface ExchangeSlices {
 const emptyRule: PathMapping = { from: '', to: '' };
 
 export function useExchange({ library, tags, playlists, filters, navigation }: ExchangeSlices) {
-  const [lastExportAt, setLastExportAt] = useState(() => readSetting('lastExportAt'));
+  const [lastExportAt] = useSetting('lastExportAt');
   const [importDialogOpen, setImportDialogOpen] = useState(false);
   const [importConfirmOpen, setImportConfirmOpen] = useState(false);
   const [importSourcePath, setImportSourcePath] = useState('');
@@ -45,7 +45,6 @@ export function useExchange({ library, tags, playlists, filters, navigation }: E
         reloadTags,
         reloadPlaylists,
         loadFolderThumbnails,
-        exported: setLastExportAt,
         showImport(path, preview) {
           setImportSourcePath(path);
           setImportPreview(preview);

@@ -1,8 +1,9 @@
-// The audio bar with its queue, and the auto-play mode that the player and the bar share.
+// The audio bar with its queue, and the continuation settings that the player and the bar share.
 
 import { useCallback, useEffect, useState } from 'react';
 import type { Video } from '../lib/records';
-import { readSetting, writeSetting, type AutoPlayMode, type MediaType } from '../lib/settings';
+import type { MediaType } from '../lib/settings';
+import { useSetting } from '../lib/use-setting';
 import { nextContinuation } from '../player/queue';
 
 export type Playback = ReturnType<typeof usePlayback>;
@@ -12,8 +13,8 @@ const noItems: readonly Video[] = [];
 export function usePlayback(mediaType: MediaType) {
   const [audioItem, setAudioItem] = useState<Video | null>(null);
   const [audioQueue, setAudioQueue] = useState<readonly Video[]>(noItems);
-  const [autoPlayNext, setAutoPlayNext] = useState(() => readSetting('autoPlayNext'));
-  const [autoPlayMode, setAutoPlayMode] = useState<AutoPlayMode>(() => readSetting('autoPlayMode'));
+  const [autoPlayNext, setAutoPlayNext] = useSetting('autoPlayNext');
+  const [autoPlayMode, setAutoPlayMode] = useSetting('autoPlayMode');
 
   /** Plays the item in the audio bar, queued with the list's other audio items. */
   const playAudio = useCallback((video: Video, list: readonly Video[]) => {
@@ -32,31 +33,12 @@ export function usePlayback(mediaType: MediaType) {
     if (mediaType === 'video') closeAudio();
   }, [mediaType, closeAudio]);
 
-  // The mode is written once at start too, so that a stored value that is no mode becomes "sequential".
-  useEffect(() => writeSetting('autoPlayMode', readSetting('autoPlayMode')), []);
-
-  /** Repeat, sequential, random, off, then repeat again; stored as it changes. */
+  /** Repeat, sequential, random, off, then repeat again; each setting stored only when it changes. */
   const cyclePlaybackMode = useCallback(() => {
     const next = nextContinuation({ autoPlayNext, autoPlayMode });
-    if (next.autoPlayNext !== autoPlayNext) {
-      setAutoPlayNext(next.autoPlayNext);
-      writeSetting('autoPlayNext', String(next.autoPlayNext));
-    }
-    if (next.autoPlayMode !== autoPlayMode) {
-      setAutoPlayMode(next.autoPlayMode);
-      writeSetting('autoPlayMode', next.autoPlayMode);
-    }
-  }, [autoPlayNext, autoPlayMode]);
-
-  /** The settings dialog's switch and mode selector. */
-  const setContinuation = useCallback((next: boolean) => {
-    setAutoPlayNext(next);
-    writeSetting('autoPlayNext', String(next));
-  }, []);
-  const chooseAutoPlayMode = useCallback((mode: AutoPlayMode) => {
-    setAutoPlayMode(mode);
-    writeSetting('autoPlayMode', mode);
-  }, []);
+    if (next.autoPlayNext !== autoPlayNext) setAutoPlayNext(next.autoPlayNext);
+    if (next.autoPlayMode !== autoPlayMode) setAutoPlayMode(next.autoPlayMode);
+  }, [autoPlayNext, autoPlayMode, setAutoPlayNext, setAutoPlayMode]);
 
   return {
     audioItem,
@@ -68,7 +50,5 @@ export function usePlayback(mediaType: MediaType) {
     playAudio,
     closeAudio,
     cyclePlaybackMode,
-    setContinuation,
-    chooseAutoPlayMode,
   };
 }

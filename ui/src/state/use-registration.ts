@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import * as commands from '../lib/commands';
 import { showMessage } from '../lib/message-box';
 import type { ScanProgress } from '../lib/records';
-import { readSetting, usableFfmpegPath } from '../lib/settings';
+import { currentThumbnailSettings } from '../lib/settings';
 import { makePlaceholderThumbnail } from '../intake/canvas-images';
 import { probeCodecSupport, type CodecSupport } from '../intake/codec-support';
 import {
@@ -75,12 +75,7 @@ export function useRegistration({ reloadLibrary }: { reloadLibrary: () => Promis
       probePlayable,
       extractBrowserMetadata,
       makePlaceholderThumbnail,
-      readSettings: () => ({
-        ffmpegPath: usableFfmpegPath(),
-        useQuadThumbnail: readSetting('useQuadThumbnail'),
-        thumbnailQuality: readSetting('thumbnailQuality'),
-        hevcSupported: codecSupportRef.current?.hevc ?? true,
-      }),
+      readSettings: () => ({ ...currentThumbnailSettings(), hevcSupported: codecSupportRef.current?.hevc ?? true }),
       setScanProgress,
       updateResults: setImportResults,
       askDiskSpace: (question) =>

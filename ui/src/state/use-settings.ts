@@ -1,9 +1,10 @@
-// The settings dialog and what opens above it (About, the privacy policy), the two tool paths with
-// their checks, and the thumbnail settings registration reads. Every setting is stored as it changes.
+// The settings dialog and what opens above it (About, the privacy policy), and the two tool paths
+// with their checks. Every setting is stored as it changes.
 
 import { useCallback, useEffect, useState } from 'react';
 import * as commands from '../lib/commands';
-import { quadThumbnailSwitch, readSetting, writeSetting, type ThumbnailQuality } from '../lib/settings';
+import { currentSetting } from '../lib/settings';
+import { useSetting } from '../lib/use-setting';
 import {
   idleToolPath,
   storeFfmpegValidity,
@@ -16,23 +17,22 @@ export type Settings = ReturnType<typeof useSettings>;
 
 /** The text of one tool-path field, stored as typed (removed when blank), and its checker. */
 function useToolPath(name: 'ffmpegPath' | 'externalPlayerPath', makeChecker: (apply: (state: ToolPathState) => void) => ToolPathChecker) {
-  const [path, setPath] = useState(() => readSetting(name));
+  const [path, storePath] = useSetting(name);
   const [check, setCheck] = useState<ToolPathState>(idleToolPath);
   const [checker] = useState(() => makeChecker(setCheck));
 
   // The stored text counts as the first change, so it is checked half a second after start.
   useEffect(() => {
-    checker.changed(readSetting(name));
+    checker.changed(currentSetting(name));
     return () => checker.dispose();
   }, [checker, name]);
 
   const change = useCallback(
     (text: string) => {
-      writeSetting(name, text);
-      setPath(text);
+      storePath(text);
       checker.changed(text);
     },
-    [checker, name],
+    [checker, storePath],
   );
   return { path, check, change };
 }
@@ -40,8 +40,6 @@ function useToolPath(name: 'ffmpegPath' | 'externalPlayerPath', makeChecker: (ap
 export function useSettings() {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [toolPathsExpanded, setToolPathsExpanded] = useState(false);
-  const [useQuadThumbnail, setUseQuadThumbnail] = useState(() => quadThumbnailSwitch());
-  const [thumbnailQuality, setThumbnailQuality] = useState<ThumbnailQuality>(() => readSetting('thumbnailQuality'));
   const [aboutOpen, setAboutOpen] = useState(false);
   const [licensesText, setLicensesText] = useState('');
   const [documentMode, setDocumentMode] = useState<'view-privacy' | null>(null);
@@ -72,15 +70,6 @@ export function useSettings() {
   const openToolPathSettings = useCallback(() => {
     setSettingsOpen(true);
     setToolPathsExpanded(true);
-  }, []);
-
-  const toggleQuadThumbnail = useCallback(() => {
-    writeSetting('useQuadThumbnail', String(!useQuadThumbnail));
-    setUseQuadThumbnail(!useQuadThumbnail);
-  }, [useQuadThumbnail]);
-  const chooseThumbnailQuality = useCallback((quality: ThumbnailQuality) => {
-    writeSetting('thumbnailQuality', quality);
-    setThumbnailQuality(quality);
   }, []);
 
   /**
@@ -118,10 +107,6 @@ export function useSettings() {
     externalPlayerStatus: externalPlayer.check.status,
     changeExternalPlayerPath: externalPlayer.change,
     setToolPath,
-    useQuadThumbnail,
-    toggleQuadThumbnail,
-    thumbnailQuality,
-    chooseThumbnailQuality,
     aboutOpen,
     licensesText,
     openAbout,

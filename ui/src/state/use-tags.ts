@@ -5,7 +5,7 @@ import { useCallback, useMemo, useRef, useState } from 'react';
 import * as commands from '../lib/commands';
 import { withMember } from '../lib/collections';
 import type { Tag } from '../lib/records';
-import { readSetting, writeNameList } from '../lib/settings';
+import { currentSetting, writeNameList } from '../lib/settings';
 import { appendNewCategories, firstCategoryState, renameInOrder } from './category-order';
 import type { Setter } from './state';
 
@@ -38,7 +38,7 @@ export function useTags() {
     setTags(answer);
     if (!categoryOrderLoaded.current) {
       // An unreadable stored key counts as absent; the next write replaces it.
-      const first = firstCategoryState(answer, readSetting('categoryOrder'), readSetting('collapsedCategories'));
+      const first = firstCategoryState(answer, currentSetting('categoryOrder'), currentSetting('collapsedCategories'));
       setCategoryOrder(first.order);
       setCollapsedCategories(first.collapsed);
       categoryOrderLoaded.current = true;

@@ -1,6 +1,6 @@
-import type { Playlist } from '../../lib/records';
-import { contextMenuPosition } from './dialog-texts';
 import { layers } from '../../lib/layers';
+import { Menu, type MenuEntry } from '../../lib/Menu';
+import type { Playlist } from '../../lib/records';
 
 /** The open item context menu: what was right-clicked and where (viewport pixels). */
 export type ContextMenuTarget =
@@ -18,50 +18,9 @@ export interface ItemContextMenuProps {
 }
 
 export function ItemContextMenu({ menu, activePlaylist, onClose, onImageFromClipboard, onRemoveFromPlaylist }: ItemContextMenuProps) {
-  const { left, top } = contextMenuPosition(menu.x, menu.y, window.innerWidth, window.innerHeight);
-  const entry = 'block w-full px-4 py-2 text-left text-sm hover:bg-surface-hover';
-  return (
-    <>
-      <div
-        className="fixed inset-0"
-        style={{ zIndex: layers.menuClickCatcher }}
-        onClick={onClose}
-        onContextMenu={(event) => {
-          event.preventDefault();
-          onClose();
-        }}
-      />
-      <div
-        role="menu"
-        data-testid="item-context-menu"
-        className="fixed min-w-[260px] overflow-hidden rounded-lg border border-surface-hover bg-surface py-1 text-text-primary shadow-2xl"
-        style={{ zIndex: layers.notice, left, top }}
-      >
-        <button
-          type="button"
-          role="menuitem"
-          className={entry}
-          onClick={() => {
-            onImageFromClipboard(menu);
-            onClose();
-          }}
-        >
-          クリップボードの画像をサムネにする
-        </button>
-        {menu.kind === 'video' && activePlaylist && (
-          <button
-            type="button"
-            role="menuitem"
-            className={entry}
-            onClick={() => {
-              onRemoveFromPlaylist(activePlaylist.id, menu.videoId);
-              onClose();
-            }}
-          >
-            「{activePlaylist.name}」から除く
-          </button>
-        )}
-      </div>
-    </>
-  );
+  const entries: MenuEntry[] = [{ label: 'クリップボードの画像をサムネにする', run: () => onImageFromClipboard(menu) }];
+  if (menu.kind === 'video' && activePlaylist) {
+    entries.push({ label: `「${activePlaylist.name}」から除く`, run: () => onRemoveFromPlaylist(activePlaylist.id, menu.videoId) });
+  }
+  return <Menu at={{ x: menu.x, y: menu.y }} layer={layers.notice} entries={entries} onClose={onClose} data-testid="item-context-menu" />;
 }

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { video } from '../library-fixture.test-util';
 import {
-  contextMenuPosition,
   folderItemsLabel,
   itemDeletionQuestion,
   selectedItemsLabel,
@@ -28,16 +27,6 @@ describe('confirmation texts', () => {
     expect(thumbnailClearName(item) + thumbnailClearText(item)).toBe('Tripのカスタムサムネイル設定を解除し、自動生成のサムネに戻します。');
     const folder = { kind: 'folder' as const, folderPath: '/media/clips/' };
     expect(thumbnailClearName(folder) + thumbnailClearText(folder)).toBe('clipsのカスタムサムネイル設定を解除します。');
-  });
-});
-
-describe('context menu position', () => {
-  it.each([
-    [100, 100, { left: 100, top: 100 }],
-    [1280, 720, { left: 1000, top: 660 }],
-    [1100, 10, { left: 1000, top: 10 }],
-  ])('a right-click at %i,%i in 1280x720 places the menu at %o', (x, y, place) => {
-    expect(contextMenuPosition(x, y, 1280, 720)).toEqual(place);
   });
 });
 

@@ -55,13 +55,3 @@ export function thumbnailClearText(pending: PendingThumbnailClear): string {
     ? 'のカスタムサムネイル設定を解除し、自動生成のサムネに戻します。'
     : 'のカスタムサムネイル設定を解除します。';
 }
-
-/** The context menu stays inside the window: at most 60 px from the bottom, 280 px from the right. */
-export function contextMenuPosition(
-  x: number,
-  y: number,
-  innerWidth: number,
-  innerHeight: number,
-): { left: number; top: number } {
-  return { top: Math.min(y, innerHeight - 60), left: Math.min(x, innerWidth - 280) };
-}
