@@ -15,7 +15,7 @@ namespace rk {
 
 struct DroppedPaths {
     std::vector<std::string> supported;    // media files to register
-    std::vector<std::string> unsupported;  // given files that are no media, and unreadable names found
+    std::vector<std::string> unsupported;  // given files that are no media
 };
 void write_json(JsonWriter& out, const DroppedPaths& dropped);
 
@@ -33,8 +33,8 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregiste
 
 // Every media file below `path` (or `path` itself) that the library does not
 // hold, in walk order. Also reads the library first and walks without the
-// lock, so a large tree never holds up other commands.
-std::expected<std::vector<std::string>, std::string> get_unprocessed_files(const std::string& path,
-                                                                           ProgramState& state);
+// lock, so a large tree never holds up other commands. Never fails: a file
+// the library cannot be asked about is listed.
+std::vector<std::string> get_unprocessed_files(const std::string& path, ProgramState& state);
 
 }  // namespace rk
