@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "core/file_io.hpp"
 #include "core/utf8.hpp"
+#include "platform/platform.hpp"
 #include "platform/process.hpp"
 #include "scanner/media_kinds.hpp"
 
@@ -51,6 +53,12 @@ std::string resolve_tool_path(std::string_view tool_name, const std::optional<st
 }
 
 bool is_tool_safe_path(std::string_view path) { return path.starts_with('/') && is_valid_utf8(path); }
+
+std::optional<std::string> non_regular_input(const std::string& path) {
+    const auto status = platform::file_status(path);
+    if (!status || status->kind == platform::FileKind::regular) return std::nullopt;
+    return not_regular_file_text(status->kind);
+}
 
 std::expected<ToolRun, std::string> run_tool(const std::string& program, const std::vector<std::string>& args,
                                              std::chrono::seconds time_limit) {

@@ -28,6 +28,14 @@ std::string resolve_tool_path(std::string_view tool_name, const std::optional<st
 // read "http:", "concat:", "pipe:" and similar prefixes as protocols.
 bool is_tool_safe_path(std::string_view path);
 
+// Why the media file at `path` is not handed to ffprobe / ffmpeg as an
+// input, judged before the run like every file the user chooses: something
+// that exists and is no regular file ("not a regular file (a named pipe)").
+// A named pipe would hold the run, and the library lock with it, until its
+// time limit; a device might never end. A missing file is the tool's own
+// failure to report.
+std::optional<std::string> non_regular_input(const std::string& path);
+
 // One run of a scanner tool, its output decoded as UTF-8 (U+FFFD for
 // invalid sequences).
 struct ToolRun {
