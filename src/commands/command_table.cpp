@@ -89,7 +89,7 @@ const CommandRow kCommands[] = {
     command<&clear_custom_thumbnail, Text<"videoId">, State>("clear_custom_thumbnail"),
 
     // Relinking
-    off_window(command<&relink_video, Text<"videoId">, FilePath<"newPath">, OptFilePath<"ffmpegPath">, State>(
+    off_window(command<&relink_video, Text<"videoId">, FilePath<"newPath">, OptToolPath<"ffmpegPath">, State>(
         "relink_video")),
     command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
 
@@ -106,9 +106,9 @@ const CommandRow kCommands[] = {
     command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
 
     // Media intake
-    command<&scan_directory, FilePath<"path">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">, OptText<"thumbnailQuality">,
+    command<&scan_directory, FilePath<"path">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">, OptText<"thumbnailQuality">,
             Flag<"hevcSupported">, State, Host>("scan_directory", CommandMode::task),
-    command<&add_video_files, FilePathList<"paths">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
+    command<&add_video_files, FilePathList<"paths">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
             OptText<"thumbnailQuality">, Flag<"hevcSupported">, OptFlag<"needsExternalPlayer">, State, Host>(
         "add_video_files", CommandMode::task),
     command<&validate_ffmpeg_path, FilePath<"path">>("validate_ffmpeg_path", CommandMode::task),
@@ -117,12 +117,12 @@ const CommandRow kCommands[] = {
     off_window(command<&list_folder_media_files, FilePath<"folderPath">>("list_folder_media_files")),
     off_window(command<&count_unregistered_per_folder, FilePathList<"folderPaths">, State>(
         "count_unregistered_per_folder")),
-    off_window(command<&refresh_video_metadata, Text<"videoId">, OptFilePath<"ffmpegPath">, State>(
+    off_window(command<&refresh_video_metadata, Text<"videoId">, OptToolPath<"ffmpegPath">, State>(
         "refresh_video_metadata")),
-    off_window(command<&probe_file_codec, FilePath<"path">, OptFilePath<"ffmpegPath">>("probe_file_codec")),
-    off_window(command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
+    off_window(command<&probe_file_codec, FilePath<"path">, OptToolPath<"ffmpegPath">>("probe_file_codec")),
+    off_window(command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
                        OptText<"thumbnailQuality">, State>("regenerate_thumbnail")),
-    command<&regenerate_thumbnails, TextList<"videoIds">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
+    command<&regenerate_thumbnails, TextList<"videoIds">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
             OptText<"thumbnailQuality">, State, Host>("regenerate_thumbnails", CommandMode::task),
 
     // Playback and external player
