@@ -80,7 +80,7 @@ const CommandRow kCommands[] = {
     command<&clear_folder_thumbnail, Text<"folderPath">, State>("clear_folder_thumbnail"),
 
     // Registration of files the page measured
-    command<&register_video_manually, FilePath<"path">, Int64<"duration">, Text<"resolution">, Text<"base64Thumb">,
+    command<&register_video_manually, Text<"path">, Int64<"duration">, Text<"resolution">, Text<"base64Thumb">,
             OptFlag<"needsExternalPlayer">, State>("register_video_manually"),
 
     // Custom thumbnails

@@ -64,11 +64,6 @@ struct Progress {
     }
 };
 
-std::int64_t file_size_of(const std::string& path) {
-    const auto status = platform::file_status(path);
-    return status ? static_cast<std::int64_t>(status->size) : 0;
-}
-
 // What a new record takes from its file besides the duration, which each
 // command probes and reports in its own way.
 struct NewRecord {
