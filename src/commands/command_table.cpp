@@ -130,7 +130,7 @@ const CommandRow kCommands[] = {
     command<&validate_external_player_path, FilePath<"path">>("validate_external_player_path"),
 
     // Library exchange
-    off_window(command<&export_library, FilePath<"outputPath">, Flag<"includeThumbnails">,
+    off_window(command<&export_library, Text<"outputPath">, Flag<"includeThumbnails">,
                        Optional<"bookmarks", std::vector<BookmarkRow>, read_bookmark_rows>, State>("export_library")),
     off_window(command<&preview_library_import, FilePath<"inputPath">>("preview_library_import")),
     off_window(command<&import_library, FilePath<"inputPath">,

@@ -92,6 +92,9 @@ std::string reader_error(const zip_error_t* error) {
 }  // namespace
 
 std::expected<fs::path, std::string> archive_target(fs::path target) {
+    // The empty path names no file: the temporary file would otherwise go to
+    // the working folder.
+    if (target.empty()) return std::unexpected(os_error_text(ENOENT));
     constexpr int kMaxLinks = 40;  // as the system follows them
     for (int links = 0; links <= kMaxLinks; ++links) {
         const auto status = platform::link_status(target);

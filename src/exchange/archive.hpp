@@ -18,7 +18,8 @@ namespace rk {
 
 // The file an export puts its archive in: `chosen`, or through links the
 // file they name, so that a link stays a link. What stands there must be a
-// regular file, or nothing yet; the error is the system's text.
+// regular file, or nothing yet; the error is the system's text (the empty
+// path names nothing: "No such file or directory").
 std::expected<std::filesystem::path, std::string> archive_target(std::filesystem::path chosen);
 
 // Writes a new archive into a temporary file beside the target and puts it
