@@ -108,14 +108,14 @@ const CommandRow kCommands[] = {
     // Media intake
     command<&scan_directory, FilePath<"path">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">, OptText<"thumbnailQuality">,
             Flag<"hevcSupported">, State, Host>("scan_directory", CommandMode::task),
-    command<&add_video_files, FilePathList<"paths">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
+    command<&add_video_files, TextList<"paths">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
             OptText<"thumbnailQuality">, Flag<"hevcSupported">, OptFlag<"needsExternalPlayer">, State, Host>(
         "add_video_files", CommandMode::task),
     command<&validate_ffmpeg_path, FilePath<"path">>("validate_ffmpeg_path", CommandMode::task),
     off_window(command<&get_unprocessed_files, FilePath<"path">, State>("get_unprocessed_files")),
     off_window(command<&expand_dropped_paths, FilePathList<"paths">>("expand_dropped_paths")),
-    off_window(command<&list_folder_media_files, FilePath<"folderPath">>("list_folder_media_files")),
-    off_window(command<&count_unregistered_per_folder, FilePathList<"folderPaths">, State>(
+    off_window(command<&list_folder_media_files, Text<"folderPath">>("list_folder_media_files")),
+    off_window(command<&count_unregistered_per_folder, TextList<"folderPaths">, State>(
         "count_unregistered_per_folder")),
     off_window(command<&refresh_video_metadata, Text<"videoId">, OptToolPath<"ffmpegPath">, State>(
         "refresh_video_metadata")),
@@ -132,8 +132,8 @@ const CommandRow kCommands[] = {
     // Library exchange
     off_window(command<&export_library, Text<"outputPath">, Flag<"includeThumbnails">,
                        Optional<"bookmarks", std::vector<BookmarkRow>, read_bookmark_rows>, State>("export_library")),
-    off_window(command<&preview_library_import, FilePath<"inputPath">>("preview_library_import")),
-    off_window(command<&import_library, FilePath<"inputPath">,
+    off_window(command<&preview_library_import, Text<"inputPath">>("preview_library_import")),
+    off_window(command<&import_library, Text<"inputPath">,
                        Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>, State>(
         "import_library")),
     off_window(command<&export_tags_csv, FilePath<"filePath">, State>("export_tags_csv")),

@@ -66,8 +66,8 @@ private:
 // An archive opened for reading.
 class ArchiveReader {
 public:
-    // The error says which step failed: "open zip {path}: {e}" or
-    // "read zip: {e}".
+    // The error says which step failed: "open zip {path}: {e}", quoting
+    // `path` as given (one holding a NUL names no file), or "read zip: {e}".
     static std::expected<ArchiveReader, std::string> open(const std::string& path);
     ArchiveReader(ArchiveReader&& other) noexcept;
     ArchiveReader& operator=(ArchiveReader&&) = delete;

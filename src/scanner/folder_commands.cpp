@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/database.hpp"
+#include "core/paths.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 #include "scanner/media_kinds.hpp"
@@ -63,11 +64,11 @@ DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths) {
 }
 
 std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path) {
-    if (!platform::is_folder(folder_path))
-        return std::unexpected("フォルダが見つかりません: " + folder_path);
+    const std::string folder = path_from_text(folder_path);
+    if (!platform::is_folder(folder)) return std::unexpected("フォルダが見つかりません: " + folder_path);
     std::vector<std::string> files;
     auto listed = list_media_files(
-        folder_path, {[&](const std::string& path, std::string_view) { files.push_back(path); }, log_unreadable_name()});
+        folder, {[&](const std::string& path, std::string_view) { files.push_back(path); }, log_unreadable_name()});
     if (!listed) return std::unexpected(os_error_text(listed.error()));
     return files;
 }
@@ -79,7 +80,7 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregiste
     std::map<std::string, std::uint32_t> counts;
     for (const auto& folder : folder_paths) {
         std::uint32_t count = 0;
-        (void)list_media_files(folder, {[&](const std::string& path, std::string_view) {
+        (void)list_media_files(path_from_text(folder), {[&](const std::string& path, std::string_view) {
                                             count += !stored->contains(path);
                                         },
                                         log_unreadable_name()});

@@ -23,11 +23,11 @@ void write_json(JsonWriter& out, const DroppedPaths& dropped);
 // the given files that are not media files.
 DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths);
 
-// The media files directly in `folder_path`.
+// The media files directly in `folder_path`; the refusal quotes it as given.
 std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path);
 
-// Folder as given -> media files directly in it that the library does not
-// hold. The library is read under its lock; the folders are listed without.
+// Folder as given (one holding a NUL names no folder) -> media files
+// directly in it that the library does not hold. The library is read under its lock; the folders are listed without.
 std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregistered_per_folder(
     const std::vector<std::string>& folder_paths, ProgramState& state);
 

@@ -111,8 +111,10 @@ TEST_F(FolderCommands, ListFolderMediaFilesOneLevel) {
     for (const auto& missing : {at("a.MP4"), at("nowhere"), std::string()})
         EXPECT_EQ(invoke("list_folder_media_files", Json{{"folderPath", missing}}.dump()),
                   "ERR フォルダが見つかりません: " + missing);
-    EXPECT_EQ(invoke("list_folder_media_files", Json{{"folderPath", root().string() + std::string("\0zz", 3)}}.dump()),
-              "ERR フォルダが見つかりません: ");
+    // A path holding a NUL names no folder, and is quoted as given.
+    const std::string holding_nul = root().string() + std::string("\0zz", 3);
+    EXPECT_EQ(invoke("list_folder_media_files", Json{{"folderPath", holding_nul}}.dump()),
+              "ERR フォルダが見つかりません: " + holding_nul);
 }
 
 TEST_F(FolderCommands, CountUnregisteredPerFolder) {
@@ -127,10 +129,10 @@ TEST_F(FolderCommands, CountUnregisteredPerFolder) {
     add_video("c", at("other/d.flac"));
     EXPECT_EQ(invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", Paths{at("other")}}}.dump()),
               (Json{{at("other"), 0}}));
-    // A folder path holding a NUL names no folder, and is counted as the empty path.
-    EXPECT_EQ(invoke_ok("count_unregistered_per_folder",
-                        Json{{"folderPaths", Paths{root().string() + std::string("\0zz", 3)}}}.dump()),
-              (Json{{"", 0}}));
+    // A folder path holding a NUL names no folder, and keeps its text as the key.
+    const std::string holding_nul = root().string() + std::string("\0zz", 3);
+    EXPECT_EQ(invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", Paths{holding_nul, ""}}}.dump()),
+              (Json{{holding_nul, 0}, {"", 0}}));
 }
 
 TEST_F(FolderCommands, GetUnprocessedFilesWalksWithoutLinksToFolders) {

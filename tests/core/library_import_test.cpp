@@ -14,9 +14,11 @@ namespace fs = std::filesystem;
 
 class LibraryImportTest : public test::LibraryTest {
 protected:
+    std::string import_from(const std::string& archive, const std::string& mappings = "[]") {
+        return invoke("import_library", R"({"inputPath":)" + Json(archive).dump() + R"(,"pathMappings":)" + mappings + "}");
+    }
     std::string import_from(const fs::path& archive, const std::string& mappings = "[]") {
-        return invoke("import_library",
-                      R"({"inputPath":)" + Json(archive.string()).dump() + R"(,"pathMappings":)" + mappings + "}");
+        return import_from(archive.string(), mappings);
     }
 
     // An archive of `manifest` and further entries.
@@ -189,19 +191,30 @@ TEST_F(LibraryImportTest, PreviewCountsAndSamplesOnePathPerRoot) {
               R"(OK {"version":7,"exported_at":"2024-01-01T00:00:00+00:00","source_app_data_dir":"C:\\Users\\a\\AppData",)"
               R"("videos":4,"tags":1,"playlists":0,"sample_video_paths":["/home/bob/a.mp4","/media/x.mp4","/HOME/bob/d.mp4"]})");
     EXPECT_EQ(count_rows("videos"), 0);
+    // A path holding a NUL names no archive, not the one before the NUL; the message quotes it as given.
+    const std::string holding_nul = archive.string() + std::string("\0x", 2);
+    const std::string refusal = "ERR open zip " + holding_nul + ": No such file or directory (os error 2)";
+    EXPECT_EQ(invoke("preview_library_import", Json{{"inputPath", holding_nul}}.dump()), refusal);
+    EXPECT_EQ(import_from(holding_nul), refusal);
 }
 
 TEST_F(LibraryImportTest, RowsTheDatabaseIgnoresAreCountedAsSkipped) {
     add_current_library();
     LibraryExport manifest = manifest_from("/src");
+    // A path holding a NUL names no file: its row is skipped too, never
+    // stored as the empty path; an image path holding one names no image.
+    const std::string nul("\0", 1);
     manifest.videos = {video("a", "/m/a.mp4"), video("a", "/m/other.mp4"), video("b", "/old/b.mp4"),
-                       video("c", "/new/b.mp4")};
+                       video("c", "/new/b.mp4"), video("d", "/m/d.mp4" + nul + "x"), video("e", "/m/e.mp4" + nul + "y"),
+                       video("f", "/m/f.mp4", "/src/thumbnails/f.webp" + nul)};
     manifest.tags = {{"t", "n", "c", std::nullopt}, {"t", "n2", "c", std::nullopt}};
     manifest.playlists = {{"p", "l", "x"}, {"p", "l", "x"}};
-    manifest.folder_thumbnails = {{"/old/f", "/1.webp"}, {"/new/f", "/2.webp"}};
+    manifest.folder_thumbnails = {{"/old/f", "/1.webp"}, {"/new/f", "/2.webp"}, {"/m" + nul + "g", "/3.webp"}};
     EXPECT_EQ(import_from(archive_of(manifest), R"([{"from":"/old/","to":"/new/"}])"),
-              R"(OK {"videos_added":2,"videos_skipped":2,"tags_added":1,"tags_skipped":1,"playlists_added":1,)"
+              R"(OK {"videos_added":3,"videos_skipped":4,"tags_added":1,"tags_skipped":1,"playlists_added":1,)"
               R"("thumbnails_copied":0,"bookmarks":[]})");
+    EXPECT_EQ(column("SELECT id || ':' || video_url || ':' || thumbnail_url FROM videos ORDER BY id"),
+              "a:/m/a.mp4:,b:/new/b.mp4:,f:/m/f.mp4:");
     EXPECT_EQ(column("SELECT folder_path || thumbnail_path FROM folder_thumbnails"), "/new/f/2.webp");
 
     EXPECT_EQ(import_from(archive_of(manifest_from("/src"))),
