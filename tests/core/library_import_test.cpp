@@ -342,36 +342,49 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
               "ERR read zip: i/o error: Is a directory (os error 21)");
 }
 
-// A small archive whose manifest holds one text of 256 MiB: the preview and
-// the import refuse it as it arrives, within the memory of an ordinary import.
+// Small archives whose manifests hold a text of 256 MiB, or 128 MiB of white
+// space: the preview and the import refuse the text as it arrives, and pass
+// over the white space, within the memory of an ordinary import.
 TEST_F(LibraryImportTest, AnOverlongManifestValueIsRefusedWithinBoundedMemory) {
-    const fs::path archive = outside.path() / "long-text.zip";
-    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    zip_fileinfo info{};
-    ASSERT_EQ(zipOpenNewFileInZip64(zip, "rkp_export.json", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1),
-              ZIP_OK);
-    const auto put = [&](const std::string& text) {
-        ASSERT_EQ(zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())), ZIP_OK);
+    // `filler` MiB of `byte` after the manifest's `head`, then `tail`.
+    const auto archive_with = [&](const std::string& name, const std::string& head, char byte, int filler,
+                                  const std::string& tail) {
+        const fs::path archive = outside.path() / name;
+        zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+        EXPECT_NE(zip, nullptr);
+        zip_fileinfo info{};
+        EXPECT_EQ(zipOpenNewFileInZip64(zip, "rkp_export.json", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1),
+                  ZIP_OK);
+        const auto put = [&](const std::string& text) {
+            EXPECT_EQ(zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())), ZIP_OK);
+        };
+        put(head);
+        const std::string mebibyte(1 << 20, byte);
+        for (int i = 0; i < filler; ++i) put(mebibyte);
+        put(tail);
+        EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+        EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+        return Json(archive.string()).dump();
     };
-    put(R"({"version":1,"exported_at":")");
-    const std::string mebibyte(1 << 20, 'a');
-    for (int i = 0; i < 256; ++i) put(mebibyte);
-    put(R"(","source_app_data_dir":"/x","videos":[],"tags":[],"video_tags":[],"playlists":[],)"
-        R"("playlist_videos":[],"folder_thumbnails":[]})");
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    const std::string rest = R"("source_app_data_dir":"/x","videos":[],"tags":[],"video_tags":[],"playlists":[],)"
+                             R"("playlist_videos":[],"folder_thumbnails":[]})";
+    const std::string long_text = archive_with("long-text.zip", R"({"version":1,"exported_at":")", 'a', 256, "\"," + rest);
+    const std::string spaces_inside = archive_with("spaces.zip", R"({"version":1,"exported_at":"t",)", ' ', 128, rest);
+    const std::string spaces_after = archive_with("spaces-after.zip", R"({"version":1,"exported_at":"t",)" + rest, ' ', 128, "");
     add_current_library();
     const std::string before = snapshot();
 
-    test::ChildOptions in_640_mib;
-    in_640_mib.address_space = std::uint64_t{640} << 20;
-    const std::string archive_json = Json(archive.string()).dump();
-    for (const auto& [command, args] : {std::pair<std::string, std::string>{"preview_library_import", R"({"inputPath":)" + archive_json + "}"},
-                                        {"import_library", R"({"inputPath":)" + archive_json + R"(,"pathMappings":[]})"}}) {
-        const auto run = test::run_invoke(data(), command, args, in_640_mib);
-        EXPECT_EQ(run.output, "ERR read json from zip: the manifest holds a value longer than 4194304 bytes") << command;
+    test::ChildOptions in_320_mib;
+    in_320_mib.address_space = std::uint64_t{320} << 20;
+    const std::string too_long = "ERR read json from zip: the manifest holds a value longer than 4194304 bytes";
+    const std::string read = R"(OK {"version":1,"exported_at":"t","source_app_data_dir":"/x","videos":0,)";
+    for (const auto& [archive, answer] : {std::pair{long_text, too_long}, {spaces_inside, read}, {spaces_after, read}}) {
+        const auto preview = test::run_invoke(data(), "preview_library_import", R"({"inputPath":)" + archive + "}", in_320_mib);
+        EXPECT_TRUE(preview.output.starts_with(answer)) << archive << ": " << preview.output;
     }
+    const auto import = test::run_invoke(data(), "import_library", R"({"inputPath":)" + long_text + R"(,"pathMappings":[]})",
+                                         in_320_mib);
+    EXPECT_EQ(import.output, too_long);
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(staging_left());
 }
