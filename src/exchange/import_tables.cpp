@@ -37,7 +37,10 @@ public:
     // rows the database ignores are. An image path holding one names none.
     std::optional<std::string> take(VideoRow& v) override {
         std::string video_url = remap_(std::move(v.video_url));
-        if (holds_nul(video_url)) return counted(std::size_t{0}, nullptr, &result_.videos_skipped);
+        if (holds_nul(video_url)) {
+            ++result_.videos_skipped;
+            return std::nullopt;
+        }
         return counted(videos_.execute(v.id, v.title, v.duration, image_path(std::move(v.thumbnail_url)), video_url,
                                        v.created_at, v.rating, v.resolution, v.file_size, v.media_type, v.artist,
                                        v.album, flag(v.needs_external_player), flag(v.custom_thumbnail)),

@@ -62,8 +62,9 @@ bool ManifestInput::refill() {
     if (end - start > kValueLimit) return stop(value_too_long());
     // Between two tokens, with the whole window read, the white space that
     // comes next is passed over here: the parser would keep what it skips
-    // until its next text or number.
-    const bool between_tokens = start == end && pos_ == window_.size();
+    // until its next text or number. Not before the parser has had a byte:
+    // it takes a byte-order mark at its very start for white space.
+    const bool between_tokens = start == end && pos_ == window_.size() && end > 0;
     drop_unneeded(between_tokens ? 1 : kChunkBytes);
     for (;;) {
         auto got = source_.read(chunk_.get(), kChunkBytes);

@@ -28,11 +28,12 @@ public:
     std::size_t offset() const { return base_ + pos_; }
 
     // The byte at an absolute offset at or after the kept point; -1 past the
-    // end. Of the white space already dropped there, a white-space byte.
+    // end. Of the white space dropped or passed over there, a white-space
+    // byte.
     int byte_at(std::size_t at) {
-        if (at < base_) return separator_ && at == separator_->offset ? separator_->byte : ' ';
         while (at >= base_ + window_.size())
             if (!refill()) return -1;
+        if (at < base_) return separator_ && at == separator_->offset ? separator_->byte : ' ';
         return static_cast<unsigned char>(window_[at - base_]);
     }
     // Bytes before `at`, the end of a token, are no longer needed. A token

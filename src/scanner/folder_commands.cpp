@@ -80,10 +80,9 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregiste
     std::map<std::string, std::uint32_t> counts;
     for (const auto& folder : folder_paths) {
         std::uint32_t count = 0;
-        (void)list_media_files(path_from_text(folder), {[&](const std::string& path, std::string_view) {
-                                            count += !stored->contains(path);
-                                        },
-                                        log_unreadable_name()});
+        (void)list_media_files(path_from_text(folder),
+                               {[&](const std::string& path, std::string_view) { count += !stored->contains(path); },
+                                log_unreadable_name()});
         counts[folder] = count;
     }
     return counts;

@@ -307,6 +307,9 @@ TEST(Manifest, ValuesAreBoundedAtTheLimitTheMessageNames) {
         {"{\"x\":1\n" + spaces + ":" + spaces + "}", fmt::format("expected `,` or `}}` at line 2 column {}", spaces.size() + 1)},
         {"{\"x\":1,\n" + spaces + "}", fmt::format("trailing comma at line 2 column {}", spaces.size() + 1)},
         {"[1,\n" + spaces + "]", fmt::format("trailing comma at line 2 column {}", spaces.size() + 1)},
+        // A byte-order mark after white space is no white space either.
+        {spaces + "\xEF\xBB\xBF" + doc(), fmt::format("expected value at line 1 column {}", spaces.size() + 1)},
+        {"  \xEF\xBB\xBF" + doc(), "expected value at line 1 column 3"},
     };
     for (const auto& c : cases) EXPECT_EQ(read_error(c.text), c.answer) << c.text.substr(0, 40);
 }
