@@ -94,6 +94,9 @@ template <Key K> using TextList = Required<K, std::vector<std::string>, read_tex
 template <Key K> using FilePath = Required<K, std::string, read_path>;
 template <Key K> using OptFilePath = Optional<K, std::string, read_path>;
 template <Key K> using FilePathList = Required<K, std::vector<std::string>, read_path_list>;
+// The configured ffmpeg, kept as given: one holding a NUL names no tool
+// (resolve_tool_path), where the empty path would mean the tools on PATH.
+template <Key K> using OptToolPath = Optional<K, std::string, read_text>;
 template <Key K> using OptFileFilterList = Optional<K, std::vector<FileFilter>, read_file_filter_list>;
 template <Key K> using DialogAnswerList = Required<K, std::vector<DialogAnswer>, read_dialog_answer_list>;
 

@@ -80,7 +80,7 @@ const CommandRow kCommands[] = {
     command<&clear_folder_thumbnail, Text<"folderPath">, State>("clear_folder_thumbnail"),
 
     // Registration of files the page measured
-    command<&register_video_manually, FilePath<"path">, Int64<"duration">, Text<"resolution">, Text<"base64Thumb">,
+    command<&register_video_manually, Text<"path">, Int64<"duration">, Text<"resolution">, Text<"base64Thumb">,
             OptFlag<"needsExternalPlayer">, State>("register_video_manually"),
 
     // Custom thumbnails
@@ -89,7 +89,7 @@ const CommandRow kCommands[] = {
     command<&clear_custom_thumbnail, Text<"videoId">, State>("clear_custom_thumbnail"),
 
     // Relinking
-    off_window(command<&relink_video, Text<"videoId">, FilePath<"newPath">, OptFilePath<"ffmpegPath">, State>(
+    off_window(command<&relink_video, Text<"videoId">, FilePath<"newPath">, OptToolPath<"ffmpegPath">, State>(
         "relink_video")),
     command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
 
@@ -106,23 +106,23 @@ const CommandRow kCommands[] = {
     command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
 
     // Media intake
-    command<&scan_directory, FilePath<"path">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">, OptText<"thumbnailQuality">,
+    command<&scan_directory, FilePath<"path">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">, OptText<"thumbnailQuality">,
             Flag<"hevcSupported">, State, Host>("scan_directory", CommandMode::task),
-    command<&add_video_files, FilePathList<"paths">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
+    command<&add_video_files, TextList<"paths">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
             OptText<"thumbnailQuality">, Flag<"hevcSupported">, OptFlag<"needsExternalPlayer">, State, Host>(
         "add_video_files", CommandMode::task),
     command<&validate_ffmpeg_path, FilePath<"path">>("validate_ffmpeg_path", CommandMode::task),
     off_window(command<&get_unprocessed_files, FilePath<"path">, State>("get_unprocessed_files")),
     off_window(command<&expand_dropped_paths, FilePathList<"paths">>("expand_dropped_paths")),
-    off_window(command<&list_folder_media_files, FilePath<"folderPath">>("list_folder_media_files")),
-    off_window(command<&count_unregistered_per_folder, FilePathList<"folderPaths">, State>(
+    off_window(command<&list_folder_media_files, Text<"folderPath">>("list_folder_media_files")),
+    off_window(command<&count_unregistered_per_folder, TextList<"folderPaths">, State>(
         "count_unregistered_per_folder")),
-    off_window(command<&refresh_video_metadata, Text<"videoId">, OptFilePath<"ffmpegPath">, State>(
+    off_window(command<&refresh_video_metadata, Text<"videoId">, OptToolPath<"ffmpegPath">, State>(
         "refresh_video_metadata")),
-    off_window(command<&probe_file_codec, FilePath<"path">, OptFilePath<"ffmpegPath">>("probe_file_codec")),
-    off_window(command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
+    off_window(command<&probe_file_codec, FilePath<"path">, OptToolPath<"ffmpegPath">>("probe_file_codec")),
+    off_window(command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
                        OptText<"thumbnailQuality">, State>("regenerate_thumbnail")),
-    command<&regenerate_thumbnails, TextList<"videoIds">, Flag<"useQuadThumbnail">, OptFilePath<"ffmpegPath">,
+    command<&regenerate_thumbnails, TextList<"videoIds">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
             OptText<"thumbnailQuality">, State, Host>("regenerate_thumbnails", CommandMode::task),
 
     // Playback and external player
@@ -130,10 +130,10 @@ const CommandRow kCommands[] = {
     command<&validate_external_player_path, FilePath<"path">>("validate_external_player_path"),
 
     // Library exchange
-    off_window(command<&export_library, FilePath<"outputPath">, Flag<"includeThumbnails">,
+    off_window(command<&export_library, Text<"outputPath">, Flag<"includeThumbnails">,
                        Optional<"bookmarks", std::vector<BookmarkRow>, read_bookmark_rows>, State>("export_library")),
-    off_window(command<&preview_library_import, FilePath<"inputPath">>("preview_library_import")),
-    off_window(command<&import_library, FilePath<"inputPath">,
+    off_window(command<&preview_library_import, Text<"inputPath">>("preview_library_import")),
+    off_window(command<&import_library, Text<"inputPath">,
                        Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>, State>(
         "import_library")),
     off_window(command<&export_tags_csv, FilePath<"filePath">, State>("export_tags_csv")),

@@ -22,8 +22,10 @@ std::error_code create_folders(const std::filesystem::path& folder) {
     return ec;
 }
 
+bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 std::string path_from_text(std::string text) {
-    if (text.find('\0') != std::string::npos) text.clear();
+    if (holds_nul(text)) text.clear();
     return text;
 }
 

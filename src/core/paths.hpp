@@ -16,10 +16,13 @@ std::string folder_of_file(std::string_view path);
 // ("File exists"), where std::filesystem::create_directories says ENOTDIR.
 std::error_code create_folders(const std::filesystem::path& folder);
 
-// A path given as text (by the page, or in an archive) as the core uses it.
 // The system reads a path only up to its first NUL byte, so "<dir>/a\0x"
-// would name "<dir>/a": a path holding a NUL names no file, and is taken as
-// the empty path, which names nothing.
+// would name "<dir>/a": a path holding a NUL names no file.
+bool holds_nul(std::string_view path);
+
+// A path given as text (by the page, or in an archive) as the core hands it
+// to the system: one holding a NUL is taken as the empty path, which names
+// nothing.
 std::string path_from_text(std::string text);
 
 // A path as the records store and the page receives it: its bytes as UTF-8,

@@ -11,6 +11,7 @@
 
 #include "core/file_io.hpp"
 #include "core/ids.hpp"
+#include "core/paths.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 
@@ -92,6 +93,9 @@ std::string reader_error(const zip_error_t* error) {
 }  // namespace
 
 std::expected<fs::path, std::string> archive_target(fs::path target) {
+    // The empty path names no file: the temporary file would otherwise go to
+    // the working folder.
+    if (target.empty()) return std::unexpected(os_error_text(ENOENT));
     constexpr int kMaxLinks = 40;  // as the system follows them
     for (int links = 0; links <= kMaxLinks; ++links) {
         const auto status = platform::link_status(target);
@@ -217,7 +221,7 @@ std::expected<void, std::string> ArchiveWriter::commit() {
 // ---- ArchiveReader ----------------------------------------------------------------
 
 std::expected<ArchiveReader, std::string> ArchiveReader::open(const std::string& path) {
-    auto file = open_chosen_file(path, O_RDONLY);
+    auto file = open_chosen_file(path_from_text(path), O_RDONLY);
     if (!file) return std::unexpected("open zip " + path + ": " + file.error());
     // A folder opens like a file but cannot be read: say so, rather than the
     // reader's claim of a feature it lacks.

@@ -18,7 +18,8 @@ namespace rk {
 
 // The file an export puts its archive in: `chosen`, or through links the
 // file they name, so that a link stays a link. What stands there must be a
-// regular file, or nothing yet; the error is the system's text.
+// regular file, or nothing yet; the error is the system's text (the empty
+// path names nothing: "No such file or directory").
 std::expected<std::filesystem::path, std::string> archive_target(std::filesystem::path chosen);
 
 // Writes a new archive into a temporary file beside the target and puts it
@@ -65,8 +66,8 @@ private:
 // An archive opened for reading.
 class ArchiveReader {
 public:
-    // The error says which step failed: "open zip {path}: {e}" or
-    // "read zip: {e}".
+    // The error says which step failed: "open zip {path}: {e}", quoting
+    // `path` as given (one holding a NUL names no file), or "read zip: {e}".
     static std::expected<ArchiveReader, std::string> open(const std::string& path);
     ArchiveReader(ArchiveReader&& other) noexcept;
     ArchiveReader& operator=(ArchiveReader&&) = delete;

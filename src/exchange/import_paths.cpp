@@ -95,7 +95,7 @@ std::string PathRemapper::replace_source_folders(const std::string& path) const 
 std::string PathRemapper::operator()(std::string path) const {
     for (const auto& rule : rules_) replace_all(path, rule.from, rule.to);
     if (!source_folders_.empty()) path = replace_source_folders(path);
-    return path_from_text(std::move(path));
+    return path;
 }
 
 std::string path_root(std::string_view path) {

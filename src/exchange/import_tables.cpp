@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/database.hpp"
+#include "core/paths.hpp"
 
 namespace rk {
 
@@ -32,16 +33,22 @@ public:
                              "INSERT INTO folder_thumbnails (folder_path, thumbnail_path) VALUES (?1, ?2)\n"
                              "             ON CONFLICT(folder_path) DO UPDATE SET thumbnail_path = excluded.thumbnail_path") {}
 
+    // A row whose own path holds a NUL names no file: it is skipped as the
+    // rows the database ignores are. An image path holding one names none.
     std::optional<std::string> take(VideoRow& v) override {
-        return counted(videos_.execute(v.id, v.title, v.duration, remap_(std::move(v.thumbnail_url)),
-                                       remap_(std::move(v.video_url)), v.created_at, v.rating, v.resolution, v.file_size,
-                                       v.media_type, v.artist, v.album, flag(v.needs_external_player),
-                                       flag(v.custom_thumbnail)),
+        std::string video_url = remap_(std::move(v.video_url));
+        if (holds_nul(video_url)) {
+            ++result_.videos_skipped;
+            return std::nullopt;
+        }
+        return counted(videos_.execute(v.id, v.title, v.duration, image_path(std::move(v.thumbnail_url)), video_url,
+                                       v.created_at, v.rating, v.resolution, v.file_size, v.media_type, v.artist,
+                                       v.album, flag(v.needs_external_player), flag(v.custom_thumbnail)),
                        &result_.videos_added, &result_.videos_skipped);
     }
     std::optional<std::string> take(TagRow& t) override {
         std::optional<std::string> card;
-        if (t.representative_thumbnail) card = remap_(std::move(*t.representative_thumbnail));
+        if (t.representative_thumbnail) card = image_path(std::move(*t.representative_thumbnail));
         return counted(tags_.execute(t.id, t.name, t.category, card), &result_.tags_added, &result_.tags_skipped);
     }
     std::optional<std::string> take(VideoTagPair& p) override { return counted(video_tags_.execute(p.video_id, p.tag_id)); }
@@ -52,7 +59,9 @@ public:
         return counted(playlist_videos_.execute(e.playlist_id, e.video_id, e.position));
     }
     std::optional<std::string> take(FolderThumbRow& f) override {
-        return counted(folder_thumbnails_.execute(remap_(std::move(f.folder_path)), remap_(std::move(f.thumbnail_path))));
+        std::string folder = remap_(std::move(f.folder_path));
+        if (holds_nul(folder)) return std::nullopt;
+        return counted(folder_thumbnails_.execute(folder, image_path(std::move(f.thumbnail_path))));
     }
     std::optional<std::string> take(BookmarkRow& b) override {
         result_.bookmarks.push_back(std::move(b));
@@ -61,6 +70,7 @@ public:
 
 private:
     static std::int64_t flag(bool value) { return value ? 1 : 0; }
+    std::string image_path(std::string path) const { return path_from_text(remap_(std::move(path))); }
 
     static std::optional<std::string> counted(const DbResult<std::size_t>& changed, std::uint32_t* added = nullptr,
                                               std::uint32_t* skipped = nullptr) {

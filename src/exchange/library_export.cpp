@@ -226,7 +226,9 @@ class ExportNote {
 public:
     ExportNote(const fs::path& data_folder, const fs::path& target) : note_(data_folder / kExportNote) {
         // Without the note a crash leaves the archive behind; the export goes on.
-        static_cast<void>(platform::replace_file(note_.string(), fs::absolute(target).string()));
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(target, ec);
+        if (!ec) static_cast<void>(platform::replace_file(note_.string(), absolute.string()));
     }
     ~ExportNote() {
         std::error_code ec;
@@ -239,10 +241,12 @@ private:
     fs::path note_;
 };
 
+// `output_path` is the caller's text, which the answer and the messages
+// quote; the file work uses the path it names.
 std::expected<ExportResult, std::string> write_archive(const std::string& output_path, bool include_thumbnails,
                                                        std::optional<std::vector<BookmarkRow>> bookmarks,
                                                        ProgramState& state) {
-    const fs::path output(output_path);
+    const fs::path output(path_from_text(output_path));
     if (const fs::path parent = output.parent_path(); !parent.empty()) {
         std::error_code ec;
         fs::create_directories(parent, ec);

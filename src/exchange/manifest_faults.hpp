@@ -19,7 +19,6 @@ struct Fault {
 };
 
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
-inline bool is_white_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Finds and words the fault of a malformed token, looking at the bytes from
 // the token's first one.

@@ -19,10 +19,18 @@ constexpr std::size_t kChunkBytes = 256 * 1024;
 // memory.
 constexpr std::size_t kValueLimit = std::size_t{4} << 20;
 
+std::string value_too_long() { return fmt::format("the manifest holds a value longer than {} bytes", kValueLimit); }
+
 }  // namespace
 
 ManifestInput::ManifestInput(ByteSource& source, std::uint64_t limit)
     : source_(source), limit_(limit), chunk_(std::make_unique<char[]>(kChunkBytes)) {}
+
+void ManifestInput::keep_from(std::size_t at) {
+    if (at - value_start(at) > kValueLimit) stop(value_too_long());
+    keep_ = at;
+    separator_.reset();
+}
 
 std::string ManifestInput::position(std::size_t index) const {
     index = std::clamp(index, base_, base_ + window_.size());
@@ -39,6 +47,7 @@ std::string ManifestInput::position(std::size_t index) const {
 void ManifestInput::drain() {
     while (!ended_) {
         keep_ = base_ + window_.size();
+        separator_.reset();
         pos_ = window_.size();
         refill();
     }
@@ -46,25 +55,40 @@ void ManifestInput::drain() {
 
 bool ManifestInput::refill() {
     if (ended_) return false;
-    drop_unneeded();
-    auto got = source_.read(chunk_.get(), kChunkBytes);
-    if (!got) return stop(std::move(got.error()));
-    const std::size_t added = *got;
-    if (added == 0) return stop(unchecked_ == 0 ? std::nullopt : std::optional<std::string>(kNotUtf8Message));
-    total_ += added;
-    if (total_ > limit_) return stop(fmt::format("the manifest is larger than {} bytes", limit_));
-    // From the end of the last token on, the bytes are one value and the white space before it.
-    if (base_ + window_.size() + added - keep_ > kValueLimit + kChunkBytes)
-        return stop(fmt::format("the manifest holds a value longer than {} bytes", kValueLimit));
-    window_.append(chunk_.get(), added);
-    const std::string_view fresh = std::string_view(window_).substr(window_.size() - added - unchecked_);
-    const Utf8Scan scan = scan_utf8(fresh);
-    if (scan.valid_up_to < fresh.size() && !scan.truncated) {
-        window_.resize(window_.size() - added);  // the parser never sees bytes that are not UTF-8
-        return stop(std::string(kNotUtf8Message));
+    // The parser has read the window: a value already past the limit is
+    // refused before more of it is held.
+    const std::size_t end = base_ + window_.size();
+    const std::size_t start = value_start(end);
+    if (end - start > kValueLimit) return stop(value_too_long());
+    // Between two tokens, with the whole window read, the white space that
+    // comes next is passed over here: the parser would keep what it skips
+    // until its next text or number. Not before the parser has had a byte:
+    // it takes a byte-order mark at its very start for white space.
+    const bool between_tokens = start == end && pos_ == window_.size() && end > 0;
+    drop_unneeded(between_tokens ? 1 : kChunkBytes);
+    for (;;) {
+        auto got = source_.read(chunk_.get(), kChunkBytes);
+        if (!got) return stop(std::move(got.error()));
+        if (*got == 0) return stop(unchecked_ == 0 ? std::nullopt : std::optional<std::string>(kNotUtf8Message));
+        total_ += *got;
+        if (total_ > limit_) return stop(fmt::format("the manifest is larger than {} bytes", limit_));
+        std::string_view added(chunk_.get(), *got);
+        if (between_tokens) {
+            const std::size_t blank = std::min(added.find_first_not_of(" \t\n\r"), added.size());
+            pass_over(added.substr(0, blank));
+            added.remove_prefix(blank);
+            if (added.empty()) continue;
+        }
+        window_.append(added);
+        const std::string_view fresh = std::string_view(window_).substr(window_.size() - added.size() - unchecked_);
+        const Utf8Scan scan = scan_utf8(fresh);
+        if (scan.valid_up_to < fresh.size() && !scan.truncated) {
+            window_.resize(window_.size() - added.size());  // the parser never sees bytes that are not UTF-8
+            return stop(std::string(kNotUtf8Message));
+        }
+        unchecked_ = fresh.size() - scan.valid_up_to;
+        return true;
     }
-    unchecked_ = fresh.size() - scan.valid_up_to;
-    return true;
 }
 
 bool ManifestInput::stop(std::optional<std::string> failure) {
@@ -73,17 +97,39 @@ bool ManifestInput::stop(std::optional<std::string> failure) {
     return false;
 }
 
-void ManifestInput::drop_unneeded() {
-    // Never the unfinished character at the end: it is checked with the next chunk.
-    const std::size_t drop = std::min(std::min(keep_, base_ + pos_) - base_, window_.size() - unchecked_);
-    if (drop < kChunkBytes) return;
-    const std::string_view dropped(window_.data(), drop);
-    lines_before_ += static_cast<std::size_t>(std::count(dropped.begin(), dropped.end(), '\n'));
-    if (const std::size_t newline = dropped.rfind('\n'); newline != std::string_view::npos)
-        last_newline_before_ = base_ + newline;
+void ManifestInput::drop_unneeded(std::size_t at_least) {
+    // The white space the parser has passed after the kept point is not
+    // needed either: only the separator in it is remembered. Never the
+    // unfinished character at the end: it is checked with the next chunk.
+    std::optional<std::size_t> separator;
+    const std::size_t needed_from = std::min(value_start(base_ + pos_, &separator), base_ + pos_);
+    const std::size_t drop = std::min(needed_from - base_, window_.size() - unchecked_);
+    if (drop < at_least) return;
+    if (separator && *separator < base_ + drop)
+        separator_ = DroppedSeparator{*separator, window_[*separator - base_]};
+    pass_over(std::string_view(window_.data(), drop));
     window_.erase(0, drop);
-    base_ += drop;
     pos_ -= drop;
+}
+
+void ManifestInput::pass_over(std::string_view bytes) {
+    lines_before_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (const std::size_t newline = bytes.rfind('\n'); newline != std::string_view::npos)
+        last_newline_before_ = base_ + newline;
+    base_ += bytes.size();
+}
+
+std::size_t ManifestInput::value_start(std::size_t end, std::optional<std::size_t>* separator) const {
+    std::size_t at = std::max(keep_, base_);
+    bool separated = separator_.has_value();
+    for (; at < end; ++at) {
+        const char c = window_[at - base_];
+        if (is_white_space(c)) continue;
+        if (separated || (c != ',' && c != ':')) break;
+        separated = true;
+        if (separator != nullptr) *separator = at;
+    }
+    return std::min(at, end);
 }
 
 }  // namespace rk::manifest

@@ -1,7 +1,7 @@
 #include "library/manual_registration.hpp"
 
 #include <filesystem>
-#include <system_error>
+#include <string_view>
 
 #include "core/base64.hpp"
 #include "core/database.hpp"
@@ -19,15 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The stored path reaches ffprobe, ffmpeg and the media server later: only
-// an absolute path of a regular file is taken.
-std::expected<std::int64_t, std::string> registrable_file_size(const std::string& path) {
-    if (!path.starts_with('/')) return std::unexpected("Not an absolute path: " + path);
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::unexpected("Not a regular file: " + path);
-    const auto size = fs::file_size(path, ec);
-    return ec ? 0 : static_cast<std::int64_t>(size);
-}
+// The stored path reaches the tools and the media server later, which read
+// a path only up to a NUL: such a path would stand for another file.
+constexpr std::string_view kPathHoldsNul = "Invalid path: a path holding a NUL names no file";
 
 bool is_registered(Database& db, const std::string& path) {
     // A failed lookup counts as none; the unique index still refuses a second row.
@@ -54,9 +48,7 @@ std::expected<std::string, std::string> register_video_manually(const std::strin
                                                                 const std::string& base64_thumb,
                                                                 const std::optional<bool>& needs_external_player,
                                                                 ProgramState& state) {
-    auto file_size = registrable_file_size(path);
-    if (!file_size) return std::unexpected(file_size.error());
-
+    if (holds_nul(path)) return std::unexpected(std::string(kPathHoldsNul));
     // Held to the answer, so nothing gets in between the lookup and the insert.
     auto db = state.db.lock();
     if (is_registered(*db, path)) return std::string();
@@ -70,6 +62,8 @@ std::expected<std::string, std::string> register_video_manually(const std::strin
         if (!written) return std::unexpected(written.error());
         thumbnail_url = std::move(*written);
     }
+    // A path that names no readable file is registered all the same, with
+    // size 0 and the time of the call.
     auto inserted = VideoRowInsert(*db).insert({.id = id,
                                                 .title = title_of(path),
                                                 .duration = duration,
@@ -77,7 +71,7 @@ std::expected<std::string, std::string> register_video_manually(const std::strin
                                                 .video_url = path,
                                                 .created_at = created_at_of(path),
                                                 .resolution = resolution,
-                                                .file_size = *file_size,
+                                                .file_size = file_size_of(path),
                                                 .media_type = media_type,
                                                 .needs_external_player = needs_external_player.value_or(false)});
     if (!inserted) return std::unexpected(inserted.error());

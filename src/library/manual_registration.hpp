@@ -10,10 +10,10 @@
 
 namespace rk {
 
-// Adds one record for the regular file at the absolute `path` with the
-// values given, and its thumbnail (base64 of WebP bytes, "" for none; an
-// audio file's is ignored). Answers the new id, or "" when a record already
-// has this path.
+// Adds one record for `path`, stored as given, with the values given and its
+// thumbnail (base64 of WebP bytes, "" for none; an audio file's is ignored);
+// the file itself is never opened. Answers the new id, or "" when a record
+// already has this path.
 std::expected<std::string, std::string> register_video_manually(const std::string& path, std::int64_t duration,
                                                                 const std::string& resolution,
                                                                 const std::string& base64_thumb,

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/database.hpp"
+#include "core/paths.hpp"
 #include "platform/os_error.hpp"
 #include "platform/platform.hpp"
 #include "scanner/media_kinds.hpp"
@@ -15,26 +16,15 @@ namespace {
 
 using PathSet = std::unordered_set<std::string>;
 
-struct StoredPaths {
-    PathSet paths;
-    std::optional<DbError> read_error;  // stepping failed part-way
-};
-
-// Every stored video_url; rows that are not UTF-8 text are skipped.
-DbResult<StoredPaths> read_stored_paths(ProgramState& state) {
+// Every stored video_url; rows that are not UTF-8 text are skipped, and a
+// failure part-way through the rows keeps the rows read before it.
+DbResult<PathSet> read_stored_paths(ProgramState& state) {
     auto db = state.db.lock();
     auto stmt = db->prepare("SELECT video_url FROM videos");
     if (!stmt) return std::unexpected(stmt.error());
-    StoredPaths stored;
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) {
-            stored.read_error = row.error();
-            break;
-        }
-        if (!*row) break;
-        if (auto text = stmt->text_view(0)) stored.paths.emplace(*text);
-    }
+    PathSet stored;
+    for (auto row = stmt->step(); row && *row; row = stmt->step())
+        if (auto text = stmt->text_view(0)) stored.emplace(*text);
     return stored;
 }
 
@@ -54,11 +44,11 @@ DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths) {
     const auto keep = [&](std::vector<std::string>& list, const std::string& path) {
         if (seen.insert(path).second) list.push_back(path);
     };
+    // Only given paths are listed as unsupported; a walked name that is not
+    // UTF-8 is told on the log, like the other walks'.
     const MediaVisitor visitor{
         [&](const std::string& path, std::string_view) { keep(dropped.supported, path); },
-        // Not registrable under any text; each listed so the user learns of
-        // it, though two of them may show alike.
-        [&](const std::string& shown) { dropped.unsupported.push_back(shown); },
+        log_unreadable_name(),
     };
     for (const auto& path : paths) {
         const auto status = platform::file_status(path);
@@ -74,41 +64,36 @@ DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths) {
 }
 
 std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path) {
-    if (!platform::is_folder(folder_path))
-        return std::unexpected("フォルダが見つかりません: " + folder_path);
+    const std::string folder = path_from_text(folder_path);
+    if (!platform::is_folder(folder)) return std::unexpected("フォルダが見つかりません: " + folder_path);
     std::vector<std::string> files;
     auto listed = list_media_files(
-        folder_path, {[&](const std::string& path, std::string_view) { files.push_back(path); }, log_unreadable_name()});
+        folder, {[&](const std::string& path, std::string_view) { files.push_back(path); }, log_unreadable_name()});
     if (!listed) return std::unexpected(os_error_text(listed.error()));
     return files;
 }
 
 std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregistered_per_folder(
     const std::vector<std::string>& folder_paths, ProgramState& state) {
-    // A failure part-way through the rows keeps the rows read before it.
     auto stored = read_stored_paths(state);
     if (!stored) return std::unexpected(stored.error());
     std::map<std::string, std::uint32_t> counts;
     for (const auto& folder : folder_paths) {
         std::uint32_t count = 0;
-        (void)list_media_files(folder, {[&](const std::string& path, std::string_view) {
-                                            count += !stored->paths.contains(path);
-                                        },
-                                        log_unreadable_name()});
+        (void)list_media_files(path_from_text(folder),
+                               {[&](const std::string& path, std::string_view) { count += !stored->contains(path); },
+                                log_unreadable_name()});
         counts[folder] = count;
     }
     return counts;
 }
 
-std::expected<std::vector<std::string>, std::string> get_unprocessed_files(const std::string& path,
-                                                                           ProgramState& state) {
-    // A library that cannot be read is an error, not "every file is new".
-    auto stored = read_stored_paths(state);
-    if (!stored) return std::unexpected(stored.error());
-    if (stored->read_error) return std::unexpected(*stored->read_error);
+std::vector<std::string> get_unprocessed_files(const std::string& path, ProgramState& state) {
+    // A path the library cannot be asked about counts as not stored.
+    const PathSet stored = read_stored_paths(state).value_or(PathSet{});
     std::vector<std::string> files;
     walk_media_files(path, {[&](const std::string& found, std::string_view) {
-                                if (!stored->paths.contains(found)) files.push_back(found);
+                                if (!stored.contains(found)) files.push_back(found);
                             },
                             log_unreadable_name()});
     return files;

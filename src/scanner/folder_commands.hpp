@@ -15,7 +15,7 @@ namespace rk {
 
 struct DroppedPaths {
     std::vector<std::string> supported;    // media files to register
-    std::vector<std::string> unsupported;  // given files that are no media, and unreadable names found
+    std::vector<std::string> unsupported;  // given files that are no media
 };
 void write_json(JsonWriter& out, const DroppedPaths& dropped);
 
@@ -23,18 +23,18 @@ void write_json(JsonWriter& out, const DroppedPaths& dropped);
 // the given files that are not media files.
 DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths);
 
-// The media files directly in `folder_path`.
+// The media files directly in `folder_path`; the refusal quotes it as given.
 std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path);
 
-// Folder as given -> media files directly in it that the library does not
-// hold. The library is read under its lock; the folders are listed without.
+// Folder as given (one holding a NUL names no folder) -> media files
+// directly in it that the library does not hold. The library is read under its lock; the folders are listed without.
 std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregistered_per_folder(
     const std::vector<std::string>& folder_paths, ProgramState& state);
 
 // Every media file below `path` (or `path` itself) that the library does not
 // hold, in walk order. Also reads the library first and walks without the
-// lock, so a large tree never holds up other commands.
-std::expected<std::vector<std::string>, std::string> get_unprocessed_files(const std::string& path,
-                                                                           ProgramState& state);
+// lock, so a large tree never holds up other commands. Never fails: a file
+// the library cannot be asked about is listed.
+std::vector<std::string> get_unprocessed_files(const std::string& path, ProgramState& state);
 
 }  // namespace rk

@@ -154,10 +154,16 @@ std::expected<ToolRun, std::string> run_ffprobe(const ToolPath& ffmpeg_path, con
 
 std::string trimmed_output(const ToolRun& run) { return std::string(trim_white_space(run.out)); }
 
+// Why ffprobe is not run on `path`, if it is not.
+std::optional<std::string> probe_refusal(const std::string& path) {
+    if (!is_tool_safe_path(path)) return "Invalid path";
+    return non_regular_input(path);
+}
+
 }  // namespace
 
 std::optional<std::string> get_video_codec(const std::string& path, const ToolPath& ffmpeg_path) {
-    if (!ffmpeg_path || !is_tool_safe_path(path)) return std::nullopt;
+    if (!ffmpeg_path || probe_refusal(path)) return std::nullopt;
     auto run = run_ffprobe(ffmpeg_path, probe_args({"-v", "error", "-select_streams", "v:0", "-show_entries",
                                                     "stream=codec_name", "-of", "default=noprint_wrappers=1:nokey=1"},
                                                    path));
@@ -169,7 +175,7 @@ std::optional<std::string> get_video_codec(const std::string& path, const ToolPa
 
 std::expected<std::int64_t, std::string> get_duration(const std::string& path, const ToolPath& ffmpeg_path) {
     if (!ffmpeg_path) return 0;
-    if (!is_tool_safe_path(path)) return std::unexpected("Invalid path");
+    if (auto refused = probe_refusal(path)) return std::unexpected(std::move(*refused));
     auto run = run_ffprobe(ffmpeg_path, probe_args({"-v", "error", "-show_entries", "format=duration", "-of",
                                                     "default=noprint_wrappers=1:nokey=1"},
                                                    path));
@@ -182,7 +188,7 @@ std::expected<std::int64_t, std::string> get_duration(const std::string& path, c
 
 std::expected<std::string, std::string> get_resolution(const std::string& path, const ToolPath& ffmpeg_path) {
     if (!ffmpeg_path) return std::string();
-    if (!is_tool_safe_path(path)) return std::unexpected("Invalid path");
+    if (auto refused = probe_refusal(path)) return std::unexpected(std::move(*refused));
     auto run = run_ffprobe(ffmpeg_path, probe_args({"-v", "error", "-select_streams", "v:0", "-show_entries",
                                                     "stream=width,height", "-of", "csv=s=x:p=0"},
                                                    path));
@@ -196,7 +202,7 @@ std::expected<std::string, std::string> get_resolution(const std::string& path, 
 }
 
 std::vector<double> find_keyframes(const std::string& path, const ToolPath& ffmpeg_path, std::int64_t duration) {
-    if (duration < 1 || !ffmpeg_path || !is_tool_safe_path(path)) return {};
+    if (duration < 1 || !ffmpeg_path || probe_refusal(path)) return {};
     auto run = run_ffprobe(ffmpeg_path, {"-v", "error", "-read_intervals", probe_text::keyframe_intervals(duration),
                                          "-select_streams", "v:0", "-show_entries", "packet=pts_time,flags", "-of",
                                          "csv=p=0", path});

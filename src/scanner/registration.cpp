@@ -62,11 +62,6 @@ struct Progress {
     }
 };
 
-std::int64_t file_size_of(const std::string& path) {
-    const auto status = platform::file_status(path);
-    return status ? static_cast<std::int64_t>(status->size) : 0;
-}
-
 // What a new record takes from its file besides the duration, which each
 // command probes and reports in its own way.
 struct NewRecord {
@@ -302,12 +297,16 @@ private:
 }  // namespace
 
 std::expected<AddVideoFilesResult, std::string> add_video_files(
-    const std::vector<std::string>& paths, bool use_quad, const std::optional<std::string>& ffmpeg_path,
+    const std::vector<std::string>& given_paths, bool use_quad, const std::optional<std::string>& ffmpeg_path,
     const std::optional<std::string>& thumbnail_quality, bool hevc_supported,
     const std::optional<bool>& needs_external_player, ProgramState& state, AppHost& host) {
     if (auto folder = ensure_thumbnails_folder(state.data_folder); !folder) return std::unexpected(folder.error());
     ToolPlan plan = tool_plan(state, use_quad, ffmpeg_path, thumbnail_quality, hevc_supported,
                               add_files_policy(needs_external_player.value_or(false)));
+
+    // The events name each path as given; one holding a NUL names no file.
+    std::vector<std::string> paths;
+    for (const auto& given : given_paths) paths.push_back(path_from_text(given));
 
     FilesAhead ahead(paths.size(), std::move(plan), host.closing());
     // Held for the whole batch, tool runs included.
@@ -321,7 +320,7 @@ std::expected<AddVideoFilesResult, std::string> add_video_files(
     // A path the page chose may be anything: each is checked on its turn.
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
-        const std::string title = title_of(path);
+        const std::string title = title_of(given_paths[i]);
         batch.announce(i, title);
         if (!platform::is_regular_file(path)) continue;
         const auto kind = media_type_of_path(path);

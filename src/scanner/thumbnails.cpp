@@ -135,6 +135,7 @@ std::expected<void, std::string> run_ffmpeg_to(const std::optional<std::string>&
 
 std::expected<void, std::string> check_tool_paths(const std::string& input, const std::string& output) {
     if (!is_tool_safe_path(input)) return std::unexpected("Invalid input path");
+    if (auto refused = non_regular_input(input)) return std::unexpected("Invalid input path: " + *refused);
     if (!is_tool_safe_path(output)) return std::unexpected("Invalid output path");
     return {};
 }

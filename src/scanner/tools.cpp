@@ -2,7 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+
+#include "core/file_io.hpp"
+#include "core/paths.hpp"
 #include "core/utf8.hpp"
+#include "platform/os_error.hpp"
+#include "platform/platform.hpp"
 #include "platform/process.hpp"
 #include "scanner/media_kinds.hpp"
 
@@ -42,6 +48,7 @@ std::string stopped_note(const std::string& program, std::chrono::seconds limit)
 }  // namespace
 
 std::string resolve_tool_path(std::string_view tool_name, const std::optional<std::string>& ffmpeg_path) {
+    if (ffmpeg_path && holds_nul(*ffmpeg_path)) return *ffmpeg_path;
     const std::string_view executable = tool_name == kFfmpeg ? kFfmpeg : kFfprobe;
     const auto parent = ffmpeg_path ? parent_of(*ffmpeg_path) : std::nullopt;
     if (!parent) return std::string(tool_name);
@@ -52,8 +59,16 @@ std::string resolve_tool_path(std::string_view tool_name, const std::optional<st
 
 bool is_tool_safe_path(std::string_view path) { return path.starts_with('/') && is_valid_utf8(path); }
 
+std::optional<std::string> non_regular_input(const std::string& path) {
+    const auto status = platform::file_status(path);
+    if (!status || status->kind == platform::FileKind::regular) return std::nullopt;
+    return not_regular_file_text(status->kind);
+}
+
 std::expected<ToolRun, std::string> run_tool(const std::string& program, const std::vector<std::string>& args,
                                              std::chrono::seconds time_limit) {
+    // The system would start the program that the path cut at the NUL names.
+    if (holds_nul(program)) return std::unexpected(os_error_text(ENOENT));
     auto output = platform::run_process(program, args, time_limit);
     if (!output) return std::unexpected(output.error());
     ToolRun run{output->succeeded(), utf8_lossy(output->out), quoted_error_output(*output)};

@@ -21,12 +21,22 @@ inline constexpr std::chrono::seconds kFfmpegTimeLimit{300};  // thumbnail runs
 // The executable of `tool_name` ("ffprobe" or "ffmpeg") beside the user's
 // configured ffmpeg: "/opt/ff/bin/ffmpeg" gives "/opt/ff/bin/ffprobe". A
 // configured path without a folder part gives the bare name, looked up on
-// PATH; none, "" or "/" gives `tool_name` itself.
+// PATH; none, "" or "/" gives `tool_name` itself. A configured path holding
+// a NUL names no tool: it is answered whole, and run_tool starts nothing
+// from it.
 std::string resolve_tool_path(std::string_view tool_name, const std::optional<std::string>& ffmpeg_path);
 
 // Only an absolute, valid UTF-8 path is handed to ffprobe / ffmpeg: they
 // read "http:", "concat:", "pipe:" and similar prefixes as protocols.
 bool is_tool_safe_path(std::string_view path);
+
+// Why the media file at `path` is not handed to ffprobe / ffmpeg as an
+// input, judged before the run like every file the user chooses: something
+// that exists and is no regular file ("not a regular file (a named pipe)").
+// A named pipe would hold the run, and the library lock with it, until its
+// time limit; a device might never end. A missing file is the tool's own
+// failure to report.
+std::optional<std::string> non_regular_input(const std::string& path);
 
 // One run of a scanner tool, its output decoded as UTF-8 (U+FFFD for
 // invalid sequences).
@@ -37,7 +47,8 @@ struct ToolRun {
 };
 
 // Runs `program` with `args` under `time_limit`; the error is the start
-// failure's text ("{strerror} (os error N)", "program not found", ...).
+// failure's text ("{strerror} (os error N)", "program not found", ...). A
+// `program` holding a NUL is missing.
 std::expected<ToolRun, std::string> run_tool(const std::string& program, const std::vector<std::string>& args,
                                              std::chrono::seconds time_limit);
 

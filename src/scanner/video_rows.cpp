@@ -24,4 +24,9 @@ std::string created_at_of(const std::string& path) {
     return born ? format_timestamp(*born) : now_timestamp();
 }
 
+std::int64_t file_size_of(const std::string& path) {
+    const auto status = platform::file_status(path);
+    return status && status->kind == platform::FileKind::regular ? static_cast<std::int64_t>(status->size) : 0;
+}
+
 }  // namespace rk

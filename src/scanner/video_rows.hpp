@@ -40,7 +40,11 @@ private:
 };
 
 // A new record's created_at: the file's birth time, or now where the file
-// system keeps none.
+// system keeps none or the file cannot be read.
 std::string created_at_of(const std::string& path);
+
+// A new record's file_size: the size of the regular file at `path`; 0 for
+// anything else, or when the file system gives nothing.
+std::int64_t file_size_of(const std::string& path);
 
 }  // namespace rk

@@ -89,15 +89,16 @@ TEST_F(FolderCommands, NamesThatAreNotUtf8AreNeverRegisteredUnderAnotherText) {
     write_file(root() / "bad\xfd.txt");
     write_file(root() / "dir\xff/inside.mp4");
     testing::internal::CaptureStderr();
-    const Json dropped = invoke_ok("expand_dropped_paths", Json{{"paths", Paths{root().string()}}}.dump());
+    // Walked entries are never listed as unsupported: that list holds given paths only.
+    const Json dropped = invoke_ok("expand_dropped_paths", Json{{"paths", Paths{root().string(), root().string()}}}.dump());
     const Paths unprocessed = invoke_ok("get_unprocessed_files", Json{{"path", root().string()}}.dump()).get<Paths>();
     const Json counts = invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", Paths{root().string()}}}.dump());
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(sorted(dropped["unsupported"]),
-              sorted(Paths{at("bad\xEF\xBF\xBD.mp4"), at("bad\xEF\xBF\xBD.mp4"), at("dir\xEF\xBF\xBD")}));
+    EXPECT_EQ(dropped["unsupported"], Json::array());
+    EXPECT_EQ(dropped["supported"].size(), 6u);
     EXPECT_EQ(unprocessed.size(), 6u);  // the readable media files only
     EXPECT_EQ(counts[root().string()], 3);
-    EXPECT_EQ(std::ranges::count(log, '\n'), 3 + 2);  // the walk's three, the listing's two
+    EXPECT_EQ(std::ranges::count(log, '\n'), 3 + 3 + 3 + 2);  // each walk's three, the listing's two
 }
 
 TEST_F(FolderCommands, ListFolderMediaFilesOneLevel) {
@@ -110,8 +111,10 @@ TEST_F(FolderCommands, ListFolderMediaFilesOneLevel) {
     for (const auto& missing : {at("a.MP4"), at("nowhere"), std::string()})
         EXPECT_EQ(invoke("list_folder_media_files", Json{{"folderPath", missing}}.dump()),
                   "ERR フォルダが見つかりません: " + missing);
-    EXPECT_EQ(invoke("list_folder_media_files", Json{{"folderPath", root().string() + std::string("\0zz", 3)}}.dump()),
-              "ERR フォルダが見つかりません: ");
+    // A path holding a NUL names no folder, and is quoted as given.
+    const std::string holding_nul = root().string() + std::string("\0zz", 3);
+    EXPECT_EQ(invoke("list_folder_media_files", Json{{"folderPath", holding_nul}}.dump()),
+              "ERR フォルダが見つかりません: " + holding_nul);
 }
 
 TEST_F(FolderCommands, CountUnregisteredPerFolder) {
@@ -126,10 +129,10 @@ TEST_F(FolderCommands, CountUnregisteredPerFolder) {
     add_video("c", at("other/d.flac"));
     EXPECT_EQ(invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", Paths{at("other")}}}.dump()),
               (Json{{at("other"), 0}}));
-    // A folder path holding a NUL names no folder, and is counted as the empty path.
-    EXPECT_EQ(invoke_ok("count_unregistered_per_folder",
-                        Json{{"folderPaths", Paths{root().string() + std::string("\0zz", 3)}}}.dump()),
-              (Json{{"", 0}}));
+    // A folder path holding a NUL names no folder, and keeps its text as the key.
+    const std::string holding_nul = root().string() + std::string("\0zz", 3);
+    EXPECT_EQ(invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", Paths{holding_nul, ""}}}.dump()),
+              (Json{{holding_nul, 0}, {"", 0}}));
 }
 
 TEST_F(FolderCommands, GetUnprocessedFilesWalksWithoutLinksToFolders) {
@@ -144,11 +147,20 @@ TEST_F(FolderCommands, GetUnprocessedFilesWalksWithoutLinksToFolders) {
     EXPECT_EQ(invoke("get_unprocessed_files", Json{{"path", root().string() + std::string("\0zz", 3)}}.dump()), "OK []");
 }
 
-TEST_F(FolderCommands, AnUnreadableLibraryIsAnError) {
-    sql("DROP TABLE playlist_videos; DROP TABLE video_tags; DROP TABLE videos");
-    EXPECT_EQ(invoke("get_unprocessed_files", Json{{"path", root().string()}}.dump()), "ERR no such table: videos");
+// count_unregistered_per_folder reports a library it cannot read;
+// get_unprocessed_files always answers, a file it cannot look up counting as
+// not stored.
+TEST_F(FolderCommands, AnUnreadableLibrary) {
+    add_video("a", at("a.MP4"));
+    sql("ALTER TABLE videos RENAME COLUMN video_url TO moved");
     EXPECT_EQ(invoke("count_unregistered_per_folder", Json{{"folderPaths", Paths{root().string()}}}.dump()),
-              "ERR no such table: videos");
+              "ERR no such column: video_url in SELECT video_url FROM videos at offset 7");
+    EXPECT_EQ(sorted(invoke_ok("get_unprocessed_files", Json{{"path", root().string()}}.dump())),
+              sorted(Paths{at("a.MP4"), at("song.mp3"), at("sub/b.mkv"), at("sub/deep/c.webm"), at("other/d.flac"),
+                           at("link-to-a.mp4")}));
+    sql("DROP TABLE playlist_videos; DROP TABLE video_tags; DROP TABLE videos");
+    EXPECT_EQ(invoke("get_unprocessed_files", Json{{"path", at("song.mp3")}}.dump()),
+              "OK " + Json(Paths{at("song.mp3")}).dump());
 }
 
 }  // namespace

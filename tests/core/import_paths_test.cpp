@@ -40,9 +40,6 @@ TEST(PathRemapper, PathsAreRewrittenAsPlainText) {
         {".", "/m/film.v1.mp4", "/m/film.v1.mp4"},
         {"", "/thumbnails/a", "/thumbnails/a"},
         {"rk\\data", "rk\\data\\thumbnails\\a", "rk\\data\\thumbnails\\a"},
-        // A path holding a NUL names no file.
-        {"/src", std::string("/m/a.mp4\0.evil", 14), ""},
-        {"/src", std::string("/src/thumbnails/a.webp\0", 23), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(PathRemapper(rules, c.source, c.here)(c.path), c.rewritten) << c.path;
 }

@@ -198,6 +198,22 @@ TEST_F(LibraryExportTest, ALinkIsWrittenThroughAndWhatIsNoFileIsRefused) {
     struct stat info{};
     EXPECT_TRUE(::stat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the pipe was replaced";
     EXPECT_TRUE(fs::is_empty(a_folder));
+
+    // A path that names nothing fails where the archive would be made, in
+    // the one form, quoting the path as given; nothing is made anywhere.
+    const std::string cut = (outside.path() / "cut").string();
+    const std::string holding_nul = cut + std::string("\0/x.zip", 7);
+    const std::pair<std::string, std::string> nothing[] = {
+        {"", R"("")"},
+        {holding_nul, "\"" + cut + "\\0/x.zip\""},
+    };
+    const fs::path working_folder = fs::current_path();
+    const auto names_here = names_in(working_folder);
+    for (const auto& [output, quoted] : nothing)
+        EXPECT_EQ(invoke("export_library", Json{{"outputPath", output}, {"includeThumbnails", false}}.dump()),
+                  failure("create zip " + quoted + ": No such file or directory (os error 2)"));
+    EXPECT_FALSE(fs::exists(cut));
+    EXPECT_EQ(names_in(working_folder), names_here);
 }
 
 TEST_F(LibraryExportTest, MalformedBookmarksAreRefusedBeforeAnythingIsWritten) {

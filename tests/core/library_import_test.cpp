@@ -14,9 +14,11 @@ namespace fs = std::filesystem;
 
 class LibraryImportTest : public test::LibraryTest {
 protected:
+    std::string import_from(const std::string& archive, const std::string& mappings = "[]") {
+        return invoke("import_library", R"({"inputPath":)" + Json(archive).dump() + R"(,"pathMappings":)" + mappings + "}");
+    }
     std::string import_from(const fs::path& archive, const std::string& mappings = "[]") {
-        return invoke("import_library",
-                      R"({"inputPath":)" + Json(archive.string()).dump() + R"(,"pathMappings":)" + mappings + "}");
+        return import_from(archive.string(), mappings);
     }
 
     // An archive of `manifest` and further entries.
@@ -189,19 +191,30 @@ TEST_F(LibraryImportTest, PreviewCountsAndSamplesOnePathPerRoot) {
               R"(OK {"version":7,"exported_at":"2024-01-01T00:00:00+00:00","source_app_data_dir":"C:\\Users\\a\\AppData",)"
               R"("videos":4,"tags":1,"playlists":0,"sample_video_paths":["/home/bob/a.mp4","/media/x.mp4","/HOME/bob/d.mp4"]})");
     EXPECT_EQ(count_rows("videos"), 0);
+    // A path holding a NUL names no archive, not the one before the NUL; the message quotes it as given.
+    const std::string holding_nul = archive.string() + std::string("\0x", 2);
+    const std::string refusal = "ERR open zip " + holding_nul + ": No such file or directory (os error 2)";
+    EXPECT_EQ(invoke("preview_library_import", Json{{"inputPath", holding_nul}}.dump()), refusal);
+    EXPECT_EQ(import_from(holding_nul), refusal);
 }
 
 TEST_F(LibraryImportTest, RowsTheDatabaseIgnoresAreCountedAsSkipped) {
     add_current_library();
     LibraryExport manifest = manifest_from("/src");
+    // A path holding a NUL names no file: its row is skipped too, never
+    // stored as the empty path; an image path holding one names no image.
+    const std::string nul("\0", 1);
     manifest.videos = {video("a", "/m/a.mp4"), video("a", "/m/other.mp4"), video("b", "/old/b.mp4"),
-                       video("c", "/new/b.mp4")};
+                       video("c", "/new/b.mp4"), video("d", "/m/d.mp4" + nul + "x"), video("e", "/m/e.mp4" + nul + "y"),
+                       video("f", "/m/f.mp4", "/src/thumbnails/f.webp" + nul)};
     manifest.tags = {{"t", "n", "c", std::nullopt}, {"t", "n2", "c", std::nullopt}};
     manifest.playlists = {{"p", "l", "x"}, {"p", "l", "x"}};
-    manifest.folder_thumbnails = {{"/old/f", "/1.webp"}, {"/new/f", "/2.webp"}};
+    manifest.folder_thumbnails = {{"/old/f", "/1.webp"}, {"/new/f", "/2.webp"}, {"/m" + nul + "g", "/3.webp"}};
     EXPECT_EQ(import_from(archive_of(manifest), R"([{"from":"/old/","to":"/new/"}])"),
-              R"(OK {"videos_added":2,"videos_skipped":2,"tags_added":1,"tags_skipped":1,"playlists_added":1,)"
+              R"(OK {"videos_added":3,"videos_skipped":4,"tags_added":1,"tags_skipped":1,"playlists_added":1,)"
               R"("thumbnails_copied":0,"bookmarks":[]})");
+    EXPECT_EQ(column("SELECT id || ':' || video_url || ':' || thumbnail_url FROM videos ORDER BY id"),
+              "a:/m/a.mp4:,b:/new/b.mp4:,f:/m/f.mp4:");
     EXPECT_EQ(column("SELECT folder_path || thumbnail_path FROM folder_thumbnails"), "/new/f/2.webp");
 
     EXPECT_EQ(import_from(archive_of(manifest_from("/src"))),
@@ -329,36 +342,49 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
               "ERR read zip: i/o error: Is a directory (os error 21)");
 }
 
-// A small archive whose manifest holds one text of 256 MiB: the preview and
-// the import refuse it as it arrives, within the memory of an ordinary import.
+// Small archives whose manifests hold a text of 256 MiB, or 128 MiB of white
+// space: the preview and the import refuse the text as it arrives, and pass
+// over the white space, within the memory of an ordinary import.
 TEST_F(LibraryImportTest, AnOverlongManifestValueIsRefusedWithinBoundedMemory) {
-    const fs::path archive = outside.path() / "long-text.zip";
-    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    zip_fileinfo info{};
-    ASSERT_EQ(zipOpenNewFileInZip64(zip, "rkp_export.json", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1),
-              ZIP_OK);
-    const auto put = [&](const std::string& text) {
-        ASSERT_EQ(zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())), ZIP_OK);
+    // `filler` MiB of `byte` after the manifest's `head`, then `tail`.
+    const auto archive_with = [&](const std::string& name, const std::string& head, char byte, int filler,
+                                  const std::string& tail) {
+        const fs::path archive = outside.path() / name;
+        zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+        EXPECT_NE(zip, nullptr);
+        zip_fileinfo info{};
+        EXPECT_EQ(zipOpenNewFileInZip64(zip, "rkp_export.json", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1),
+                  ZIP_OK);
+        const auto put = [&](const std::string& text) {
+            EXPECT_EQ(zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())), ZIP_OK);
+        };
+        put(head);
+        const std::string mebibyte(1 << 20, byte);
+        for (int i = 0; i < filler; ++i) put(mebibyte);
+        put(tail);
+        EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+        EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+        return Json(archive.string()).dump();
     };
-    put(R"({"version":1,"exported_at":")");
-    const std::string mebibyte(1 << 20, 'a');
-    for (int i = 0; i < 256; ++i) put(mebibyte);
-    put(R"(","source_app_data_dir":"/x","videos":[],"tags":[],"video_tags":[],"playlists":[],)"
-        R"("playlist_videos":[],"folder_thumbnails":[]})");
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    const std::string rest = R"("source_app_data_dir":"/x","videos":[],"tags":[],"video_tags":[],"playlists":[],)"
+                             R"("playlist_videos":[],"folder_thumbnails":[]})";
+    const std::string long_text = archive_with("long-text.zip", R"({"version":1,"exported_at":")", 'a', 256, "\"," + rest);
+    const std::string spaces_inside = archive_with("spaces.zip", R"({"version":1,"exported_at":"t",)", ' ', 128, rest);
+    const std::string spaces_after = archive_with("spaces-after.zip", R"({"version":1,"exported_at":"t",)" + rest, ' ', 128, "");
     add_current_library();
     const std::string before = snapshot();
 
-    test::ChildOptions in_640_mib;
-    in_640_mib.address_space = std::uint64_t{640} << 20;
-    const std::string archive_json = Json(archive.string()).dump();
-    for (const auto& [command, args] : {std::pair<std::string, std::string>{"preview_library_import", R"({"inputPath":)" + archive_json + "}"},
-                                        {"import_library", R"({"inputPath":)" + archive_json + R"(,"pathMappings":[]})"}}) {
-        const auto run = test::run_invoke(data(), command, args, in_640_mib);
-        EXPECT_EQ(run.output, "ERR read json from zip: the manifest holds a value longer than 4194304 bytes") << command;
+    test::ChildOptions in_320_mib;
+    in_320_mib.address_space = std::uint64_t{320} << 20;
+    const std::string too_long = "ERR read json from zip: the manifest holds a value longer than 4194304 bytes";
+    const std::string read = R"(OK {"version":1,"exported_at":"t","source_app_data_dir":"/x","videos":0,)";
+    for (const auto& [archive, answer] : {std::pair{long_text, too_long}, {spaces_inside, read}, {spaces_after, read}}) {
+        const auto preview = test::run_invoke(data(), "preview_library_import", R"({"inputPath":)" + archive + "}", in_320_mib);
+        EXPECT_TRUE(preview.output.starts_with(answer)) << archive << ": " << preview.output;
     }
+    const auto import = test::run_invoke(data(), "import_library", R"({"inputPath":)" + long_text + R"(,"pathMappings":[]})",
+                                         in_320_mib);
+    EXPECT_EQ(import.output, too_long);
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(staging_left());
 }

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -277,6 +278,40 @@ TEST(Manifest, ReadingFaultsComeBeforeParseFaults) {
         EXPECT_EQ(read.error().stage, ManifestFailure::Stage::reading);
         EXPECT_EQ(read.error().message, c.message);
     }
+}
+
+// A value is held to the limit at its own size in the text, quotes
+// included; white space, however long and wherever it stands, is no value,
+// and a fault after it keeps its place.
+TEST(Manifest, ValuesAreBoundedAtTheLimitTheMessageNames) {
+    constexpr std::size_t kLimit = 4194304;
+    const std::string too_long = "the manifest holds a value longer than 4194304 bytes";
+    const std::string spaces(5 << 20, ' ');
+    const auto with_text = [](std::size_t length) {
+        return with(doc(), R"("exported_at":"t")", R"("exported_at":")" + std::string(length, 'a') + "\"");
+    };
+    const struct {
+        std::string text;
+        std::string answer;
+    } cases[] = {
+        {with_text(kLimit - 2), "read"},
+        {with_text(kLimit - 1), too_long},
+        {with(doc(), R"("version")", R"(")" + std::string(kLimit - 2, 'k') + R"(":0,"version")"), "read"},
+        {with(doc(), R"("version")", R"(")" + std::string(kLimit - 1, 'k') + R"(":0,"version")"), too_long},
+        {doc() + spaces, "read"},
+        {spaces + doc() + "\n" + spaces, "read"},
+        {with(doc(), R"("videos":[])", R"("videos")" + spaces + ":" + spaces + "[" + spaces + "]" + spaces), "read"},
+        {with(doc(), R"(,"tags")", spaces + "," + spaces + R"("tags")"), "read"},
+        {doc() + spaces + "x", fmt::format("trailing characters at line 1 column {}", doc().size() + spaces.size() + 1)},
+        {"{\"x\"\n" + spaces + "," + spaces + "1}", fmt::format("expected `:` at line 2 column {}", spaces.size() + 1)},
+        {"{\"x\":1\n" + spaces + ":" + spaces + "}", fmt::format("expected `,` or `}}` at line 2 column {}", spaces.size() + 1)},
+        {"{\"x\":1,\n" + spaces + "}", fmt::format("trailing comma at line 2 column {}", spaces.size() + 1)},
+        {"[1,\n" + spaces + "]", fmt::format("trailing comma at line 2 column {}", spaces.size() + 1)},
+        // A byte-order mark after white space is no white space either.
+        {spaces + "\xEF\xBB\xBF" + doc(), fmt::format("expected value at line 1 column {}", spaces.size() + 1)},
+        {"  \xEF\xBB\xBF" + doc(), "expected value at line 1 column 3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_error(c.text), c.answer) << c.text.substr(0, 40);
 }
 
 TEST(Manifest, DeepNestingIsRefusedWithoutGoingDeep) {

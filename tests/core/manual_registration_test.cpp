@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "core/timestamps.hpp"
 #include "library_test_support.hpp"
 
 namespace rk {
@@ -85,11 +86,7 @@ TEST_F(ManualRegistration, RefusalsWriteNothing) {
         std::string path, base64, answer;
     };
     const Case cases[] = {
-        {"clip.mp4", "", "ERR Not an absolute path: clip.mp4"},
-        {"http://host/clip.mp4", "", "ERR Not an absolute path: http://host/clip.mp4"},
-        {(media() / "missing.mp4").string(), "", "ERR Not a regular file: " + (media() / "missing.mp4").string()},
-        {media().string(), "", "ERR Not a regular file: " + media().string()},
-        {video + std::string("\0.evil", 6), "", "ERR Not an absolute path: "},  // names no file
+        {video + std::string("\0.evil", 6), "", "ERR Invalid path: a path holding a NUL names no file"},
         {video, "data:image/webp;base64,UklGRi1vbmU=", "ERR Invalid symbol 58, offset 4."},
         {video, "UklGRi1v bmU=", "ERR Invalid symbol 32, offset 8."},
         {video, "UklGRi1vbmU=\n", "ERR Invalid symbol 10, offset 12."},
@@ -102,6 +99,39 @@ TEST_F(ManualRegistration, RefusalsWriteNothing) {
                                                      {"base64Thumb", ""}}.dump()),
               "ERR invalid args `duration` for command `register_video_manually`: invalid type: floating point "
               "`1.5`, expected i64");
+}
+
+// The page measured the file itself; a path that names no readable file is
+// stored as given, with size 0 and the time of the call.
+TEST_F(ManualRegistration, APathThatNamesNoFileIsRegisteredAsGiven) {
+    const std::string missing = (media() / "gone" / "Lost Clip.mp4").string();
+    const struct {
+        std::string path, row;
+        bool exists = false;
+    } cases[] = {
+        {missing, "Lost Clip|95||1920x1080|0|video|0|0"},
+        {"/no/such/song.mp3", "song|95||1920x1080|0|audio|0|0"},
+        {media().string(), "media|95||1920x1080|0|video|0|0", true},  // a folder: no file's size
+        {"clip.mp4", "clip|95||1920x1080|0|video|0|0"},
+        {"http://host/clip.mp4", "clip|95||1920x1080|0|video|0|0"},
+        {"", "|95||1920x1080|0|video|0|0"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = now_timestamp();
+        const std::string answer = register_file(c.path);
+        const std::string after = now_timestamp();
+        ASSERT_TRUE(answer.starts_with("OK \"") && answer.size() > 5) << c.path << ": " << answer;
+        EXPECT_EQ(row_of(c.path), c.row) << c.path;
+        const std::string created = column("SELECT created_at FROM videos WHERE video_url = ?1", c.path);
+        if (!c.exists) EXPECT_TRUE(before <= created && created <= after) << c.path << ": " << created;
+    }
+    // The duplicate test comes first: a registered path whose file is gone is already registered.
+    EXPECT_EQ(register_file(missing), R"(OK "")");
+    const std::string video = file("clip.mp4", "0123");
+    ASSERT_TRUE(register_file(video).starts_with("OK \""));
+    fs::remove(video);
+    EXPECT_EQ(register_file(video), R"(OK "")");
+    EXPECT_EQ(count_rows("videos"), 7);
 }
 
 TEST_F(ManualRegistration, AFailedInsertLeavesNoRecord) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "child_invoke.hpp"
 #include "fake_tools.hpp"
 #include "core/bounded_pool.hpp"
 #include "library_test_support.hpp"
@@ -41,6 +42,9 @@ protected:
                 if (run[i] == "-show_entries") asked.push_back(run[i + 1]);
         return asked;
     }
+
+    // The answer line of a run, after what the command narrates.
+    static std::string answer_of(const test::ChildRun& run) { return run.output.substr(run.output.rfind('\n') + 1); }
 
     test::FakeTools tools;
 };
@@ -277,6 +281,50 @@ TEST_F(ProbeCommands, ProbeFileCodecNeverRejects) {
     EXPECT_EQ(invoke("probe_file_codec", with_tools("/media/broken.mkv")), R"(OK "")");
     EXPECT_EQ(invoke("probe_file_codec", with_tools("relative.mkv")), R"(OK "")");
     EXPECT_EQ(invoke("probe_file_codec", R"({"path":"/media/h265.mkv","ffmpegPath":null})"), R"(OK "")");
+}
+
+// A configured path holding a NUL names no tool: every command runs as with a
+// path to a missing ffmpeg, never with the tools on PATH (the empty setting)
+// nor with those beside the path cut at the NUL.
+TEST_F(ProbeCommands, AToolPathHoldingNulNamesNoTool) {
+    const fs::path clip = media() / "clip.mp4";
+    write_file(clip, "video");
+    add_record("v", clip.string(), 60, "'1x1'");
+    tools.answer("codec.out", "hevc\n");
+    tools.answer("duration.out", "95\n");
+    tools.answer("resolution.out", "640x480\n");
+    const fs::path tool_folder = fs::path(tools.ffmpeg_path()).parent_path();
+    test::ChildOptions tools_on_path;
+    tools_on_path.environment = {"PATH=" + tool_folder.string() + ":/usr/bin:/bin"};
+    const std::string missing = "Failed to execute ffmpeg: No such file or directory (os error 2)";
+    for (const std::string ffmpeg : {std::string("/nonexistent/ffmpeg\0x", 21), tools.ffmpeg_path() + std::string("\0x", 2)}) {
+        const struct {
+            std::string command;
+            Json args;
+            std::string answer;
+        } cases[] = {
+            {"probe_file_codec", {{"path", clip.string()}, {"ffmpegPath", ffmpeg}}, R"(OK "")"},
+            {"refresh_video_metadata", {{"videoId", "v"}, {"ffmpegPath", ffmpeg}}, R"(OK [60,"1x1"])"},
+            {"regenerate_thumbnail", {{"videoId", "v"}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}},
+             "ERR " + missing},
+            {"regenerate_thumbnails", {{"videoIds", {"v"}}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}},
+             R"(OK [{"videoId":"v","path":null,"error":")" + missing + R"("}])"},
+            {"relink_video", {{"videoId", "v"}, {"newPath", clip.string()}, {"ffmpegPath", ffmpeg}}, "OK null"},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(answer_of(test::run_invoke(data(), c.command, c.args.dump(), tools_on_path)), c.answer)
+                << c.command;
+    }
+    write_file(media() / "new.mp4", "video");
+    const auto added = test::run_invoke(
+        data(), "add_video_files",
+        Json{{"paths", {(media() / "new.mp4").string()}}, {"useQuadThumbnail", false},
+             {"ffmpegPath", std::string("/nonexistent/ffmpeg\0x", 21)}, {"hevcSupported", false}}.dump(),
+        tools_on_path);
+    EXPECT_TRUE(answer_of(added).ends_with(R"(],[],[],[],["new"]])")) << added.output;
+    EXPECT_EQ(column("SELECT duration || '|' || resolution FROM videos WHERE title = 'new'"), "0|");
+    EXPECT_TRUE(tools.runs("ffprobe").empty());
+    EXPECT_TRUE(tools.runs("ffmpeg").empty());
 }
 
 TEST_F(ProbeCommands, ValidateFfmpegPathAnswersTheFirstLine) {

@@ -108,13 +108,17 @@ TEST_F(Probes, FailedRunsAnswerTheirMessages) {
     EXPECT_EQ(get_resolution(kClip, ffmpeg).error(), "ffprobe resolution error: no \xEF\xBF\xBD stream\n");
     EXPECT_TRUE(find_keyframes(kClip, ffmpeg, 100).empty());
 
-    const std::optional<std::string> missing = "/nonexistent-folder/ffmpeg";
-    EXPECT_EQ(get_duration(kClip, missing).error(),
-              "Failed to execute ffprobe: No such file or directory (os error 2)");
-    EXPECT_EQ(get_resolution(kClip, missing).error(),
-              "Failed to execute ffprobe: No such file or directory (os error 2)");
-    EXPECT_FALSE(get_video_codec(kClip, missing).has_value());
-    EXPECT_TRUE(find_keyframes(kClip, missing, 100).empty());
+    // A path holding a NUL names no tool, not even the one beside the path cut there.
+    for (const std::optional<std::string> missing :
+         {std::string("/nonexistent-folder/ffmpeg"), tools.ffmpeg_path() + std::string("\0x", 2)}) {
+        EXPECT_EQ(get_duration(kClip, missing).error(),
+                  "Failed to execute ffprobe: No such file or directory (os error 2)");
+        EXPECT_EQ(get_resolution(kClip, missing).error(),
+                  "Failed to execute ffprobe: No such file or directory (os error 2)");
+        EXPECT_FALSE(get_video_codec(kClip, missing).has_value());
+        EXPECT_TRUE(find_keyframes(kClip, missing, 100).empty());
+    }
+    EXPECT_EQ(tools.runs("ffprobe").size(), 3u);  // the three runs of the first block
 }
 
 TEST_F(Probes, RunNothingWithoutAnFfmpegPathOrForAPathThatIsNotAbsolute) {

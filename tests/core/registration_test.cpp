@@ -107,8 +107,11 @@ TEST_F(Registration, PassesOverWhatItCannotRegister) {
                                                     "5/6 W thumbnail", "6/6 .mp4 adding"}));
     // Another spelling of a registered path is another file.
     EXPECT_EQ(add({media().string() + "//V.mp4"})[0].size(), 1u);
-    // A path holding a NUL names no file, not the file before the NUL.
+    // A path holding a NUL names no file, not the file before the NUL; its
+    // event names it as given.
+    progress();
     EXPECT_EQ(add({file("X.mp4") + std::string("\0y.mp4", 6)})[0], Json::array());
+    EXPECT_EQ(progress(), (std::vector<std::string>{std::string("1/1 X.mp4\0y adding", 18)}));
     EXPECT_EQ(count_rows("videos"), 3);
 }
 
