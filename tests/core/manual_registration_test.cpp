@@ -123,7 +123,9 @@ TEST_F(ManualRegistration, APathThatNamesNoFileIsRegisteredAsGiven) {
         ASSERT_TRUE(answer.starts_with("OK \"") && answer.size() > 5) << c.path << ": " << answer;
         EXPECT_EQ(row_of(c.path), c.row) << c.path;
         const std::string created = column("SELECT created_at FROM videos WHERE video_url = ?1", c.path);
-        if (!c.exists) EXPECT_TRUE(before <= created && created <= after) << c.path << ": " << created;
+        if (!c.exists) {
+            EXPECT_TRUE(before <= created && created <= after) << c.path << ": " << created;
+        }
     }
     // The duplicate test comes first: a registered path whose file is gone is already registered.
     EXPECT_EQ(register_file(missing), R"(OK "")");

@@ -297,7 +297,7 @@ TEST_F(ProbeCommands, AToolPathHoldingNulNamesNoTool) {
     test::ChildOptions tools_on_path;
     tools_on_path.environment = {"PATH=" + tool_folder.string() + ":/usr/bin:/bin"};
     const std::string missing = "Failed to execute ffmpeg: No such file or directory (os error 2)";
-    for (const std::string ffmpeg : {std::string("/nonexistent/ffmpeg\0x", 21), tools.ffmpeg_path() + std::string("\0x", 2)}) {
+    for (const std::string& ffmpeg : {std::string("/nonexistent/ffmpeg\0x", 21), tools.ffmpeg_path() + std::string("\0x", 2)}) {
         const struct {
             std::string command;
             Json args;
