@@ -7,7 +7,7 @@ import { RegistrationLayer } from './intake/RegistrationLayer';
 import { useDropRouter } from './state/use-drop-router';
 import { useRegistration } from './state/use-registration';
 import { AudioPlayerBar } from './player/AudioPlayerBar';
-import { currentRecord } from './player/queue';
+import { currentRecord } from './model/queue';
 import { VideoPlayer } from './player/VideoPlayer';
 import { AboutDialog, DocumentModal } from './settings/AboutDialog';
 import { LibraryImportConfirm, LibraryImportDialog } from './settings/LibraryImportDialog';

@@ -26,7 +26,7 @@ import { RatingButtons } from './RatingButtons';
 import { iconButton, textButton, TrackInfo } from './TrackInfo';
 import { audioKeyAction, isEditingTarget, seekBarEnd } from './audio-bar';
 import { jumpStep } from './controls';
-import { nextTrack, previousTrack } from './queue';
+import { nextTrack, previousTrack } from '../model/queue';
 import { playFromStart, useMediaControl, useWindowKeyDown } from './use-media-control';
 import './player.css';
 

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import type { Video } from '../lib/records';
 import { readSetting, writeSetting, type AutoPlayMode, type MediaType } from '../lib/settings';
-import { nextContinuation } from '../player/queue';
+import { nextContinuation } from '../model/queue';
 
 export type Playback = ReturnType<typeof usePlayback>;
 

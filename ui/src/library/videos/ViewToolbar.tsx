@@ -1,7 +1,7 @@
 import { Folder, List, RefreshCw, X } from 'lucide-react';
 import { lastNonEmptyPiece } from '../../lib/path-names';
 import type { Playlist } from '../../lib/records';
-import type { RatingFilter, SortKey, SortOrder } from '../current-list';
+import type { RatingFilter, SortKey, SortOrder } from '../../model/current-list';
 
 export interface BulkRegenerateProgress {
   current: number;
