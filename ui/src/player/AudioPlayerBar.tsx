@@ -13,7 +13,7 @@ import {
   X,
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
-import { checkPathExists } from '../intake/path-check';
+import { checkPathExists } from '../lib/path-check';
 import * as commands from '../lib/commands';
 import { formatPlaybackRate, formatTime } from '../lib/format';
 import { layers } from '../lib/layers';

@@ -12,8 +12,8 @@ import {
   setFolderImageFromClipboard,
   setItemThumbnailFromClipboard,
   setTagImageFromClipboard,
-} from '../intake/card-images';
-import { clearVideoCustomThumbnail, pageThumbnailEnv } from '../intake/thumbnail-actions';
+} from '../model/card-images';
+import { clearVideoCustomThumbnail, pageThumbnailEnv } from '../model/thumbnail-actions';
 import type { PendingThumbnailClear } from '../library/dialogs/Confirmations';
 import type { ContextMenuTarget } from '../library/dialogs/ItemContextMenu';
 import { useLatest } from './state';
