@@ -14,10 +14,8 @@ import {
   setTagImageFromClipboard,
 } from '../model/card-images';
 import { clearVideoCustomThumbnail, pageThumbnailEnv } from '../model/thumbnail-actions';
-import type { PendingThumbnailClear } from '../library/dialogs/Confirmations';
-import type { ContextMenuTarget } from '../library/dialogs/ItemContextMenu';
 import { useLatest } from './state';
-import type { Dialogs } from './use-dialogs';
+import type { ContextMenuTarget, Dialogs, PendingThumbnailClear } from './use-dialogs';
 import type { Filters } from './use-filters';
 import type { Library } from './use-library';
 import type { Navigation } from './use-navigation';

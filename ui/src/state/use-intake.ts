@@ -12,7 +12,6 @@ import * as commands from '../lib/commands';
 import { withMember } from '../lib/collections';
 import { showMessage } from '../lib/message-box';
 import type { Video } from '../lib/records';
-import type { BulkRegenerateProgress } from '../library/videos/ViewToolbar';
 import { useLatest } from './state';
 import type { Library } from './use-library';
 import type { Lists } from './use-lists';
@@ -21,6 +20,11 @@ import type { Selection } from './use-selection';
 import type { Tags } from './use-tags';
 
 export type Intake = ReturnType<typeof useIntake>;
+
+export interface BulkRegenerateProgress {
+  current: number;
+  total: number;
+}
 
 export interface IntakeSlices {
   library: Pick<Library, 'allVideos' | 'missingFolderPaths' | 'reloadLibrary' | 'loadFolderThumbnails' | 'renewRefreshKey'>;
