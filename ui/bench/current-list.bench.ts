@@ -2,7 +2,7 @@ import { bench, describe } from 'vitest';
 import { currentList } from '../src/model/current-list';
 import { libraryGroups, sortedFolders } from '../src/model/library-groups';
 import { TitleOrder } from '../src/model/title-order';
-import { noFilters } from '../src/model/library-fixture.test-util';
+import { noFilters } from '../src/model/list-fixture.test-util';
 import { syntheticLibrary } from './library-fixture';
 
 const count = 100_000;

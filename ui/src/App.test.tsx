@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { commandsNotYetBuilt } from './lib/commands';
 import { installFakeShell, removeFakeShell } from './lib/fake-shell.test-util';
-import { tag, video } from './model/library-fixture.test-util';
+import { tag, video } from './lib/library-fixture.test-util';
 import type { SidebarProps } from './library/sidebar/Sidebar';
 import type { VideosViewProps } from './library/videos/VideosView';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { tag, video } from '../model/library-fixture.test-util';
+import { tag, video } from './library-fixture.test-util';
 import { runToEnd } from './slices';
 import { scanVideoColumnsSteps } from './video-columns';
 import { encodeVideoColumns } from './video-columns.test-util';

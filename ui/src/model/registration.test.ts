@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AddVideoFilesResult, DuplicateCandidate, ScanProgress, Video } from '../lib/records';
-import { video } from './library-fixture.test-util';
+import { video } from '../lib/library-fixture.test-util';
 import {
   addDroppedPaths,
   addFiles,

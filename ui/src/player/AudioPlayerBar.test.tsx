@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import { mountTestRoot } from '../lib/test-root.test-util';
 import type { Video } from '../lib/records';
-import { video } from '../model/library-fixture.test-util';
+import { video } from '../lib/library-fixture.test-util';
 import { AudioPlayerBar, type AudioPlayerBarProps } from './AudioPlayerBar';
 
 const track = (id: string, fields: Partial<Video> = {}) => video({ id, mediaType: 'audio', videoUrl: `/music/${id}.mp3`, ...fields });

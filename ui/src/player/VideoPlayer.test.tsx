@@ -4,7 +4,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import type { Video } from '../lib/records';
-import { video } from '../model/library-fixture.test-util';
+import { video } from '../lib/library-fixture.test-util';
 import { VideoPlayer, type VideoPlayerProps } from './VideoPlayer';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Tag } from '../../lib/records';
 import { FoldersView } from '../folders/FoldersView';
 import { libraryGroups, sortedFolders } from '../../model/library-groups';
-import { tag, video } from '../../model/library-fixture.test-util';
+import { tag, video } from '../../lib/library-fixture.test-util';
 import type { FoldersViewProps } from '../folders/FoldersView';
 import type { CategoriesViewProps } from './CategoriesView';
 import { cardImageUrl } from './card-image';

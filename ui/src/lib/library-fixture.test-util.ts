@@ -1,5 +1,4 @@
-import type { Tag, Video } from '../lib/records';
-import type { ListFilters } from './current-list';
+import type { Tag, Video } from './records';
 
 let serial = 0;
 
@@ -28,17 +27,3 @@ export function video(fields: Partial<Video> & { id: string }): Video {
     ...fields,
   };
 }
-
-/** Filters that let every item of the video kind through, sorted by title. */
-export const noFilters: ListFilters = {
-  activePlaylistId: null,
-  playlistVideoIds: [],
-  mediaType: 'video',
-  searchText: '',
-  showNoTags: false,
-  selectedTags: [],
-  selectedFolder: null,
-  ratingFilter: 'all',
-  sortKey: 'title',
-  sortOrder: 'asc',
-};
