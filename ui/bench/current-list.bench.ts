@@ -1,8 +1,8 @@
 import { bench, describe } from 'vitest';
-import { currentList } from '../src/library/current-list';
-import { libraryGroups, sortedFolders } from '../src/library/library-groups';
-import { TitleOrder } from '../src/library/title-order';
-import { noFilters } from '../src/library/library-fixture.test-util';
+import { currentList } from '../src/model/current-list';
+import { libraryGroups, sortedFolders } from '../src/model/library-groups';
+import { TitleOrder } from '../src/model/title-order';
+import { noFilters } from '../src/model/list-fixture.test-util';
 import { syntheticLibrary } from './library-fixture';
 
 const count = 100_000;

@@ -1,5 +1,5 @@
 import { bench, describe } from 'vitest';
-import { nextAutoPlayItem, relatedVideos } from '../src/player/queue';
+import { nextAutoPlayItem, relatedVideos } from '../src/model/queue';
 import { syntheticLibrary } from './library-fixture';
 
 const library = syntheticLibrary(100_000);

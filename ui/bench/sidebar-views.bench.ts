@@ -1,9 +1,9 @@
 import { bench, describe } from 'vitest';
 import type { Tag } from '../src/lib/records';
-import { relatedTags, tagsByCategory } from '../src/library/categories/related-tags';
-import { shownFolders } from '../src/library/folders/folder-tiles';
-import { libraryGroups, sortedFolders } from '../src/library/library-groups';
-import { shownCategoryGroups } from '../src/library/sidebar/sidebar-lists';
+import { relatedTags, tagsByCategory } from '../src/model/related-tags';
+import { shownFolders } from '../src/model/folder-tiles';
+import { libraryGroups, sortedFolders } from '../src/model/library-groups';
+import { shownCategoryGroups } from '../src/model/sidebar-lists';
 import { syntheticLibrary } from './library-fixture';
 
 const library = syntheticLibrary(100_000);

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { commandsNotYetBuilt } from './lib/commands';
 import { installFakeShell, removeFakeShell } from './lib/fake-shell.test-util';
-import { tag, video } from './library/library-fixture.test-util';
+import { tag, video } from './lib/library-fixture.test-util';
 import type { SidebarProps } from './library/sidebar/Sidebar';
 import type { VideosViewProps } from './library/videos/VideosView';
 
@@ -368,7 +368,7 @@ describe('history-driven navigation', () => {
     act(() => root.render(<App />));
     await settleUntil(libraryShown);
     await click('#video-container-a');
-    await settle(450);
+    await settleUntil(() => questions.length > 0);
     expect(playerTitle()).toBeNull();
     expect(sent(post).filter((c) => c === 'path_exists')).toHaveLength(2);
     await click('#video-container-a');
@@ -406,7 +406,7 @@ describe('relinking what has gone missing', () => {
     act(() => root.render(<App />));
     await settleUntil(libraryShown);
     await click('#video-container-a');
-    await settle(450);
+    await settleUntil(() => argsOf(post, 'relink_video').length > 0);
     expect(questions).toEqual(['「a」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？']);
     expect(argsOf(post, 'dialog_open')).toEqual([
       { multiple: false, directory: false, filters: [{ name: 'Media', extensions: expect.arrayContaining(['mp4', 'mp3']) }] },
@@ -426,7 +426,7 @@ describe('relinking what has gone missing', () => {
     await settleUntil(libraryShown);
     await click('[data-view="folders"]');
     await click('[data-folder-drop="/media"] p[title="/media"]');
-    await settle(450);
+    await settleUntil(() => alerts.length > 0);
     expect(questions).toEqual(['「/media」が見つかりません。\n新しい場所を指定して再連携しますか？']);
     expect(argsOf(post, 'dialog_open')).toEqual([
       { title: '「media」の新しい場所を選択 (同じフォルダ名のみ受け付けます)', multiple: false, directory: true },

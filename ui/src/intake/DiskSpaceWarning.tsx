@@ -2,7 +2,7 @@ import { AlertTriangle } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { NoticeCard } from './NoticeCard';
 import { formatBytes } from './notice-text';
-import type { DiskSpaceQuestion } from './registration';
+import type { DiskSpaceQuestion } from '../model/registration';
 import { layers } from '../lib/layers';
 
 export interface DiskSpaceWarningProps {

@@ -1,5 +1,5 @@
 import { FilePlus } from 'lucide-react';
-import { audioExtensions, videoExtensions } from './media-kinds';
+import { audioExtensions, videoExtensions } from '../lib/media-kinds';
 import { layers } from '../lib/layers';
 
 const extensionLine = [...videoExtensions, ...audioExtensions].join(', ');

@@ -3,7 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ImportResultsNotice, type ImportResultsNoticeProps } from './ImportResultsNotice';
-import { noImportResults } from './registration-results';
+import { noImportResults } from '../model/registration-results';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

@@ -1,8 +1,8 @@
 import { AlertTriangle, CheckCircle2 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { formatMinutesAndSeconds } from '../lib/format';
-import type { CodecSupport } from './codec-support';
-import { codecDisplayName } from './codec-names';
+import type { CodecSupport } from '../lib/codec-support';
+import { codecDisplayName } from '../lib/codec-names';
 import { NoticeCard } from './NoticeCard';
 import {
   megabytesText,
@@ -13,7 +13,7 @@ import {
   sortedEntries,
   sortedNames,
 } from './notice-text';
-import type { ImportResults } from './registration-results';
+import type { ImportResults } from '../model/registration-results';
 import { layers } from '../lib/layers';
 
 export interface ImportResultsNoticeProps {

@@ -1,7 +1,7 @@
 import { Search, Square, SquareCheck } from 'lucide-react';
 import { ClosableDialog } from './ClosableDialog';
 import { lastPieceAtEitherSlash } from '../lib/path-names';
-import type { NewFilesState } from './new-files';
+import type { NewFilesState } from '../model/new-files';
 import { layers } from '../lib/layers';
 
 export interface NewFilesDialogProps {

@@ -1,6 +1,6 @@
 import { RefreshCw } from 'lucide-react';
 import { ClosableDialog } from './ClosableDialog';
-import type { UnregisteredResult } from './new-files';
+import type { UnregisteredResult } from '../model/new-files';
 import { layers } from '../lib/layers';
 import { lastFolderName } from '../lib/path-names';
 

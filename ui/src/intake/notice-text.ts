@@ -2,7 +2,7 @@
 
 import { nameCollator } from '../lib/collator';
 import type { DuplicateCandidate } from '../lib/records';
-import type { ImportResults } from './registration-results';
+import type { ImportResults } from '../model/registration-results';
 
 const gigabyte = 1024 * 1024 * 1024;
 const megabyte = 1024 * 1024;

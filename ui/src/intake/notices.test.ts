@@ -15,7 +15,7 @@ import {
   onlyThumbnailFailures,
   publishRun,
   type ImportResults,
-} from './registration-results';
+} from '../model/registration-results';
 
 const duplicate = { existingId: '0123456789abcdef', existingTitle: 'old', duration: 125, fileSize: 10_485_760 };
 const some = (fields: Partial<ImportResults>): ImportResults => ({ ...noImportResults, ...fields });

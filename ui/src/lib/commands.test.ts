@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as commands from './commands';
 import { commandSignatures, commandsNotYetBuilt, eventSignatures } from './commands';
-import { video } from '../library/library-fixture.test-util';
+import { video } from './library-fixture.test-util';
 import { installFakeShell, removeFakeShell } from './fake-shell.test-util';
 
 /** The core's command table and events as `rk-invoke --list` prints them (the core's tests keep it current). */

@@ -1,5 +1,5 @@
 import { describe, expect, expectTypeOf, it } from 'vitest';
-import { tag, video } from '../library/library-fixture.test-util';
+import { tag, video } from './library-fixture.test-util';
 import type { Video } from './records';
 import { runToEnd } from './slices';
 import { scanVideoColumnsSteps } from './video-columns';

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import { mountTestRoot } from '../lib/test-root.test-util';
 import type { Video } from '../lib/records';
-import { video } from '../library/library-fixture.test-util';
+import { video } from '../lib/library-fixture.test-util';
 import type { AutoPlayMode } from '../lib/settings';
 import type { Playback } from '../state/use-playback';
 import { AudioPlayerBar } from './AudioPlayerBar';

@@ -30,7 +30,7 @@ import { RatingButtons } from './RatingButtons';
 import { iconButton, textButton, TrackInfo } from './TrackInfo';
 import { audioKeyAction, isEditingTarget, seekBarEnd } from './audio-bar';
 import { jumpStep } from './controls';
-import { currentRecord, nextTrack, previousTrack } from './queue';
+import { currentRecord, nextTrack, previousTrack } from '../model/queue';
 import { useAudioElement } from './use-audio-element';
 import { playFromStart, useWindowKeyDown } from './use-media-control';
 import './player.css';

@@ -1,7 +1,7 @@
 import { Bookmark as BookmarkIcon, ChevronLeft, ChevronRight, X } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { formatTime } from '../lib/format';
-import type { Bookmark } from './bookmarks';
+import type { Bookmark } from '../model/bookmarks';
 
 interface BookmarkStripProps {
   bookmarks: readonly Bookmark[];

@@ -1,5 +1,5 @@
 import { Ban, ListOrdered, Repeat1, Shuffle, type LucideIcon } from 'lucide-react';
-import { continuationDisplay, continuationLabels, type ContinuationDisplay, type ContinuationSettings } from './queue';
+import { continuationDisplay, continuationLabels, type ContinuationDisplay, type ContinuationSettings } from '../model/queue';
 
 const icons: Record<ContinuationDisplay, LucideIcon> = {
   off: Ban,

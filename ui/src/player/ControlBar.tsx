@@ -2,7 +2,7 @@ import { Bookmark, Gauge, Maximize, Pause, Play, RectangleHorizontal, SkipBack, 
 import type { ReactNode } from 'react';
 import { formatPlaybackRate, formatTime } from '../lib/format';
 import { ContinuationChip } from './ContinuationChip';
-import type { ContinuationSettings } from './queue';
+import type { ContinuationSettings } from '../model/queue';
 
 export interface ControlBarProps {
   seekBar: ReactNode;

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import { mountTestRoot } from '../lib/test-root.test-util';
 import type { Video } from '../lib/records';
-import { video } from '../library/library-fixture.test-util';
+import { video } from '../lib/library-fixture.test-util';
 import { PlayerInfoPanel, type PlayerInfoPanelProps } from './PlayerInfoPanel';
 
 const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));

@@ -16,7 +16,7 @@ import * as commands from '../lib/commands';
 import { formatExtension, formatTime } from '../lib/format';
 import type { DuplicateCandidate, Playlist, Tag, Video } from '../lib/records';
 import { usePlayerDrop } from '../library/dnd/library-drag';
-import { sortPlaylistsByName } from '../library/sidebar/sidebar-lists';
+import { sortPlaylistsByName } from '../model/sidebar-lists';
 import { RatingButtons } from './RatingButtons';
 import { TitleEditor, type TitleLook } from './TitleEditor';
 import { registrationDate } from './info-panel';

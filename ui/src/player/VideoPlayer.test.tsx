@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import type { Video } from '../lib/records';
 import type { AutoPlayMode } from '../lib/settings';
-import { video } from '../library/library-fixture.test-util';
+import { video } from '../lib/library-fixture.test-util';
 import { VideoPlayer, type VideoPlayerProps } from './VideoPlayer';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

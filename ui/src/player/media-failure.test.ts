@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { video } from '../library/library-fixture.test-util';
+import { video } from '../lib/library-fixture.test-util';
 import { codecVariants, fileTypeOf, mediaErrorLines, needsFileCheck } from './media-failure';
 
 describe('media errors', () => {

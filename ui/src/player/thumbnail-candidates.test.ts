@@ -4,8 +4,8 @@ import { quadCandidateInPage, quadLayout, quadRoad } from './thumbnail-candidate
 
 const drawn: { time: number; cell: unknown }[] = [];
 
-vi.mock('../intake/web-media', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../intake/web-media')>()),
+vi.mock('../lib/web-media', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../lib/web-media')>()),
   drawPresentedFrame: async (_context: unknown, element: { currentTime: number }, cell: unknown) => {
     drawn.push({ time: element.currentTime, cell });
   },

@@ -1,8 +1,8 @@
 // The two candidates of the thumbnail picker drawn in the web view: the frame on screen, and four
 // frames at 20, 40, 60 and 80 % of the length taken from the playing element itself.
 
-import { drawBlurredCover, type Context2D } from '../intake/canvas-images';
-import { drawPresentedFrame, seekTo } from '../intake/web-media';
+import { drawBlurredCover, type Context2D } from '../lib/canvas-images';
+import { drawPresentedFrame, seekTo } from '../lib/web-media';
 import type { ThumbnailPreset } from '../lib/settings';
 import { encodeWebp, newCanvas, webpDataUrl } from '../lib/webp';
 

@@ -2,7 +2,7 @@
 // what its events record. It keeps no playback positions: every track starts at 0.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { checkPathExists } from '../intake/path-check';
+import { checkPathExists } from '../lib/path-check';
 import { playableMediaUrl } from '../lib/media-url';
 import type { Video } from '../lib/records';
 import { useMediaControl } from './use-media-control';

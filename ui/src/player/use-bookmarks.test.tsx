@@ -4,8 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mountTestRoot } from '../lib/test-root.test-util';
 import { useBookmarks } from './use-bookmarks';
 
-vi.mock('./bookmarks', async (original) => ({
-  ...(await original<typeof import('./bookmarks')>()),
+vi.mock('../model/bookmarks', async (original) => ({
+  ...(await original<typeof import('../model/bookmarks')>()),
   // jsdom has no canvas: the picture stands in.
   captureBookmarkPicture: async () => 'data:image/webp;base64,UklGRg==',
 }));

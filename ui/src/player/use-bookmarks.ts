@@ -12,7 +12,7 @@ import {
   withBookmark,
   withoutBookmark,
   type Bookmark,
-} from './bookmarks';
+} from '../model/bookmarks';
 
 interface Held {
   videoId: string;

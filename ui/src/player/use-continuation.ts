@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Video } from '../lib/records';
 import type { AutoPlayMode } from '../lib/settings';
-import { nextAutoPlayItem, relatedVideos } from './queue';
+import { nextAutoPlayItem, relatedVideos } from '../model/queue';
 
 const countdownSeconds = 5;
 

@@ -2,7 +2,7 @@
 
 import { Info, ShieldCheck } from 'lucide-react';
 import type { ReactNode } from 'react';
-import type { CodecSupport } from '../intake/codec-support';
+import type { CodecSupport } from '../lib/codec-support';
 import appInfo from '../lib/app-info.json';
 import { version } from '../../package.json';
 import { CloseButton } from './controls';

@@ -2,7 +2,7 @@
 
 import { Download, List, Upload } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { lastExportLine } from './exchange';
+import { lastExportLine } from '../model/exchange';
 
 export interface ExchangeCardsProps {
   lastExportAt: string | null;

@@ -4,7 +4,7 @@
 import { ArrowRight, LoaderCircle, Plus, TriangleAlert, Upload, X } from 'lucide-react';
 import type { ImportPreview, PathMapping } from '../lib/records';
 import type { Exchange } from '../state/use-exchange';
-import { activeRules, applyPathRules } from './path-rules';
+import { activeRules, applyPathRules } from '../model/path-rules';
 import { layers } from '../lib/layers';
 import { ModalFrame } from '../lib/ModalFrame';
 

@@ -3,7 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { ToolPathCard, type ToolPathField } from './ToolPathCard';
-import type { ToolPathState } from './tool-paths';
+import type { ToolPathState } from '../model/tool-paths';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

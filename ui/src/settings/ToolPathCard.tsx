@@ -3,7 +3,7 @@
 
 import { Check, ChevronDown, LoaderCircle, Monitor, X } from 'lucide-react';
 import type { ReactNode } from 'react';
-import type { ToolPathState, ToolPathStatus } from './tool-paths';
+import type { ToolPathState, ToolPathStatus } from '../model/tool-paths';
 
 export interface ToolPathField {
   path: string;

@@ -3,7 +3,7 @@ import type { SetStateAction } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import type { Playlist, Tag, Video } from '../lib/records';
-import { tag, video } from '../library/library-fixture.test-util';
+import { tag, video } from '../lib/library-fixture.test-util';
 import { createEditingActions, type EditingContext } from './editing-actions';
 import { tagFilterEdits } from './use-filters';
 import { libraryEdits } from './use-library';

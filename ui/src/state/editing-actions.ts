@@ -12,12 +12,10 @@ import {
   setFolderImageFromClipboard,
   setItemThumbnailFromClipboard,
   setTagImageFromClipboard,
-} from '../intake/card-images';
-import { clearVideoCustomThumbnail, pageThumbnailEnv } from '../intake/thumbnail-actions';
-import type { PendingThumbnailClear } from '../library/dialogs/Confirmations';
-import type { ContextMenuTarget } from '../library/dialogs/ItemContextMenu';
+} from '../model/card-images';
+import { clearVideoCustomThumbnail, pageThumbnailEnv } from '../model/thumbnail-actions';
 import { useLatest } from './state';
-import type { Dialogs } from './use-dialogs';
+import type { ContextMenuTarget, Dialogs, PendingThumbnailClear } from './use-dialogs';
 import type { Filters } from './use-filters';
 import type { Library } from './use-library';
 import type { Navigation } from './use-navigation';

@@ -3,11 +3,46 @@
 
 import { useCallback, useEffect, useState } from 'react';
 import { noIds, withMember } from '../lib/collections';
-import type { Video } from '../lib/records';
-import type { Confirmation, PendingItemDeletion, PendingThumbnailClear } from '../library/dialogs/Confirmations';
-import type { ContextMenuTarget } from '../library/dialogs/ItemContextMenu';
+import type { Playlist, Video } from '../lib/records';
 
 export type Dialogs = ReturnType<typeof useDialogs>;
+
+/** What the thumbnail-clearing confirmation clears. */
+export type PendingThumbnailClear =
+  | { kind: 'video'; video: Video }
+  | { kind: 'tag'; tagId: string; displayName: string }
+  | { kind: 'folder'; folderPath: string };
+
+/** Items waiting for the deletion confirmation, with the label the dialog names them by. */
+export interface PendingItemDeletion {
+  ids: string[];
+  label: string;
+}
+
+export interface PendingTagDeletion {
+  id: string;
+  name: string;
+  count: number;
+}
+
+export interface PendingCategoryDeletion {
+  category: string;
+  tagCount: number;
+}
+
+/** The one confirmation that may wait for an answer, with what it would act on. */
+export type Confirmation =
+  | { kind: 'tag-deletion'; tag: PendingTagDeletion }
+  | { kind: 'category-deletion'; category: PendingCategoryDeletion }
+  | { kind: 'playlist-deletion'; playlist: Playlist }
+  | { kind: 'item-deletion'; items: PendingItemDeletion }
+  | { kind: 'thumbnail-clear'; thumbnail: PendingThumbnailClear };
+
+/** The open item context menu: what was right-clicked and where (viewport pixels). */
+export type ContextMenuTarget =
+  | { kind: 'video'; videoId: string; x: number; y: number }
+  | { kind: 'tag'; tagId: string; x: number; y: number }
+  | { kind: 'folder'; folderPath: string; x: number; y: number };
 
 /** The item whose tags the editor shows, and which of its category sections are open. */
 export interface TagEditorState {

@@ -5,8 +5,8 @@ import { useEffect } from 'react';
 import * as commands from '../lib/commands';
 import { currentThumbnailPreset } from '../lib/settings';
 import { useLatest } from './state';
-import { customImageSize, imageFileToWebp } from '../intake/canvas-images';
-import { createDropRouter, findDropTarget, type DropDecision, type DropTarget, type ToolKey } from '../intake/drop-router';
+import { customImageSize, imageFileToWebp } from '../lib/canvas-images';
+import { createDropRouter, findDropTarget, type DropDecision, type DropTarget, type ToolKey } from '../model/drop-router';
 
 /** What a routed drop changes in the root view. */
 export interface DropRouting {

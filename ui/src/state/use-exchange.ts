@@ -4,7 +4,7 @@
 import { useCallback, useMemo, useState } from 'react';
 import type { ImportPreview, PathMapping } from '../lib/records';
 import { useSetting } from '../lib/use-setting';
-import { createExchangeActions } from '../settings/exchange';
+import { createExchangeActions } from '../model/exchange';
 import type { Filters } from './use-filters';
 import type { Library } from './use-library';
 import type { Navigation } from './use-navigation';

@@ -3,7 +3,7 @@
 
 import { useMemo, useState } from 'react';
 import { noIds } from '../lib/collections';
-import type { RatingFilter, SortKey, SortOrder } from '../library/current-list';
+import type { RatingFilter, SortKey, SortOrder } from '../model/current-list';
 import type { Setter } from './state';
 
 export type Filters = ReturnType<typeof useFilters>;

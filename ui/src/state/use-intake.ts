@@ -1,18 +1,17 @@
 // The intake actions of the library views: bulk thumbnail regeneration, relinking moved files and
 // folders, card images from image files, and the unregistered files of known folders. Registration
-// itself and the drop router have hooks of their own (intake/).
+// itself and the drop router have hooks of their own (use-registration, use-drop-router).
 
 import { useCallback, useMemo, useState } from 'react';
-import { setCardImageFromFile } from '../intake/card-images';
-import { countUnregistered, findNewFiles, unregisteredResults, type NewFilesEnv, type NewFilesState, type UnregisteredResult } from '../intake/new-files';
-import { relinkFolder as relinkFolderAction, relinkVideo as relinkVideoAction, type RelinkEnv } from '../intake/relink';
-import { pageThumbnailEnv, regenerateThumbnails } from '../intake/thumbnail-actions';
+import { setCardImageFromFile } from '../model/card-images';
+import { countUnregistered, findNewFiles, unregisteredResults, type NewFilesEnv, type NewFilesState, type UnregisteredResult } from '../model/new-files';
+import { relinkFolder as relinkFolderAction, relinkVideo as relinkVideoAction, type RelinkEnv } from '../model/relink';
+import { pageThumbnailEnv, regenerateThumbnails } from '../model/thumbnail-actions';
 import type { Registration } from './use-registration';
 import * as commands from '../lib/commands';
 import { withMember } from '../lib/collections';
 import { showMessage } from '../lib/message-box';
 import type { Video } from '../lib/records';
-import type { BulkRegenerateProgress } from '../library/videos/ViewToolbar';
 import { useLatest } from './state';
 import type { Library } from './use-library';
 import type { Lists } from './use-lists';
@@ -21,6 +20,11 @@ import type { Selection } from './use-selection';
 import type { Tags } from './use-tags';
 
 export type Intake = ReturnType<typeof useIntake>;
+
+export interface BulkRegenerateProgress {
+  current: number;
+  total: number;
+}
 
 export interface IntakeSlices {
   library: Pick<Library, 'allVideos' | 'missingFolderPaths' | 'reloadLibrary' | 'loadFolderThumbnails' | 'renewRefreshKey'>;

@@ -7,8 +7,8 @@ import * as commands from '../lib/commands';
 import { withMember } from '../lib/collections';
 import type { MissingPaths, Video } from '../lib/records';
 import { runInSlices } from '../lib/slices';
-import { firstScreenSteps, type FirstScreen } from '../library/current-list';
-import { mostCardsOnScreen } from '../library/videos/item-display';
+import { firstScreenSteps, type FirstScreen } from '../model/current-list';
+import { mostCardsOnScreen } from '../model/item-display';
 import { prepareListsSteps } from './use-lists';
 import type { Setter } from './state';
 

@@ -11,13 +11,13 @@ import {
   prepareCurrentListSteps,
   type FirstScreen,
   type ListFilters,
-} from '../library/current-list';
+} from '../model/current-list';
 import {
   libraryGroups,
   prepareLibraryGroupsSteps,
   sortedFolders as computeSortedFolders,
   tagCounts as computeTagCounts,
-} from '../library/library-groups';
+} from '../model/library-groups';
 import type { Filters } from './use-filters';
 import type { Playlists } from './use-playlists';
 

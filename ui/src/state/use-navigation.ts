@@ -3,9 +3,9 @@
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Tag, Video } from '../lib/records';
-import { checkPathExists } from '../intake/path-check';
-import { folderIsPresent } from '../library/folders/folder-tiles';
-import { ringWhenShown } from '../library/return-highlight';
+import { checkPathExists } from '../lib/path-check';
+import { folderIsPresent } from '../model/folder-tiles';
+import { ringWhenShown } from '../lib/return-highlight';
 import { currentEntry, isView, pushOpenItem, pushView, replaceView, type HistoryEntry, type View } from './history';
 import { useLatest } from './state';
 import type { Filters } from './use-filters';

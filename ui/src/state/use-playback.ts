@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import type { Video } from '../lib/records';
 import type { MediaType } from '../lib/settings';
 import { useSetting } from '../lib/use-setting';
-import { nextContinuation } from '../player/queue';
+import { nextContinuation } from '../model/queue';
 
 export type Playback = ReturnType<typeof usePlayback>;
 

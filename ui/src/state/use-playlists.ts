@@ -5,7 +5,7 @@ import * as commands from '../lib/commands';
 import { noIds } from '../lib/collections';
 import type { Playlist, PlaylistCounts } from '../lib/records';
 import type { MediaType } from '../lib/settings';
-import { playlistCounts as computePlaylistCounts } from '../library/library-groups';
+import { playlistCounts as computePlaylistCounts } from '../model/library-groups';
 import type { Setter } from './state';
 
 export type Playlists = ReturnType<typeof usePlaylists>;

@@ -6,8 +6,8 @@ import * as commands from '../lib/commands';
 import { showMessage } from '../lib/message-box';
 import type { ScanProgress } from '../lib/records';
 import { currentThumbnailSettings } from '../lib/settings';
-import { makePlaceholderThumbnail } from '../intake/canvas-images';
-import { probeCodecSupport, type CodecSupport } from '../intake/codec-support';
+import { makePlaceholderThumbnail } from '../lib/canvas-images';
+import { probeCodecSupport, type CodecSupport } from '../lib/codec-support';
 import {
   addDroppedPaths,
   addFiles,
@@ -16,14 +16,14 @@ import {
   scanFolder,
   type DiskSpaceQuestion,
   type EntryEnv,
-} from '../intake/registration';
+} from '../model/registration';
 import {
   hasImportResults,
   noImportResults,
   onlyThumbnailFailures,
   type ImportResults,
-} from '../intake/registration-results';
-import { extractBrowserMetadata, probePlayable } from '../intake/web-media';
+} from '../model/registration-results';
+import { extractBrowserMetadata, probePlayable } from '../lib/web-media';
 
 /** The disk-space question while the run waits for the user's answer. */
 export interface DiskSpaceRequest extends DiskSpaceQuestion {

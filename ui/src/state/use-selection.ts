@@ -5,7 +5,7 @@ import { useCallback, useMemo, useState } from 'react';
 import * as commands from '../lib/commands';
 import { noIds, withMember } from '../lib/collections';
 import type { Tag, Video } from '../lib/records';
-import { applyBulkTag } from '../library/videos/selection';
+import { applyBulkTag } from '../model/selection';
 import type { Setter } from './state';
 
 export type Selection = ReturnType<typeof useSelection>;

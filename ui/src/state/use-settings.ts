@@ -11,7 +11,7 @@ import {
   toolPathChecker,
   type ToolPathChecker,
   type ToolPathState,
-} from '../settings/tool-paths';
+} from '../model/tool-paths';
 
 export type Settings = ReturnType<typeof useSettings>;
 

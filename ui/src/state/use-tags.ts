@@ -6,7 +6,7 @@ import * as commands from '../lib/commands';
 import { withMember } from '../lib/collections';
 import type { Tag } from '../lib/records';
 import { currentSetting, writeNameList } from '../lib/settings';
-import { appendNewCategories, firstCategoryState, renameInOrder } from './category-order';
+import { appendNewCategories, firstCategoryState, renameInOrder } from '../model/category-order';
 import type { Setter } from './state';
 
 export type Tags = ReturnType<typeof useTags>;

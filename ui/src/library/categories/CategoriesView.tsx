@@ -10,7 +10,7 @@ import type { Navigation } from '../../state/use-navigation';
 import type { Preferences } from '../../state/use-preferences';
 import type { Tags } from '../../state/use-tags';
 import { cardImageSource, cardImageUrl, useAnswerStamp } from './card-image';
-import { categoryTabs, relatedTags, shownCategory, sortTagsByName, titleCaseWords } from './related-tags';
+import { categoryTabs, relatedTags, shownCategory, sortTagsByName, titleCaseWords } from '../../model/related-tags';
 import {
   ClearImageButton,
   DeleteButton,

@@ -3,7 +3,7 @@
 import { ImagePlus, Trash2, X } from 'lucide-react';
 import { useEffect, useState, type MouseEvent, type ReactNode } from 'react';
 import type { ThumbnailSize } from '../../lib/settings';
-import { elementWithAttribute, ringWhenShown } from '../return-highlight';
+import { elementWithAttribute, ringWhenShown } from '../../lib/return-highlight';
 
 // The card grids of the Videos view for small, large and xlarge; medium is a denser grid of its own.
 const layoutBySize: Record<ThumbnailSize, string> = {

@@ -2,7 +2,14 @@
 // action's command is answered.
 
 import { capitalizeFirst } from '../../lib/format';
-import type { Playlist, Video } from '../../lib/records';
+import type { Playlist } from '../../lib/records';
+import type {
+  Confirmation,
+  PendingCategoryDeletion,
+  PendingItemDeletion,
+  PendingTagDeletion,
+  PendingThumbnailClear,
+} from '../../state/use-dialogs';
 import { ConfirmDialog } from './ConfirmDialog';
 import {
   categoryDeletionLead,
@@ -15,37 +22,6 @@ import {
   thumbnailClearText,
 } from './dialog-texts';
 import { layers } from '../../lib/layers';
-
-/** What the thumbnail-clearing confirmation clears. */
-export type PendingThumbnailClear =
-  | { kind: 'video'; video: Video }
-  | { kind: 'tag'; tagId: string; displayName: string }
-  | { kind: 'folder'; folderPath: string };
-
-/** Items waiting for the deletion confirmation, with the label the dialog names them by. */
-export interface PendingItemDeletion {
-  ids: string[];
-  label: string;
-}
-
-export interface PendingTagDeletion {
-  id: string;
-  name: string;
-  count: number;
-}
-
-export interface PendingCategoryDeletion {
-  category: string;
-  tagCount: number;
-}
-
-/** The one confirmation that may wait for an answer, with what it would act on. */
-export type Confirmation =
-  | { kind: 'tag-deletion'; tag: PendingTagDeletion }
-  | { kind: 'category-deletion'; category: PendingCategoryDeletion }
-  | { kind: 'playlist-deletion'; playlist: Playlist }
-  | { kind: 'item-deletion'; items: PendingItemDeletion }
-  | { kind: 'thumbnail-clear'; thumbnail: PendingThumbnailClear };
 
 interface Choice {
   onCancel: () => void;

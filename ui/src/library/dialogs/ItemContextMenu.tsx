@@ -1,12 +1,7 @@
 import { layers } from '../../lib/layers';
 import { Menu, type MenuEntry } from '../../lib/Menu';
 import type { Playlist } from '../../lib/records';
-
-/** The open item context menu: what was right-clicked and where (viewport pixels). */
-export type ContextMenuTarget =
-  | { kind: 'video'; videoId: string; x: number; y: number }
-  | { kind: 'tag'; tagId: string; x: number; y: number }
-  | { kind: 'folder'; folderPath: string; x: number; y: number };
+import type { ContextMenuTarget } from '../../state/use-dialogs';
 
 export interface ItemContextMenuProps {
   menu: ContextMenuTarget;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { video } from '../library-fixture.test-util';
+import { video } from '../../lib/library-fixture.test-util';
 import {
   folderItemsLabel,
   itemDeletionQuestion,
@@ -9,7 +9,7 @@ import {
   thumbnailClearText,
 } from './dialog-texts';
 import { sectionCount, tagEditorSections } from './tag-editor-sections';
-import { tag } from '../library-fixture.test-util';
+import { tag } from '../../lib/library-fixture.test-util';
 
 describe('confirmation texts', () => {
   it('names the count of the tag deletion and the labels of item deletions', () => {

@@ -1,7 +1,7 @@
 // The texts of the confirmations, with their inserted values.
 
 import { lastNonEmptyPiece } from '../../lib/path-names';
-import type { PendingThumbnailClear } from './Confirmations';
+import type { PendingThumbnailClear } from '../../state/use-dialogs';
 
 export function tagDeletionQuestion(name: string): string {
   return `タグ 「${name}」 を削除してもよろしいですか？`;

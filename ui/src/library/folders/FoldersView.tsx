@@ -21,7 +21,7 @@ import {
   TilePlaceholders,
   useReturnHighlight,
 } from '../categories/tile-parts';
-import { emptyFoldersText, folderDeletionLabel, missingFolderTitle, shownFolders } from './folder-tiles';
+import { emptyFoldersText, folderDeletionLabel, missingFolderTitle, shownFolders } from '../../model/folder-tiles';
 
 export interface FoldersViewProps {
   /** Until the library has arrived: placeholders instead of "no folders". */

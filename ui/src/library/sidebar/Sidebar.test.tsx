@@ -3,7 +3,7 @@ import { act, createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Tag } from '../../lib/records';
-import { tag, video } from '../library-fixture.test-util';
+import { tag, video } from '../../lib/library-fixture.test-util';
 import type { SidebarProps } from './Sidebar';
 import { Sidebar } from './Sidebar';
 

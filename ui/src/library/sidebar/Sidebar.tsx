@@ -11,12 +11,12 @@ import type { Playlists } from '../../state/use-playlists';
 import type { Preferences } from '../../state/use-preferences';
 import type { Selection } from '../../state/use-selection';
 import type { Tags as TagsState } from '../../state/use-tags';
-import { relatedTags, tagsByCategory } from '../categories/related-tags';
+import { relatedTags, tagsByCategory } from '../../model/related-tags';
 import { categorySortIds } from '../dnd/library-drag';
 import { CategoryGroup } from './CategoryGroup';
 import { NewNameField } from './NameEditor';
 import { PlaylistItem } from './PlaylistItem';
-import { shownCategoryGroups, sortPlaylistsByName } from './sidebar-lists';
+import { shownCategoryGroups, sortPlaylistsByName } from '../../model/sidebar-lists';
 
 export interface SidebarProps {
   /**

@@ -1,5 +1,5 @@
 import { ThumbsDown, ThumbsUp } from 'lucide-react';
-import { ratingText } from './item-display';
+import { ratingText } from '../../model/item-display';
 
 /** Green "+n" or red "-n"; nothing for an unrated item. */
 export function RatingBadge({ rating, className = '' }: { rating: number; className?: string }) {

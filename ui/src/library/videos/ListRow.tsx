@@ -5,7 +5,7 @@ import type { MediaType } from '../../lib/settings';
 import { formatExtension, formatTime } from '../../lib/format';
 import { useLazyVisible } from '../../lib/use-lazy-visible';
 import { useDragRunning } from '../dnd/drag-running';
-import { formatFileSize, formatLocalDate, tagLine, thumbnailAddress } from './item-display';
+import { formatFileSize, formatLocalDate, tagLine, thumbnailAddress } from '../../model/item-display';
 import { MissingBadge, RatingBadge } from './ItemBadges';
 import { columnGapPx, thumbnailGrows, titleIndentPx, type ListColumns, type YieldingColumn } from './list-columns';
 

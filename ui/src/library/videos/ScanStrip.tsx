@@ -1,5 +1,5 @@
 import type { ScanProgress } from '../../lib/records';
-import { scanStripLabel, scanStripPercent } from './item-display';
+import { scanStripLabel, scanStripPercent } from '../../model/item-display';
 
 export function ScanStrip({ progress }: { progress: ScanProgress }) {
   return (

@@ -1,6 +1,6 @@
 import { Loader2, Plus, RefreshCw, Trash2, X } from 'lucide-react';
 import type { Tag, Video } from '../../lib/records';
-import { allListedSelected, selectionAction, type SelectionModes } from './selection';
+import { allListedSelected, selectionAction, type SelectionModes } from '../../model/selection';
 
 export interface SelectionBarProps extends SelectionModes {
   list: readonly Video[];

@@ -14,7 +14,7 @@ import {
   tagLine,
   thumbnailAddress,
   type PanelBox,
-} from './item-display';
+} from '../../model/item-display';
 import { MissingBadge, RatingBadge, SelectionCheckbox } from './ItemBadges';
 
 export interface VideoCardProps {

@@ -4,7 +4,7 @@ import type { Video } from '../../lib/records';
 import { useInnerWidth } from '../../lib/use-inner-width';
 import type { ThumbnailSize } from '../../lib/settings';
 import { DraggableVideoCard } from './DraggableItems';
-import { cardFadeDelayMs, cardFadesIn, gridLayout, gridMinRowHeight, gridOverscanRows, type ListShown } from './item-display';
+import { cardFadeDelayMs, cardFadesIn, gridLayout, gridMinRowHeight, gridOverscanRows, type ListShown } from '../../model/item-display';
 import type { ItemEnv } from './item-env';
 import { missingTooltip } from './ItemBadges';
 

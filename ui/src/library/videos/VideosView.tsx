@@ -12,7 +12,7 @@ import type { Playlists } from '../../state/use-playlists';
 import type { Preferences } from '../../state/use-preferences';
 import type { Registration } from '../../state/use-registration';
 import type { Selection } from '../../state/use-selection';
-import { emptyHint } from './item-display';
+import { emptyHint } from '../../model/item-display';
 import type { ItemEnv } from './item-env';
 import { ScanStrip } from './ScanStrip';
 import { SelectionBar } from './SelectionBar';

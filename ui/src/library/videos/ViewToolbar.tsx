@@ -1,12 +1,8 @@
 import { Folder, List, RefreshCw, X } from 'lucide-react';
 import { lastNonEmptyPiece } from '../../lib/path-names';
 import type { Playlist } from '../../lib/records';
-import type { RatingFilter, SortKey, SortOrder } from '../current-list';
-
-export interface BulkRegenerateProgress {
-  current: number;
-  total: number;
-}
+import type { RatingFilter, SortKey, SortOrder } from '../../model/current-list';
+import type { BulkRegenerateProgress } from '../../state/use-intake';
 
 const sortOptions: readonly { key: SortKey; label: string; tooltip: string }[] = [
   { key: 'date', label: 'Date Added', tooltip: '作成日順' },

@@ -10,7 +10,7 @@ import {
   setTagThumbnail,
 } from '../lib/commands';
 import { currentThumbnailPreset } from '../lib/settings';
-import { clipboardImageToWebp, customImageSize, imageFileToWebp } from './canvas-images';
+import { clipboardImageToWebp, customImageSize, imageFileToWebp } from '../lib/canvas-images';
 
 export async function clearTagCardImage(tagId: string, reloadTags: () => Promise<void>): Promise<void> {
   try {

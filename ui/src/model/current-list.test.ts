@@ -9,7 +9,8 @@ import {
   type ListFilters,
   type UnbuiltLibrary,
 } from './current-list';
-import { noFilters, tag, video } from './library-fixture.test-util';
+import { tag, video } from '../lib/library-fixture.test-util';
+import { noFilters } from './list-fixture.test-util';
 
 
 const ids = (list: readonly Video[]) => list.map((v) => v.id);

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { video } from '../library/library-fixture.test-util';
+import { video } from '../lib/library-fixture.test-util';
 import { countUnregistered, findNewFiles, newFilesIn, unregisteredResults, type NewFilesEnv } from './new-files';
 
 describe('the new files of a folder', () => {

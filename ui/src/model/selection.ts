@@ -1,7 +1,7 @@
 // Selection modes of the Videos view: which action the selection bar offers and how the bulk tag
 // mode gives its tag to the chosen items.
 
-import type { Tag, Video } from '../../lib/records';
+import type { Tag, Video } from '../lib/records';
 
 export interface SelectionModes {
   deleteSelectMode: boolean;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { Playlist } from '../../lib/records';
-import { tag } from '../library-fixture.test-util';
+import type { Playlist } from '../lib/records';
+import { tag } from '../lib/library-fixture.test-util';
 import { shownCategoryGroups, sortPlaylistsByName } from './sidebar-lists';
 
 const playlist = (name: string): Playlist => ({ id: name, name, createdAt: '' });

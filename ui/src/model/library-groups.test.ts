@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { libraryGroups, playlistCounts, sortedFolders, tagCounts } from './library-groups';
 
 const folderGroups = (items: Parameters<typeof libraryGroups>[0]) => libraryGroups(items, 'video').byFolder;
-import { tag, video } from './library-fixture.test-util';
+import { tag, video } from '../lib/library-fixture.test-util';
 
 describe('folder groups', () => {
   const items = [

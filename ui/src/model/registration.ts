@@ -14,8 +14,8 @@ import type {
   ScanProgress,
   Video,
 } from '../lib/records';
-import { extractionLimitMs, playableLimitMs, type BrowserMetadata } from './web-media';
-import { audioExtensions, mediaKindForPath, videoExtensions } from './media-kinds';
+import { extractionLimitMs, playableLimitMs, type BrowserMetadata } from '../lib/web-media';
+import { audioExtensions, mediaKindForPath, videoExtensions } from '../lib/media-kinds';
 import {
   appendRunLists,
   emptyRunLists,

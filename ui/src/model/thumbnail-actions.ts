@@ -7,8 +7,8 @@ import * as commands from '../lib/commands';
 import { messageAlone, reportFailure } from '../lib/message-box';
 import type { Video } from '../lib/records';
 import { currentThumbnailSettings, type ThumbnailSettings } from '../lib/settings';
-import { makePlaceholderThumbnail } from './canvas-images';
-import { extractBrowserMetadata, type BrowserMetadata } from './web-media';
+import { makePlaceholderThumbnail } from '../lib/canvas-images';
+import { extractBrowserMetadata, type BrowserMetadata } from '../lib/web-media';
 
 export interface ThumbnailEnv {
   commands: Pick<

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { RegenerationOutcome, Video } from '../lib/records';
-import { video } from '../library/library-fixture.test-util';
+import { video } from '../lib/library-fixture.test-util';
 import type { ThumbnailSettings } from '../lib/settings';
 import { clearVideoCustomThumbnail, regenerateThumbnails, type ThumbnailEnv } from './thumbnail-actions';
 

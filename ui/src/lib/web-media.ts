@@ -1,9 +1,9 @@
 // Measuring media files in the web view itself, for registrations without a usable ffmpeg: whether
 // a file plays here, its duration and picture size, and a thumbnail drawn from its frames.
 
-import { mediaUrl } from '../lib/media-url';
-import { waitForPicture } from '../lib/video-picture';
-import { newCanvas, type Canvas } from '../lib/webp';
+import { mediaUrl } from './media-url';
+import { waitForPicture } from './video-picture';
+import { newCanvas, type Canvas } from './webp';
 import { canvasToWebpBase64, coverAndContain, drawBlurredCover, type Cell, type Context2D } from './canvas-images';
 import { mediaKindForPath } from './media-kinds';
 

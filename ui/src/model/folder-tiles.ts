@@ -1,8 +1,8 @@
 // What the Folders view shows of each folder group.
 
-import { lastPiece } from '../../lib/path-names';
-import type { Video } from '../../lib/records';
-import { hasEveryTag } from '../current-list';
+import { lastPiece } from '../lib/path-names';
+import type { Video } from '../lib/records';
+import { hasEveryTag } from './current-list';
 
 /**
  * Folders holding an item that passes the tag filter (no tags at all in the no-tag mode); every

@@ -1,4 +1,4 @@
-import { pathExists } from '../lib/commands';
+import { pathExists } from './commands';
 
 /** A file that was just moved back may not show at once: a false answer is asked again after 400 ms. */
 export async function checkPathExists(path: string): Promise<boolean> {

@@ -1,9 +1,9 @@
 // Which tags and categories the sidebar and the Categories view offer while tags are selected:
 // only those still useful to narrow the current list further.
 
-import type { Tag, Video } from '../../lib/records';
-import { presentCategories } from '../../state/category-order';
-import { nameCollator } from '../../lib/collator';
+import type { Tag, Video } from '../lib/records';
+import { presentCategories } from './category-order';
+import { nameCollator } from '../lib/collator';
 
 const tagCollator = nameCollator({ sensitivity: 'base' });
 

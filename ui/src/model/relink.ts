@@ -7,7 +7,7 @@ import { reportFailure } from '../lib/message-box';
 import { lastFolderName } from '../lib/path-names';
 import type { FileFilter } from '../lib/records';
 import { usableFfmpegPath } from '../lib/settings';
-import { audioExtensions, videoExtensions } from './media-kinds';
+import { audioExtensions, videoExtensions } from '../lib/media-kinds';
 
 /** The single filter of the relink file dialog. */
 export const relinkFileFilters: readonly FileFilter[] = [{ name: 'Media', extensions: [...videoExtensions, ...audioExtensions] }];

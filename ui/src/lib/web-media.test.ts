@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { StandInVideo } from '../lib/stand-in-video.test-util';
+import { StandInVideo } from './stand-in-video.test-util';
 import { coverAndContain } from './canvas-images';
 import { decodesContentType, probeCodecSupport, type CodecQueries } from './codec-support';
 import { frameTimes, measuredDuration, probePlayable, wholeSeconds } from './web-media';

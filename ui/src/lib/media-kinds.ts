@@ -1,7 +1,7 @@
 // The page's media kinds: the same two extension lists as the core's table, in its order. They also
 // feed the file dialog's filters and the drop hint's extension line.
 
-import { extensionOf } from '../lib/path-names';
+import { extensionOf } from './path-names';
 
 export const videoExtensions: readonly string[] = [
   'mp4', 'm4v', 'mkv', 'mov', 'webm', 'ts', 'avi', 'wmv', 'flv', 'asf', 'vob', '3gp',

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Tag, Video } from '../../lib/records';
+import type { Tag, Video } from '../lib/records';
 import { applyBulkTag, selectionAction, type BulkTagSteps } from './selection';
 
 const tag: Tag = { id: 't1', name: 'Live', category: 'genre', representativeThumbnail: null };

@@ -1,7 +1,7 @@
 // The sidebar's lists: playlists by name, tag groups by the stored category order.
 
-import type { Playlist, Tag } from '../../lib/records';
-import { nameCollator } from '../../lib/collator';
+import type { Playlist, Tag } from '../lib/records';
+import { nameCollator } from '../lib/collator';
 
 const playlistCollator = nameCollator({ numeric: true, sensitivity: 'base' });
 

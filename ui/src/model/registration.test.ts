@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AddVideoFilesResult, DuplicateCandidate, ScanProgress, Video } from '../lib/records';
-import { video } from '../library/library-fixture.test-util';
+import { video } from '../lib/library-fixture.test-util';
 import {
   addDroppedPaths,
   addFiles,
@@ -13,7 +13,7 @@ import {
   type EntryEnv,
   type RegistrationSettings,
 } from './registration';
-import { extractionLimitMs, playableLimitMs } from './web-media';
+import { extractionLimitMs, playableLimitMs } from '../lib/web-media';
 import { noImportResults, type ImportResults } from './registration-results';
 
 interface FakeCore {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Video } from '../lib/records';
-import { tag, video } from '../library/library-fixture.test-util';
+import { tag, video } from '../lib/library-fixture.test-util';
 import {
   continuationDisplay,
   currentRecord,

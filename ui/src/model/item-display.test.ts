@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { mediaUrl } from '../../lib/media-url';
+import { mediaUrl } from '../lib/media-url';
 import {
   cardFadeDelayMs,
   emptyHint,

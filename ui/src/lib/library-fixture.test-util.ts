@@ -1,6 +1,5 @@
-import type { Tag, Video } from '../lib/records';
-import { emptyVideo } from '../lib/video-columns';
-import type { ListFilters } from './current-list';
+import type { Tag, Video } from './records';
+import { emptyVideo } from './video-columns';
 
 let serial = 0;
 
@@ -20,17 +19,3 @@ export function video(fields: Partial<Video> & { id: string }): Video {
     ...fields,
   };
 }
-
-/** Filters that let every item of the video kind through, sorted by title. */
-export const noFilters: ListFilters = {
-  activePlaylistId: null,
-  playlistVideoIds: [],
-  mediaType: 'video',
-  searchText: '',
-  showNoTags: false,
-  selectedTags: [],
-  selectedFolder: null,
-  ratingFilter: 'all',
-  sortKey: 'title',
-  sortOrder: 'asc',
-};

@@ -2,8 +2,8 @@
 // placeholder of files that only the external player plays. Every image leaves as WebP base64 text.
 
 import { imageDataRGBA } from 'stackblur-canvas';
-import { mediaUrl } from '../lib/media-url';
-import { bytesToBase64, encodeWebp, newCanvas, type Canvas } from '../lib/webp';
+import { mediaUrl } from './media-url';
+import { bytesToBase64, encodeWebp, newCanvas, type Canvas } from './webp';
 import { codecDisplayName } from './codec-names';
 
 export type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;

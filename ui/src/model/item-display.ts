@@ -1,9 +1,9 @@
 // What cards and rows show of an item, and where the hover details go. Pure, so the rules are
 // tested without drawing anything.
 
-import { atMediaTime, mediaUrl, withCacheStamp } from '../../lib/media-url';
-import type { ScanProgress, Video } from '../../lib/records';
-import type { ThumbnailSize } from '../../lib/settings';
+import { atMediaTime, mediaUrl, withCacheStamp } from '../lib/media-url';
+import type { ScanProgress, Video } from '../lib/records';
+import type { ThumbnailSize } from '../lib/settings';
 
 /** The thumbnail address, stamped with `refreshKey` so a changed image is fetched again. */
 export function thumbnailAddress(thumbnailUrl: string, refreshKey: number | null | undefined): string {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { tag } from '../library/library-fixture.test-util';
+import { tag } from '../lib/library-fixture.test-util';
 import { appendNewCategories, firstCategoryState, parseStoredNames } from './category-order';
 
 const tags = [tag('Live', 'genre'), tag('Ann', 'people'), tag('Rock', 'genre'), tag('Tokyo', 'place')];

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { tag, video } from '../library-fixture.test-util';
+import { tag, video } from '../lib/library-fixture.test-util';
 import { categoryTabs, relatedTags, shownCategory, sortTagsByName, titleCaseWords } from './related-tags';
 
 const live = tag('Live', 'genre');

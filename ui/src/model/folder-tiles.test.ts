@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { libraryGroups, sortedFolders } from '../library-groups';
-import { tag, video } from '../library-fixture.test-util';
+import { libraryGroups, sortedFolders } from './library-groups';
+import { tag, video } from '../lib/library-fixture.test-util';
 import { folderDeletionLabel, folderIsPresent, shownFolders } from './folder-tiles';
 
 const live = tag('Live');

@@ -3,7 +3,7 @@
 
 import type { BookmarkRow } from '../lib/records';
 import { allBookmarkLists } from '../lib/settings';
-import { storeBookmarks, type Bookmark } from '../player/bookmarks';
+import { storeBookmarks, type Bookmark } from './bookmarks';
 
 function isBookmark(value: unknown): value is Bookmark {
   if (typeof value !== 'object' || value === null) return false;

@@ -4,7 +4,7 @@
 // that tool's path; anything else goes to registration.
 
 import type { DragOver, DropPosition, DroppedFiles } from '../lib/records';
-import { isImagePath } from './media-kinds';
+import { isImagePath } from '../lib/media-kinds';
 
 export type DropTargetKind = 'folder' | 'tag' | 'video' | 'exec';
 
