@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
-#include <iostream>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -166,7 +165,7 @@ DbResult<void> store_name(Database& db, const std::string& video_id, const std::
 }  // namespace
 
 std::expected<std::string, std::string> rename_video(const std::string& video_id, const std::string& new_name,
-                                                     ProgramState& state) {
+                                                     ProgramState& state, AppHost& host) {
     if (auto refusal = refuse_file_name(new_name)) return std::unexpected(std::move(*refusal));
     auto db = state.db.lock();
     auto old_path =
@@ -197,8 +196,7 @@ std::expected<std::string, std::string> rename_video(const std::string& video_id
         // The record keeps the old path, so the file takes its old name back;
         // should that fail too, the note stays for the next start.
         if (auto back = platform::rename_no_replace(new_path, *old_path); !back) {
-            std::cerr << "[rename] could not restore " << *old_path << ": " << os_error_text(back.error())
-                      << std::endl;
+            host.log().err(fmt::format("[rename] could not restore {}: {}", *old_path, os_error_text(back.error())));
             return std::unexpected(stored.error());
         }
         remove_note(state.data_folder);
@@ -208,21 +206,21 @@ std::expected<std::string, std::string> rename_video(const std::string& video_id
     return new_path;
 }
 
-void finish_interrupted_rename(ProgramState& state) {
+void finish_interrupted_rename(ProgramState& state, LogSink& log) {
     const auto note = read_note(state.data_folder);
     if (!note) return;
     auto db = state.db.lock();
     auto stored = db->query_row(
         "SELECT video_url FROM videos WHERE id = ?1", [](const Statement& row) { return row.text(0); }, note->video_id);
     if (!stored && stored.error().message != kNoRowsMessage) {
-        std::cerr << "[rename] left for the next start: " << stored.error().message << std::endl;
+        log.err("[rename] left for the next start: " + stored.error().message);
         return;
     }
     // The file moved, the record did not follow.
     if (stored && *stored == note->old_path && !platform::path_exists(note->old_path) &&
         platform::path_exists(note->new_path)) {
         if (auto done = store_name(*db, note->video_id, note->new_title, note->new_path); !done) {
-            std::cerr << "[rename] left for the next start: " << done.error().message << std::endl;
+            log.err("[rename] left for the next start: " + done.error().message);
             return;
         }
     }

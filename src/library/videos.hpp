@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/app_host.hpp"
 #include "core/json_writer.hpp"
+#include "core/log_sink.hpp"
 #include "core/program_state.hpp"
 #include "core/records.hpp"
 
@@ -31,10 +33,11 @@ DbResult<void> update_video_metadata(const std::string& video_id, const std::opt
 // Gives the record a new title and its file the matching name in the same
 // folder, keeping the extension; answers the new path.
 std::expected<std::string, std::string> rename_video(const std::string& video_id, const std::string& new_name,
-                                                     ProgramState& state);
+                                                     ProgramState& state, AppHost& host);
 // Finishes a rename that a crash cut short between moving the file and
-// storing its new path; called once at start-up.
-void finish_interrupted_rename(ProgramState& state);
+// storing its new path; called once at start-up. What it must leave for the
+// next start is told to `log`.
+void finish_interrupted_rename(ProgramState& state, LogSink& log);
 DbResult<std::uint32_t> delete_videos(const std::vector<std::string>& video_ids, ProgramState& state);
 DbResult<MissingPaths> check_missing_paths(ProgramState& state);
 

@@ -1,6 +1,5 @@
 #include "scanner/folder_commands.hpp"
 
-#include <iostream>
 #include <unordered_set>
 
 #include "core/database.hpp"
@@ -73,18 +72,20 @@ DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths) {
     return dropped;
 }
 
-std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path) {
+std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path,
+                                                                             AppHost& host) {
     if (!platform::is_folder(folder_path))
         return std::unexpected("フォルダが見つかりません: " + folder_path);
     std::vector<std::string> files;
     auto listed = list_media_files(
-        folder_path, {[&](const std::string& path, std::string_view) { files.push_back(path); }, log_unreadable_name()});
+        folder_path,
+        {[&](const std::string& path, std::string_view) { files.push_back(path); }, log_unreadable_name(host.log())});
     if (!listed) return std::unexpected(os_error_text(listed.error()));
     return files;
 }
 
 std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregistered_per_folder(
-    const std::vector<std::string>& folder_paths, ProgramState& state) {
+    const std::vector<std::string>& folder_paths, ProgramState& state, AppHost& host) {
     // A failure part-way through the rows keeps the rows read before it.
     auto stored = read_stored_paths(state);
     if (!stored) return std::unexpected(stored.error());
@@ -94,14 +95,14 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregiste
         (void)list_media_files(folder, {[&](const std::string& path, std::string_view) {
                                             count += !stored->paths.contains(path);
                                         },
-                                        log_unreadable_name()});
+                                        log_unreadable_name(host.log())});
         counts[folder] = count;
     }
     return counts;
 }
 
 std::expected<std::vector<std::string>, std::string> get_unprocessed_files(const std::string& path,
-                                                                           ProgramState& state) {
+                                                                           ProgramState& state, AppHost& host) {
     // A library that cannot be read is an error, not "every file is new".
     auto stored = read_stored_paths(state);
     if (!stored) return std::unexpected(stored.error());
@@ -110,7 +111,7 @@ std::expected<std::vector<std::string>, std::string> get_unprocessed_files(const
     walk_media_files(path, {[&](const std::string& found, std::string_view) {
                                 if (!stored->paths.contains(found)) files.push_back(found);
                             },
-                            log_unreadable_name()});
+                            log_unreadable_name(host.log())});
     return files;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app_host.hpp"
 #include "core/json_writer.hpp"
 #include "core/program_state.hpp"
 
@@ -23,18 +24,20 @@ void write_json(JsonWriter& out, const DroppedPaths& dropped);
 // the given files that are not media files.
 DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths);
 
-// The media files directly in `folder_path`.
-std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path);
+// The media files directly in `folder_path`. Names that are not UTF-8 are
+// skipped, each told to the host's console, here and below.
+std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path,
+                                                                             AppHost& host);
 
 // Folder as given -> media files directly in it that the library does not
 // hold. The library is read under its lock; the folders are listed without.
 std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregistered_per_folder(
-    const std::vector<std::string>& folder_paths, ProgramState& state);
+    const std::vector<std::string>& folder_paths, ProgramState& state, AppHost& host);
 
 // Every media file below `path` (or `path` itself) that the library does not
 // hold, in walk order. Also reads the library first and walks without the
 // lock, so a large tree never holds up other commands.
 std::expected<std::vector<std::string>, std::string> get_unprocessed_files(const std::string& path,
-                                                                           ProgramState& state);
+                                                                           ProgramState& state, AppHost& host);
 
 }  // namespace rk

@@ -88,11 +88,10 @@ TEST_F(FolderCommands, NamesThatAreNotUtf8AreNeverRegisteredUnderAnotherText) {
     write_file(root() / "bad\xfe.mp4");
     write_file(root() / "bad\xfd.txt");
     write_file(root() / "dir\xff/inside.mp4");
-    testing::internal::CaptureStderr();
     const Json dropped = invoke_ok("expand_dropped_paths", Json{{"paths", Paths{root().string()}}}.dump());
     const Paths unprocessed = invoke_ok("get_unprocessed_files", Json{{"path", root().string()}}.dump()).get<Paths>();
     const Json counts = invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", Paths{root().string()}}}.dump());
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = host.console.take_err();
     EXPECT_EQ(sorted(dropped["unsupported"]),
               sorted(Paths{at("bad\xEF\xBF\xBD.mp4"), at("bad\xEF\xBF\xBD.mp4"), at("dir\xEF\xBF\xBD")}));
     EXPECT_EQ(unprocessed.size(), 6u);  // the readable media files only

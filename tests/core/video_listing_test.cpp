@@ -123,7 +123,7 @@ TEST_F(VideoListing, KeptListingIsReadAgainAfterEveryWrite) {
          [](const Json& v) { EXPECT_EQ(v, Json::array()); }},
     };
     // The page's compact columns are kept beside the records and dropped with them.
-    const auto columns = [&] { return get_videos(AnswerForm::columns, *state).value().text; };
+    const auto columns = [&] { return get_videos(AnswerForm::columns, *state, host).value().text; };
     const auto built_afresh = [&] {
         {
             auto db = state->db.lock();
@@ -146,7 +146,7 @@ TEST_F(VideoListing, KeptListingIsReadAgainAfterEveryWrite) {
 TEST_F(VideoListing, ColumnsOfRepeatedNumbersGoAsRunsOnlyWhenShorter) {
     for (int at = 0; at < 12; ++at) add_video("v" + std::to_string(at), "/m/" + std::to_string(at) + ".mp4");
     sql("UPDATE videos SET duration = rowid, rating = CASE WHEN rowid > 10 THEN 3 ELSE 0 END");
-    const Json columns = Json::parse(get_videos(AnswerForm::columns, *state).value().text);
+    const Json columns = Json::parse(get_videos(AnswerForm::columns, *state, host).value().text);
     constexpr int kDuration = 5, kRating = 12, kNeedsExternalPlayer = 20;
     ASSERT_TRUE(columns[kDuration].is_array());
     EXPECT_EQ(columns[kDuration].size(), 12u);
