@@ -4,7 +4,7 @@
 #include "core/leftovers.hpp"
 #include "exchange/library_export.hpp"
 #include "exchange/library_import.hpp"
-#include "library/videos.hpp"
+#include "library/video_rename.hpp"
 
 namespace rk {
 
