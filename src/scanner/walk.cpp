@@ -127,7 +127,9 @@ std::expected<void, int> list_media_files(const std::string& folder, const Media
 }
 
 std::function<void(const std::string&)> log_unreadable_name(LogSink& log) {
-    return [&log](const std::string& shown_path) { log.err("[scan] skipped, its name is not valid UTF-8: " + shown_path); };
+    return [&log](const std::string& shown_path) {
+        log.err("[scan] skipped, its name is not valid UTF-8: " + shown_path);
+    };
 }
 
 }  // namespace rk
