@@ -23,6 +23,7 @@
 
 #include "app/startup.hpp"
 #include "core/data_layout.hpp"
+#include "null_host.hpp"
 
 namespace {
 
@@ -70,7 +71,8 @@ void write_image(const fs::path& path, std::size_t bytes, std::mt19937& random) 
 }
 
 int generate(const fs::path& data) {
-    auto state = rk::open_program_state(data);
+    rk::bench::NullHost host;
+    auto state = rk::open_program_state(data, host.log());
     if (!state) {
         std::cerr << state.error() << '\n';
         return 1;

@@ -24,6 +24,7 @@
 
 #include "app/startup.hpp"
 #include "commands/dispatcher.hpp"
+#include "null_host.hpp"
 #include "scanner/probes.hpp"
 #include "scanner/thumbnails.hpp"
 
@@ -31,13 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-class NullHost final : public rk::AppHost {
-public:
-    void emit(std::string_view, std::string) override {}
-    void set_window_theme(std::string_view) override {}
-    void run_task(std::function<void()> task) override { task(); }
-};
 
 class TempFolder {
 public:
@@ -52,7 +46,7 @@ private:
 };
 
 rk::CommandReply invoke(rk::ProgramState& state, const std::string& command, rk::Json args) {
-    NullHost host;
+    rk::bench::NullHost host;
     rk::CommandReply answer;
     rk::command_dispatcher({command, std::move(args)}, [&](rk::CommandReply reply) { answer = std::move(reply); },
                            &state, host);
@@ -60,7 +54,8 @@ rk::CommandReply invoke(rk::ProgramState& state, const std::string& command, rk:
 }
 
 std::unique_ptr<rk::ProgramState> open_library(const fs::path& folder) {
-    auto state = rk::open_program_state(folder);
+    rk::bench::NullHost host;
+    auto state = rk::open_program_state(folder, host.log());
     if (!state) {
         std::cerr << state.error() << '\n';
         std::exit(1);
@@ -132,7 +127,6 @@ int regenerate(const std::string& ffmpeg, const std::vector<std::string>& clips)
         std::cerr << "a regeneration failed\n";
         return 1;
     }
-    std::cout.clear();
     std::cout << fmt::format("{:.2f} {:.2f}\n", batch, one_by_one);
     return 0;
 }
@@ -188,7 +182,6 @@ int main(int argc, char** argv) {
     const bool quad = mode.ends_with("-quad");
     if (quad) mode.resize(mode.size() - 5);
     if (argc >= 3 && (mode == "probe" || mode == "register" || mode == "regenerate")) {
-        std::cout.setstate(std::ios::failbit);  // the generator's line per clip
         const std::vector<std::string> clips(argv + 3, argv + argc);
         if (mode == "regenerate") return regenerate(argv[2], clips);
         return mode == "probe" ? probe(argv[2], clips, quad) : register_clips(argv[2], clips, quad);

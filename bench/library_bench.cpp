@@ -21,6 +21,7 @@
 
 #include "app/startup.hpp"
 #include "commands/dispatcher.hpp"
+#include "null_host.hpp"
 #include "core/data_layout.hpp"
 #include "core/timestamps.hpp"
 #include "library/video_listing.hpp"
@@ -37,13 +38,6 @@ constexpr int kCategories = 20;
 constexpr int kTagsPerVideo = 3;
 constexpr int kPlaylists = 50;
 constexpr int kPlaylistSize = 1'000;
-
-class NullHost final : public rk::AppHost {
-public:
-    void emit(std::string_view, std::string) override {}
-    void set_window_theme(std::string_view) override {}
-    void run_task(std::function<void()> task) override { task(); }
-};
 
 void must(const rk::DbResult<void>& done) {
     if (!done) {
@@ -154,7 +148,9 @@ int main(int argc, char** argv) {
     }
     const fs::path root = keep ? *keep : fs::temp_directory_path() / fmt::format("rk-library-bench-{}", ::getpid());
     const bool reuse = keep && fs::exists(root / "data" / rk::kDatabaseFileName);
-    auto state = rk::open_program_state(root / "data");
+    // The listing's own console line is dropped while timing.
+    rk::bench::NullHost host;
+    auto state = rk::open_program_state(root / "data", host.log());
     if (!state) {
         std::cerr << state.error() << '\n';
         return 1;
@@ -176,13 +172,8 @@ int main(int argc, char** argv) {
         {"check_missing_paths", {"SELECT id, video_url FROM videos"}},
     };
 
-    NullHost host;
-    // Silence the listing's own output line while timing.
-    std::cout.flush();
-    const int saved_stdout = ::dup(STDOUT_FILENO);
     std::cout << fmt::format("{:<22}{:>14}{:>16}{:>9}{:>14}\n", "command (median ms)", "dispatcher", "step rows",
                              "ratio", "answer bytes");
-    std::cout.flush();
     for (const auto& listing : listings) {
         if (!only.empty() && only != listing.command) continue;
         std::vector<double> command_ms, step_ms;
@@ -195,16 +186,10 @@ int main(int argc, char** argv) {
                 step_ms.push_back(milliseconds(Clock::now() - start));
             }
             rk::CommandReply answer;
-            std::cout.flush();
-            const int null_fd = ::open("/dev/null", O_WRONLY);
-            ::dup2(null_fd, STDOUT_FILENO);
             const auto start = Clock::now();
             rk::command_dispatcher({listing.command, rk::Json::object()},
                                    [&](rk::CommandReply reply) { answer = std::move(reply); }, state->get(), host);
             command_ms.push_back(milliseconds(Clock::now() - start));
-            std::cout.flush();
-            ::dup2(saved_stdout, STDOUT_FILENO);
-            ::close(null_fd);
             if (!answer.ok) {
                 std::cerr << listing.command << ": " << answer.body << '\n';
                 return 1;

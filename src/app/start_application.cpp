@@ -10,7 +10,8 @@ namespace rk {
 int start_application(int argc, char** argv) {
     const auto options = shell::shell_options(argc, argv);
     const auto data_folder = platform::application_data_folder(kAppId);
-    return shell::run_main_window(options, data_folder, [&data_folder] { return open_program_state(data_folder); });
+    return shell::run_main_window(options, data_folder,
+                                  [&data_folder](LogSink& log) { return open_program_state(data_folder, log); });
 }
 
 }  // namespace rk

@@ -18,10 +18,13 @@
 #include "library/card_images.hpp"
 #include "library/custom_thumbnails.hpp"
 #include "library/manual_registration.hpp"
+#include "library/missing_paths.hpp"
 #include "library/playlists.hpp"
 #include "library/relinking.hpp"
 #include "library/tags.hpp"
+#include "library/video_fields.hpp"
 #include "library/video_listing.hpp"
+#include "library/video_rename.hpp"
 #include "library/videos.hpp"
 #include "playback/external_player.hpp"
 #include "scanner/folder_commands.hpp"
@@ -38,10 +41,10 @@ const CommandRow kCommands[] = {
     command<&take_startup_warnings, StateWithoutLibrary>("take_startup_warnings"),
 
     // File system and window
-    command<&open_folder, FilePath<"path">>("open_folder"),
+    command<&open_folder, FilePath<"path">, Host>("open_folder"),
     command<&path_exists, FilePath<"path">>("path_exists"),
     command<&is_executable_file, FilePath<"path">>("is_executable_file"),
-    command<&open_app_data_dir, StateWithoutLibrary>("open_app_data_dir"),
+    command<&open_app_data_dir, StateWithoutLibrary, Host>("open_app_data_dir"),
     command<&get_app_data_free_space, StateWithoutLibrary>("get_app_data_free_space"),
     command<&set_window_theme, Text<"theme">, Host>("set_window_theme", CommandMode::task),
     command<&dialog_open, OptText<"title">, OptFlag<"multiple">, OptFlag<"directory">, OptFileFilterList<"filters">,
@@ -50,14 +53,14 @@ const CommandRow kCommands[] = {
         "dialog_save"),
 
     // Videos
-    command<&get_videos, Form, State>("get_videos"),
+    command<&get_videos, Form, State, Host>("get_videos"),
     command<&check_duplicates, Text<"videoId">, State>("check_duplicates"),
     command<&update_video_rating, Text<"videoId">, Int32<"rating">, State>("update_video_rating"),
     command<&update_video_position, Text<"videoId">, Double<"position">, State>("update_video_position"),
     command<&get_video_position, Text<"videoId">, State>("get_video_position"),
     command<&update_video_metadata, Text<"videoId">, OptText<"artist">, OptText<"album">, State>(
         "update_video_metadata"),
-    command<&rename_video, Text<"videoId">, Text<"newName">, State>("rename_video"),
+    command<&rename_video, Text<"videoId">, Text<"newName">, State, Host>("rename_video"),
     command<&delete_videos, TextList<"videoIds">, State>("delete_videos"),
     off_window(command<&check_missing_paths, State>("check_missing_paths")),
     command<&get_folder_thumbnails, State>("get_folder_thumbnails"),
@@ -112,16 +115,16 @@ const CommandRow kCommands[] = {
             OptText<"thumbnailQuality">, Flag<"hevcSupported">, OptFlag<"needsExternalPlayer">, State, Host>(
         "add_video_files", CommandMode::task),
     command<&validate_ffmpeg_path, FilePath<"path">>("validate_ffmpeg_path", CommandMode::task),
-    off_window(command<&get_unprocessed_files, FilePath<"path">, State>("get_unprocessed_files")),
-    off_window(command<&expand_dropped_paths, FilePathList<"paths">>("expand_dropped_paths")),
-    off_window(command<&list_folder_media_files, Text<"folderPath">>("list_folder_media_files")),
-    off_window(command<&count_unregistered_per_folder, TextList<"folderPaths">, State>(
+    off_window(command<&get_unprocessed_files, FilePath<"path">, State, Host>("get_unprocessed_files")),
+    off_window(command<&expand_dropped_paths, FilePathList<"paths">, Host>("expand_dropped_paths")),
+    off_window(command<&list_folder_media_files, Text<"folderPath">, Host>("list_folder_media_files")),
+    off_window(command<&count_unregistered_per_folder, TextList<"folderPaths">, State, Host>(
         "count_unregistered_per_folder")),
     off_window(command<&refresh_video_metadata, Text<"videoId">, OptToolPath<"ffmpegPath">, State>(
         "refresh_video_metadata")),
     off_window(command<&probe_file_codec, FilePath<"path">, OptToolPath<"ffmpegPath">>("probe_file_codec")),
     off_window(command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
-                       OptText<"thumbnailQuality">, State>("regenerate_thumbnail")),
+                       OptText<"thumbnailQuality">, State, Host>("regenerate_thumbnail")),
     command<&regenerate_thumbnails, TextList<"videoIds">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
             OptText<"thumbnailQuality">, State, Host>("regenerate_thumbnails", CommandMode::task),
 

@@ -1,8 +1,8 @@
 #pragma once
 // What commands need of the running application beyond ProgramState: events
-// to the page, the window's theme and file dialogs, the worker pool for
-// task-mode commands and, in a window driven by WebDriver, its test hooks.
-// The GTK shell and the command-line runner each provide one.
+// to the page, the console, the window's theme and file dialogs, the worker
+// pool for task-mode commands and, in a window driven by WebDriver, its test
+// hooks. The GTK shell and the command-line runner each provide one.
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "core/log_sink.hpp"
 
 namespace rk {
 
@@ -49,6 +51,8 @@ public:
     // Sends an event to the page; `json_payload` is compact JSON text. Any
     // thread. Events are declared in core/events.hpp.
     virtual void emit(std::string_view event, std::string json_payload) = 0;
+    // Where the core's console lines go.
+    virtual LogSink& log() = 0;
     virtual void set_window_theme(std::string_view theme) = 0;
     // Runs `task` on a worker thread; nothing waits for it.
     virtual void run_task(std::function<void()> task) = 0;

@@ -1,9 +1,10 @@
 #pragma once
 // A bounded set of threads for work that waits on child processes (ffprobe,
 // ffmpeg), so that a batch keeps every core busy without starting more
-// children than the machine has cores. GLib's thread pool does the
-// scheduling; this adds futures, a share of the processors for the children
-// of each running job, and a clean end.
+// children than the machine has cores, and for file lookups side by side
+// (the missing-file check). GLib's thread pool does the scheduling; this
+// adds futures, a share of the processors for the children of each running
+// job, and a clean end.
 #include <cstddef>
 #include <functional>
 #include <future>

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 
 #include "core/data_layout.hpp"
 #include "core/paths.hpp"
@@ -180,12 +179,12 @@ bool is_backup_file(const fs::directory_entry& entry) {
     return entry.path().filename().string().starts_with(kBackupPrefix);
 }
 
-DbResult<OpenedLibrary> init_db(const fs::path& data_folder) {
+DbResult<OpenedLibrary> init_db(const fs::path& data_folder, LogSink& log) {
     const fs::path db_path = data_folder / kDatabaseFileName;
     std::vector<std::string> warnings;
     if (needs_backup(db_path)) {
         if (auto backed_up = pre_init_backup(data_folder, db_path); !backed_up) {
-            std::cerr << "[backup] pre-init backup failed: " << backed_up.error() << std::endl;
+            log.err("[backup] pre-init backup failed: " + backed_up.error());
             warnings.push_back(backup_warning(backed_up.error()));
         }
     }

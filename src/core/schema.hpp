@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/database.hpp"
+#include "core/log_sink.hpp"
 
 namespace rk {
 
@@ -18,8 +19,9 @@ struct OpenedLibrary {
 };
 
 // Opens the library in `data_folder`: backs an outdated database up first,
-// creates or completes the schema and records the version.
-DbResult<OpenedLibrary> init_db(const std::filesystem::path& data_folder);
+// creates or completes the schema and records the version. A failed backup
+// is told to `log` and warned of.
+DbResult<OpenedLibrary> init_db(const std::filesystem::path& data_folder, LogSink& log);
 
 enum class BackupPace {
     paced,    // 100 pages per step, 50 ms apart: another connection may write meanwhile

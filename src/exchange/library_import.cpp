@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <future>
-#include <iostream>
 #include <unordered_set>
 
 #include "core/database.hpp"
@@ -153,10 +152,10 @@ std::expected<ImportResult, std::string> import_library(const std::string& input
     return result;
 }
 
-void finish_interrupted_import(ProgramState& state) {
+void finish_interrupted_import(ProgramState& state, LogSink& log) {
     auto db = state.db.lock();
     if (auto finished = finish_image_swaps(*db, state.data_folder); !finished) {
-        std::cerr << "[import] image swap left for the next start: " << finished.error() << std::endl;
+        log.err("[import] image swap left for the next start: " + finished.error());
         return;
     }
     // Every other staging folder is from an import that never committed.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json_writer.hpp"
+#include "core/log_sink.hpp"
 #include "core/program_state.hpp"
 #include "exchange/manifest.hpp"
 
@@ -47,7 +48,7 @@ std::expected<ImportResult, std::string> import_library(const std::string& input
 
 // At start: finishes the image swap of an import whose rows were committed
 // when it was cut short, and removes the staging folders of imports that
-// never committed.
-void finish_interrupted_import(ProgramState& state);
+// never committed. A swap that fails again is told to `log`.
+void finish_interrupted_import(ProgramState& state, LogSink& log);
 
 }  // namespace rk

@@ -8,8 +8,16 @@
 
 namespace rk {
 
-std::expected<void, std::string> open_folder(const std::string& path) {
-    platform::show_item_in_file_manager(path, folder_of_file(path));
+namespace {
+
+platform::FailureLine to_console(AppHost& host) {
+    return [&log = host.log()](const std::string& line) { log.err(line); };
+}
+
+}  // namespace
+
+std::expected<void, std::string> open_folder(const std::string& path, AppHost& host) {
+    platform::show_item_in_file_manager(path, folder_of_file(path), to_console(host));
     return {};
 }
 
@@ -23,10 +31,10 @@ bool is_executable_file(const std::string& path) {
     return !ec && fs::is_regular_file(status) && (status.permissions() & any_execute) != fs::perms::none;
 }
 
-std::expected<void, std::string> open_app_data_dir(ProgramState& state) {
+std::expected<void, std::string> open_app_data_dir(ProgramState& state, AppHost& host) {
     if (const auto failed = create_folders(state.data_folder))
         return std::unexpected("create_dir_all failed: " + os_error_text(failed));
-    return platform::open_folder_in_file_manager(state.data_folder);
+    return platform::open_folder_in_file_manager(state.data_folder, to_console(host));
 }
 
 std::expected<std::uint64_t, std::string> get_app_data_free_space(ProgramState& state) {

@@ -1,9 +1,10 @@
 #include "library/video_listing.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <iostream>
 #include <optional>
 #include <string_view>
 
@@ -349,11 +350,11 @@ DbResult<const std::string*> current_listing(Database& db, std::optional<CachedL
 
 }  // namespace
 
-DbResult<JsonText> get_videos(AnswerForm form, ProgramState& state) {
+DbResult<JsonText> get_videos(AnswerForm form, ProgramState& state, AppHost& host) {
     auto db = state.db.lock();
     auto listing = current_listing(*db, state.listing, form);
     if (!listing) return std::unexpected(listing.error());
-    std::cout << "Backend: Found " << state.listing->count << " videos in database" << std::endl;
+    host.log().out(fmt::format("Backend: Found {} videos in database", state.listing->count));
     return JsonText{**listing};
 }
 

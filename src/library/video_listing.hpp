@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/app_host.hpp"
 #include "core/database.hpp"
 #include "core/json_writer.hpp"
 #include "core/program_state.hpp"
@@ -20,8 +21,9 @@ namespace rk {
 // The whole library as a JSON array of `Video`, newest first, written as it
 // is read: 100,000 records are never held as records at once. In the columns
 // form the same records in the page's compact columns. Each form's text is
-// kept and answered again until the library is written.
-DbResult<JsonText> get_videos(AnswerForm form, ProgramState& state);
+// kept and answered again until the library is written. Each call tells the
+// console how many records there are.
+DbResult<JsonText> get_videos(AnswerForm form, ProgramState& state, AppHost& host);
 
 // Builds the listing in the page's form ahead of its first call, so that the
 // call finds it ready; does nothing when the kept one is still current.

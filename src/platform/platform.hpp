@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,15 +118,20 @@ constexpr std::size_t large_buffer_size(std::size_t bytes) {
 // none where the system cannot tell.
 std::vector<unsigned> usable_processors();
 
+// Takes the console line of a failure that no answer carries; called on the
+// main loop when a reply comes back failed.
+using FailureLine = std::function<void(const std::string& line)>;
+
 // Shows `path` selected in the file manager (org.freedesktop.FileManager1
 // ShowItems over D-Bus); when that cannot be done, opens `folder`, the one
 // that holds it, with the default handler. The file itself is never opened.
-// Failures are not reported: the request is sent and left to the desktop.
-void show_item_in_file_manager(const std::string& path, const std::string& folder);
+// Failures are not answered, only told to `tell`: the request is sent and
+// left to the desktop.
+void show_item_in_file_manager(const std::string& path, const std::string& folder, FailureLine tell);
 
 // Opens `folder` in the file manager (FileManager1 ShowFolders), falling
 // back to the default handler for the folder. The error is the text of the
-// failure when neither could be asked.
-std::expected<void, std::string> open_folder_in_file_manager(const std::filesystem::path& folder);
+// failure when neither could be asked; a failed request is told to `tell`.
+std::expected<void, std::string> open_folder_in_file_manager(const std::filesystem::path& folder, FailureLine tell);
 
 }  // namespace rk::platform

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 
 #include "platform/platform.hpp"
@@ -68,28 +67,40 @@ std::expected<void, std::string> open_with_default_handler(const std::string& fo
     return {};
 }
 
+// One request to the file manager: the folder it falls back to, and where
+// its failures are told.
+struct FileManagerRequest {
+    std::string fallback_uri;  // empty: nothing to fall back to
+    FailureLine tell;
+
+    void fail(const std::string& error) const { tell("[file manager] " + error); }
+
+    void fall_back() const {
+        if (fallback_uri.empty()) return;
+        if (auto opened = open_with_default_handler(fallback_uri); !opened) fail(opened.error());
+    }
+};
+
 void on_file_manager_reply(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<std::string> fallback_uri(static_cast<std::string*>(data));
+    std::unique_ptr<FileManagerRequest> request(static_cast<FileManagerRequest*>(data));
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     if (reply != nullptr) {
         g_variant_unref(reply);
         return;
     }
-    std::cerr << "[file manager] " << take_error(error) << '\n';
-    if (fallback_uri->empty()) return;
-    if (auto opened = open_with_default_handler(*fallback_uri); !opened)
-        std::cerr << "[file manager] " << opened.error() << '\n';
+    request->fail(take_error(error));
+    request->fall_back();
 }
 
 // Sends one FileManager1 request (`method` with one URI) and returns at once:
 // the reply, or the fallback when it fails, is handled on the main loop.
 // False when there is no session bus to send it on.
-bool ask_file_manager(const char* method, const std::string& uri, std::string fallback_uri) {
+bool ask_file_manager(const char* method, const std::string& uri, const FileManagerRequest& request) {
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (bus == nullptr) {
-        std::cerr << "[file manager] " << take_error(error) << '\n';
+        request.fail(take_error(error));
         return false;
     }
     GVariantBuilder uris;
@@ -97,7 +108,7 @@ bool ask_file_manager(const char* method, const std::string& uri, std::string fa
     g_variant_builder_add(&uris, "s", uri.c_str());
     g_dbus_connection_call(bus, kFileManagerName, kFileManagerPath, kFileManagerName, method,
                            g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                           on_file_manager_reply, new std::string(std::move(fallback_uri)));
+                           on_file_manager_reply, new FileManagerRequest(request));
     g_object_unref(bus);
     return true;
 }
@@ -275,21 +286,18 @@ std::vector<unsigned> usable_processors() {
     return processors;
 }
 
-void show_item_in_file_manager(const std::string& path, const std::string& folder) {
+void show_item_in_file_manager(const std::string& path, const std::string& folder, FailureLine tell) {
     auto uri = file_uri(path);
     if (!uri) return;
-    std::string folder_uri;
-    if (!folder.empty() && is_folder(folder)) folder_uri = file_uri(folder).value_or("");
-    if (ask_file_manager("ShowItems", *uri, folder_uri)) return;
-    if (folder_uri.empty()) return;
-    if (auto opened = open_with_default_handler(folder_uri); !opened)
-        std::cerr << "[file manager] " << opened.error() << '\n';
+    FileManagerRequest request{{}, std::move(tell)};
+    if (!folder.empty() && is_folder(folder)) request.fallback_uri = file_uri(folder).value_or("");
+    if (!ask_file_manager("ShowItems", *uri, request)) request.fall_back();
 }
 
-std::expected<void, std::string> open_folder_in_file_manager(const std::filesystem::path& folder) {
+std::expected<void, std::string> open_folder_in_file_manager(const std::filesystem::path& folder, FailureLine tell) {
     auto uri = file_uri(folder);
     if (!uri) return std::unexpected(uri.error());
-    if (ask_file_manager("ShowFolders", *uri, *uri)) return {};
+    if (ask_file_manager("ShowFolders", *uri, {*uri, std::move(tell)})) return {};
     return open_with_default_handler(*uri);
 }
 

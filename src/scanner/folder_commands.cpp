@@ -1,6 +1,5 @@
 #include "scanner/folder_commands.hpp"
 
-#include <iostream>
 #include <unordered_set>
 
 #include "core/database.hpp"
@@ -38,7 +37,7 @@ void write_json(JsonWriter& out, const DroppedPaths& dropped) {
     out.end_array().end_object();
 }
 
-DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths) {
+DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths, AppHost& host) {
     DroppedPaths dropped;
     PathSet seen;
     const auto keep = [&](std::vector<std::string>& list, const std::string& path) {
@@ -48,7 +47,7 @@ DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths) {
     // UTF-8 is told on the log, like the other walks'.
     const MediaVisitor visitor{
         [&](const std::string& path, std::string_view) { keep(dropped.supported, path); },
-        log_unreadable_name(),
+        log_unreadable_name(host.log()),
     };
     for (const auto& path : paths) {
         const auto status = platform::file_status(path);
@@ -63,18 +62,19 @@ DroppedPaths expand_dropped_paths(const std::vector<std::string>& paths) {
     return dropped;
 }
 
-std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path) {
+std::expected<std::vector<std::string>, std::string> list_folder_media_files(const std::string& folder_path,
+                                                                             AppHost& host) {
     const std::string folder = path_from_text(folder_path);
     if (!platform::is_folder(folder)) return std::unexpected("フォルダが見つかりません: " + folder_path);
     std::vector<std::string> files;
     auto listed = list_media_files(
-        folder, {[&](const std::string& path, std::string_view) { files.push_back(path); }, log_unreadable_name()});
+        folder, {[&](const std::string& path, std::string_view) { files.push_back(path); }, log_unreadable_name(host.log())});
     if (!listed) return std::unexpected(os_error_text(listed.error()));
     return files;
 }
 
 std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregistered_per_folder(
-    const std::vector<std::string>& folder_paths, ProgramState& state) {
+    const std::vector<std::string>& folder_paths, ProgramState& state, AppHost& host) {
     auto stored = read_stored_paths(state);
     if (!stored) return std::unexpected(stored.error());
     std::map<std::string, std::uint32_t> counts;
@@ -82,20 +82,21 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregiste
         std::uint32_t count = 0;
         (void)list_media_files(path_from_text(folder),
                                {[&](const std::string& path, std::string_view) { count += !stored->contains(path); },
-                                log_unreadable_name()});
+                                log_unreadable_name(host.log())});
         counts[folder] = count;
     }
     return counts;
 }
 
-std::vector<std::string> get_unprocessed_files(const std::string& path, ProgramState& state) {
+std::vector<std::string> get_unprocessed_files(const std::string& path, ProgramState& state,
+                                               AppHost& host) {
     // A path the library cannot be asked about counts as not stored.
     const PathSet stored = read_stored_paths(state).value_or(PathSet{});
     std::vector<std::string> files;
     walk_media_files(path, {[&](const std::string& found, std::string_view) {
                                 if (!stored.contains(found)) files.push_back(found);
                             },
-                            log_unreadable_name()});
+                            log_unreadable_name(host.log())});
     return files;
 }
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <iostream>
 #include <unordered_set>
 
 #include "core/database.hpp"
@@ -40,7 +39,7 @@ struct RegistrationPolicy {
     bool keep_thumbnail = false;
     // Each file's steps are told on the console (the folder scan).
     bool narrate = false;
-    // How a failed thumbnail's line on stderr begins.
+    // How a failed thumbnail's line on the console's standard error begins.
     std::string_view thumbnail_failure;
 };
 
@@ -207,7 +206,7 @@ struct BatchLists {
 class RegistrationBatch {
 public:
     RegistrationBatch(Database& db, AppHost& host, FilesAhead& ahead, std::size_t count)
-        : statements_(db), ahead_(ahead), progress_{host, count} {}
+        : statements_(db), ahead_(ahead), progress_{host, count}, log_(host.log()) {}
 
     // Starts the tool runs of file `index` now when its turn will register
     // it; a path given twice starts once (its second turn finds the first
@@ -240,9 +239,9 @@ public:
             if (policy.leave_out_hevc) return {};
         }
         if (policy.narrate) {
-            std::cout << fmt::format("Processing {}: {}\n", kind, title);
+            log_.out(fmt::format("Processing {}: {}", kind, title));
             if (!facts->duration)
-                std::cerr << fmt::format("Error getting duration for {}: {}\n", title, facts->duration.error());
+                log_.err(fmt::format("Error getting duration for {}: {}", title, facts->duration.error()));
         }
         if (is_video) progress_.emit(index + 1, title, kThumbnail);
         const NewRecord& record = facts->record;
@@ -262,7 +261,6 @@ public:
         // cut short leaves none without a row. A failed insert leaves it in
         // place all the same, as a run made before the insert would.
         if (facts->thumbnail) settle_thumbnail(title, *facts);
-        if (policy.narrate) std::cout << std::flush;
         if (!inserted) return std::unexpected(inserted.error());
         lists.added.push_back(record.id);
         return {};
@@ -275,22 +273,22 @@ private:
     // listed.
     void settle_thumbnail(const std::string& title, const Gathered& facts) {
         const ToolPlan& plan = ahead_.plan();
-        if (plan.policy.narrate) std::cout << fmt::format("Generating thumbnail for: {}\n", title) << std::flush;
-        say_thumbnail_generation(plan.use_quad, plan.settings);
+        if (plan.policy.narrate) log_.out(fmt::format("Generating thumbnail for: {}", title));
+        say_thumbnail_generation(log_, plan.use_quad, plan.settings);
         const auto placed = place_thumbnail(*facts.thumbnail);
         if (placed) {
             if (plan.policy.narrate)
-                std::cout << fmt::format("Thumbnail generated successfully at {}\n",
-                                         json_quote(facts.record.thumbnail_url));
+                log_.out(fmt::format("Thumbnail generated successfully at {}", json_quote(facts.record.thumbnail_url)));
             return;
         }
-        std::cerr << fmt::format("{} for {}: {}\n", plan.policy.thumbnail_failure, title, placed.error());
+        log_.err(fmt::format("{} for {}: {}", plan.policy.thumbnail_failure, title, placed.error()));
         lists.failed_thumbnails.push_back(title);
     }
 
     BatchStatements statements_;
     FilesAhead& ahead_;
     const Progress progress_;
+    LogSink& log_;
     std::unordered_set<std::string> started_;
 };
 
@@ -351,7 +349,7 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
     };
     std::vector<Found> found;
     walk_media_files(path, {[&](const std::string& file, std::string_view kind) { found.push_back({file, kind}); },
-                            log_unreadable_name()});
+                            log_unreadable_name(host.log())});
 
     FilesAhead ahead(found.size(), std::move(plan), host.closing());
     auto db = state.db.lock();

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <iostream>
 #include <unordered_set>
 
 #include "core/database.hpp"
@@ -18,10 +17,17 @@ namespace rk {
 
 namespace {
 
-void say(std::string_view line) { std::cout << line << '\n' << std::flush; }
+// How the thumbnails of one call are made, and where their lines go.
+struct Making {
+    bool use_quad;
+    const std::optional<std::string>& ffmpeg_path;
+    ThumbnailSettings settings;
+    LogSink& log;
+};
 
-void say_start(const std::string& video_id, bool use_quad) {
-    say(fmt::format("Regenerating thumbnail for video_id: {}, use_quad (forced): {}", video_id, use_quad));
+void say_start(const Making& making, const std::string& video_id) {
+    making.log.out(
+        fmt::format("Regenerating thumbnail for video_id: {}, use_quad (forced): {}", video_id, making.use_quad));
 }
 
 // A record whose thumbnail can be made: its media file as stored, and the
@@ -67,31 +73,31 @@ struct Findings {
     void drop() const { drop_thumbnail(made); }
 };
 
-Findings run_tools(const Target& target, bool use_quad, const std::optional<std::string>& ffmpeg_path,
-                   const ThumbnailSettings& settings) {
+Findings run_tools(const Target& target, const Making& making) {
     Findings found;
-    if (auto probed = get_duration(target.path, ffmpeg_path); probed && *probed > 0) found.duration = *probed;
+    if (auto probed = get_duration(target.path, making.ffmpeg_path); probed && *probed > 0) found.duration = *probed;
     if (target.media_type != kAudioKind) {
-        if (auto probed = get_resolution(target.path, ffmpeg_path); probed && !probed->empty())
+        if (auto probed = get_resolution(target.path, making.ffmpeg_path); probed && !probed->empty())
             found.resolution = std::move(*probed);
     }
     found.made = stage_thumbnail_with_mode(target.path, target.thumbnail.string(),
-                                          found.duration.value_or(target.duration), use_quad, ffmpeg_path, settings);
+                                          found.duration.value_or(target.duration), making.use_quad,
+                                          making.ffmpeg_path, making.settings);
     return found;
 }
 
 // Stores what the runs found and prints the record's lines; a probed value
 // is kept even when the thumbnail failed.
 std::expected<std::string, std::string> settle(Database& db, const Target& target, const Findings& found,
-                                               bool use_quad, const ThumbnailSettings& settings) {
+                                               const Making& making) {
     if (found.duration)
         (void)db.execute("UPDATE videos SET duration = ?1 WHERE id = ?2", *found.duration, target.video_id);
     if (found.resolution)
         (void)db.execute("UPDATE videos SET resolution = ?1 WHERE id = ?2", *found.resolution, target.video_id);
-    say(fmt::format("Calling scanner::generate_thumbnail_with_mode with use_quad: {}...", use_quad));
-    say_thumbnail_generation(use_quad, settings);
+    making.log.out(fmt::format("Calling scanner::generate_thumbnail_with_mode with use_quad: {}...", making.use_quad));
+    say_thumbnail_generation(making.log, making.use_quad, making.settings);
     if (auto placed = place_thumbnail(found.made); !placed) return std::unexpected(placed.error());
-    say("Thumbnail generated successfully.");
+    making.log.out("Thumbnail generated successfully.");
 
     std::string text = path_text(target.thumbnail);
     auto updated = db.execute("UPDATE videos SET thumbnail_url = ?1, custom_thumbnail = 0 WHERE id = ?2", text,
@@ -129,16 +135,16 @@ std::optional<std::string> error_of(const RegenerationOutcome& outcome) {
 std::expected<std::string, std::string> regenerate_thumbnail(const std::string& video_id, bool use_quad,
                                                              const std::optional<std::string>& ffmpeg_path,
                                                              const std::optional<std::string>& thumbnail_quality,
-                                                             ProgramState& state) {
+                                                             ProgramState& state, AppHost& host) {
     // Without ffmpeg nothing could be made; answering success would tell the
     // page a thumbnail exists.
     if (!ffmpeg_path) return std::unexpected(std::string(kFfmpegPathRequired));
-    say_start(video_id, use_quad);
+    const Making making{use_quad, ffmpeg_path, thumbnail_settings_for_quality(thumbnail_quality), host.log()};
+    say_start(making, video_id);
     auto db = state.db.lock();
     auto target = read_target(*db, video_id, state.data_folder);
     if (!target) return std::unexpected(target.error());
-    const auto settings = thumbnail_settings_for_quality(thumbnail_quality);
-    return settle(*db, *target, run_tools(*target, use_quad, ffmpeg_path, settings), use_quad, settings);
+    return settle(*db, *target, run_tools(*target, making), making);
 }
 
 // The answer's items and the event's payloads are one form.
@@ -165,7 +171,7 @@ std::vector<RegenerationOutcome> regenerate_thumbnails(const std::vector<std::st
         for (const auto& video_id : video_ids) answer(video_id, std::unexpected(std::string(kFfmpegPathRequired)));
         return outcomes;
     }
-    const auto settings = thumbnail_settings_for_quality(thumbnail_quality);
+    const Making making{use_quad, ffmpeg_path, thumbnail_settings_for_quality(thumbnail_quality), host.log()};
 
     // The tools of later records run ahead on what was read at the start,
     // outside the library lock; each record's turn then holds the lock as its
@@ -175,13 +181,11 @@ std::vector<RegenerationOutcome> regenerate_thumbnails(const std::vector<std::st
     read_targets_once(video_ids, targets, state);
     for (std::size_t i = 0; i < video_ids.size(); ++i) {
         if (targets[i] && *targets[i])
-            ahead.start(i, [target = **targets[i], use_quad, &ffmpeg_path, settings] {
-                return run_tools(target, use_quad, ffmpeg_path, settings);
-            });
+            ahead.start(i, [target = **targets[i], &making] { return run_tools(target, making); });
     }
 
     for (std::size_t i = 0; i < video_ids.size(); ++i) {
-        say_start(video_ids[i], use_quad);
+        say_start(making, video_ids[i]);
         std::optional<Findings> found;
         if (ahead.started(i)) found = ahead.take(i);
         auto settled = [&]() -> std::expected<std::string, std::string> {
@@ -195,10 +199,10 @@ std::vector<RegenerationOutcome> regenerate_thumbnails(const std::vector<std::st
             // again from what it is now; none was found once the host closes.
             if (!found || !same_media(*target, **targets[i])) {
                 if (found) found->drop();
-                found = ahead.run_now([&] { return run_tools(*target, use_quad, ffmpeg_path, settings); });
+                found = ahead.run_now([&] { return run_tools(*target, making); });
                 if (!found) return std::unexpected(std::string(kClosingMessage));
             }
-            return settle(*db, *target, *found, use_quad, settings);
+            return settle(*db, *target, *found, making);
         }();
         answer(video_ids[i], std::move(settled));
     }

@@ -15,11 +15,11 @@ namespace rk {
 
 // Makes the record's thumbnail again (replacing a custom one), storing the
 // durations and resolutions the probes find on the way; answers the
-// thumbnail's path text.
+// thumbnail's path text. Its steps are told to the host's console.
 std::expected<std::string, std::string> regenerate_thumbnail(const std::string& video_id, bool use_quad,
                                                              const std::optional<std::string>& ffmpeg_path,
                                                              const std::optional<std::string>& thumbnail_quality,
-                                                             ProgramState& state);
+                                                             ProgramState& state, AppHost& host);
 
 // What regenerate_thumbnail answered for one record of a batch: its path
 // text, or its rejection's message.

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <random>
 #include <system_error>
 
@@ -215,10 +214,9 @@ std::vector<std::string> quad_seek_times(const std::vector<double>& keyframes, s
 
 }  // namespace thumbnail_args
 
-void say_thumbnail_generation(bool use_quad, const ThumbnailSettings& settings) {
-    std::cout << fmt::format("Thumbnail generation: use_quad = {}, size = {}x{}, q = {}\n", use_quad,
-                             settings.width, settings.height, settings.quality)
-              << std::flush;
+void say_thumbnail_generation(LogSink& log, bool use_quad, const ThumbnailSettings& settings) {
+    log.out(fmt::format("Thumbnail generation: use_quad = {}, size = {}x{}, q = {}", use_quad, settings.width,
+                        settings.height, settings.quality));
 }
 
 StagedThumbnailResult stage_thumbnail_with_mode(const std::string& input, const std::string& output,

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/log_sink.hpp"
+
 namespace rk {
 
 struct ThumbnailSettings {
@@ -42,9 +44,9 @@ std::filesystem::path thumbnail_file(const std::filesystem::path& data_folder, s
 // is the system's text alone.
 std::expected<void, std::string> ensure_thumbnails_folder(const std::filesystem::path& data_folder);
 
-// The diagnostic line each thumbnail prints on standard output, on its
+// The diagnostic line each thumbnail tells `log`'s standard output, on its
 // turn: batches make thumbnails side by side, so the making is silent.
-void say_thumbnail_generation(bool use_quad, const ThumbnailSettings& settings);
+void say_thumbnail_generation(LogSink& log, bool use_quad, const ThumbnailSettings& settings);
 
 // Makes the thumbnail of `input` at `output`: one frame at 0 s, or with
 // `use_quad` a 2x2 grid of frames near 20/45/70/90 % (one frame for clips

@@ -3,7 +3,6 @@
 #include <dirent.h>
 
 #include <cerrno>
-#include <iostream>
 #include <memory>
 
 #include "core/utf8.hpp"
@@ -127,9 +126,9 @@ std::expected<void, int> list_media_files(const std::string& folder, const Media
     return {};
 }
 
-std::function<void(const std::string&)> log_unreadable_name() {
-    return [](const std::string& shown_path) {
-        std::cerr << "[scan] skipped, its name is not valid UTF-8: " << shown_path << '\n';
+std::function<void(const std::string&)> log_unreadable_name(LogSink& log) {
+    return [&log](const std::string& shown_path) {
+        log.err("[scan] skipped, its name is not valid UTF-8: " + shown_path);
     };
 }
 

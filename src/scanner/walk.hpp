@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/log_sink.hpp"
+
 namespace rk {
 
 // `folder` as given joined with `name`: one "/" between them, none added
@@ -41,7 +43,7 @@ void walk_media_files(const std::string& start, const MediaVisitor& visitor);
 std::expected<void, int> list_media_files(const std::string& folder, const MediaVisitor& visitor);
 
 // The visitor of walks that can only skip an unreadable name: one line on
-// standard error for each.
-std::function<void(const std::string&)> log_unreadable_name();
+// `log`'s standard error for each.
+std::function<void(const std::string&)> log_unreadable_name(LogSink& log);
 
 }  // namespace rk

@@ -1,8 +1,9 @@
 #pragma once
-// The running window as commands see it: events into the page, the window
-// theme, native file dialogs, the page's alerts and confirmations, the worker
-// pool for task-mode commands and, under --automation, the test hooks. Every
-// GTK and WebKit call it makes runs on the main thread.
+// The running window as commands see it: events into the page, the console
+// (the process's standard streams), the window theme, native file dialogs,
+// the page's alerts and confirmations, the worker pool for task-mode commands
+// and, under --automation, the test hooks. Every GTK and WebKit call it makes
+// runs on the main thread.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -31,6 +32,7 @@ public:
     ShellHost& operator=(const ShellHost&) = delete;
 
     void emit(std::string_view event, std::string json_payload) override;
+    LogSink& log() override { return console_; }
     void set_window_theme(std::string_view theme) override;
     void run_task(std::function<void()> task) override;
     std::stop_token closing() const override { return closing_.get_token(); }
@@ -51,6 +53,7 @@ private:
     }
     std::vector<ShownScriptDialog> take_shown_script_dialogs() override { return script_dialogs_.take_shown(); }
 
+    StandardStreams console_;
     WebKitWebView* view_;
     GtkWindow* window_;
     const bool automation_;

@@ -195,7 +195,7 @@ void activate(GtkApplication* app, gpointer data) {
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(GTK_WIDGET(view));
 
-    auto state = main.setup_hook();
+    auto state = main.setup_hook(main.host->log());
     if (!state) return fail_start(G_APPLICATION(app), main, state.error());
     main.state = std::move(*state);
     main.bridge->set_state(main.state.get());

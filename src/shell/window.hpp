@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/log_sink.hpp"
 #include "core/program_state.hpp"
 
 namespace rk::shell {
@@ -19,8 +20,9 @@ struct ShellOptions {
 // Reads --automation; REELKEEP_DEVTOOLS=1 in the environment turns devtools on.
 ShellOptions shell_options(int argc, char** argv);
 
-// Opens the library once the window exists; the error is the fatal message.
-using StartupHook = std::function<std::expected<std::unique_ptr<ProgramState>, std::string>()>;
+// Opens the library once the window exists, telling its start-up lines to
+// the window's console; the error is the fatal message.
+using StartupHook = std::function<std::expected<std::unique_ptr<ProgramState>, std::string>(LogSink&)>;
 
 // Creates the window with its web view on the page, runs `setup_hook`, then
 // serves until the window closes. Gives the process exit status.

@@ -159,6 +159,7 @@ public:
         for (auto& worker : workers_) worker.join();
     }
     void emit(std::string_view, std::string) override {}
+    LogSink& log() override { return console_; }
     void set_window_theme(std::string_view) override {}
     void run_task(std::function<void()> task) override { workers_.emplace_back(std::move(task)); }
     void run_on_main_thread(std::function<void()> work) override {
@@ -179,6 +180,7 @@ public:
     }
 
 private:
+    test::RecordedLog console_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable posted_;

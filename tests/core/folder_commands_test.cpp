@@ -88,12 +88,12 @@ TEST_F(FolderCommands, NamesThatAreNotUtf8AreNeverRegisteredUnderAnotherText) {
     write_file(root() / "bad\xfe.mp4");
     write_file(root() / "bad\xfd.txt");
     write_file(root() / "dir\xff/inside.mp4");
-    testing::internal::CaptureStderr();
+    (void)host.console.take_err();
     // Walked entries are never listed as unsupported: that list holds given paths only.
     const Json dropped = invoke_ok("expand_dropped_paths", Json{{"paths", Paths{root().string(), root().string()}}}.dump());
     const Paths unprocessed = invoke_ok("get_unprocessed_files", Json{{"path", root().string()}}.dump()).get<Paths>();
     const Json counts = invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", Paths{root().string()}}}.dump());
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = host.console.take_err();
     EXPECT_EQ(dropped["unsupported"], Json::array());
     EXPECT_EQ(dropped["supported"].size(), 6u);
     EXPECT_EQ(unprocessed.size(), 6u);  // the readable media files only

@@ -49,7 +49,7 @@ protected:
     fs::path fresh_library(int n) {
         const fs::path data = outside.path() / ("run-" + std::to_string(n));
         state.reset();
-        auto opened = open_program_state(data);
+        auto opened = open_program_state(data, host.console);
         EXPECT_TRUE(opened.has_value());
         state = std::move(*opened);
         fs::create_directories(data / kThumbnailFolder);
@@ -60,7 +60,7 @@ protected:
     // Opens the library again, as the next start does.
     void restart(const fs::path& data) {
         state.reset();
-        auto opened = open_program_state(data);
+        auto opened = open_program_state(data, host.console);
         ASSERT_TRUE(opened.has_value()) << opened.error();
         state = std::move(*opened);
         EXPECT_EQ(column("PRAGMA integrity_check"), "ok");

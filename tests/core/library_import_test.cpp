@@ -92,7 +92,7 @@ protected:
 TEST_F(LibraryImportTest, ExportedLibraryComesBackInAnotherDataFolderWithPathsRewritten) {
     // The library exported from another installation.
     test::TempDir source_dir;
-    auto opened = open_program_state(source_dir.path());
+    auto opened = open_program_state(source_dir.path(), host.console);
     ASSERT_TRUE(opened.has_value());
     ProgramState& source = **opened;
     const std::string from = source_dir.path().string();

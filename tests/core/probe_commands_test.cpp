@@ -54,10 +54,9 @@ TEST_F(ProbeCommands, RegenerateReplacesTheImageAndStoresWhatTheProbesFound) {
     tools.answer("duration.out", "95.2\n");
     tools.answer("resolution.out", "1920x1080\n");
     tools.answer("keyframes.out", "10,K\n30,K\n50,K\n70,K\n");
-    testing::internal::CaptureStdout();
     const std::string thumbnail = (thumbnails() / "v.webp").string();
     EXPECT_EQ(invoke("regenerate_thumbnail", args("v", true)), "OK " + Json(thumbnail).dump());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(host.console.take_out(),
               "Regenerating thumbnail for video_id: v, use_quad (forced): true\n"
               "Calling scanner::generate_thumbnail_with_mode with use_quad: true...\n"
               "Thumbnail generation: use_quad = true, size = 480x272, q = 70\n"
@@ -129,13 +128,12 @@ TEST_F(ProbeCommands, ABatchSettlesEachRecordAsItsOwnCommandWould) {
     tools.answer("c.mp4.ffmpeg.code", "1");
     const std::vector<std::string> ids{"a", "none", "song", "b", "a", "../escape", "c", "d"};
 
-    testing::internal::CaptureStdout();
     std::vector<std::string> answers;
     for (const auto& id : ids) {
         const auto single = Json{{"videoId", id}, {"useQuadThumbnail", true}, {"ffmpegPath", tools.ffmpeg_path()}};
         answers.push_back(invoke("regenerate_thumbnail", single.dump()));
     }
-    const std::string lines = testing::internal::GetCapturedStdout();
+    const std::string lines = host.console.take_out();
     const std::string rows = column("SELECT id || '|' || duration || '|' || resolution || '|' || thumbnail_url || '|' || "
                                    "custom_thumbnail FROM videos ORDER BY id");
     const std::string files = names_in(thumbnails());
@@ -146,10 +144,9 @@ TEST_F(ProbeCommands, ABatchSettlesEachRecordAsItsOwnCommandWould) {
     // Runs that end in the reverse order of their start.
     for (const char* name : {"a", "b", "c", "d"})
         tools.answer(std::string(name) + ".mp4.ffmpeg.sh", test::slow_run(0.1 * ('e' - name[0])));
-    testing::internal::CaptureStdout();
     const Json batch = {{"videoIds", ids}, {"useQuadThumbnail", true}, {"ffmpegPath", tools.ffmpeg_path()}};
     const Json outcomes = invoke_ok("regenerate_thumbnails", batch.dump());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), lines);
+    EXPECT_EQ(host.console.take_out(), lines);
     ASSERT_EQ(outcomes.size(), ids.size());
     ASSERT_EQ(host.events.size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -143,9 +143,8 @@ TEST_F(Registration, FailedToolsNeverEndTheBatch) {
     tools.answer("ffmpeg.err", "cannot decode\n");
     tools.answer("duration.code", "1");
     tools.answer("resolution.code", "1");
-    testing::internal::CaptureStderr();
     const Json lists = add({video, other}, {{"thumbnailQuality", "HIGH"}});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(host.console.take_err(),
               "Thumbnail error for V: FFmpeg error: cannot decode\n\nThumbnail error for O: FFmpeg error: cannot "
               "decode\n\n");
     EXPECT_EQ(lists[0].size(), 2u);
@@ -180,11 +179,9 @@ TEST_F(Registration, EachCommandTellsOfAFailingFileInItsOwnWords) {
     };
     for (const auto& c : cases) {
         sql("DELETE FROM videos");
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
         const Json lists = c.run();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.command;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.command;
+        EXPECT_EQ(host.console.take_out(), c.out) << c.command;
+        EXPECT_EQ(host.console.take_err(), c.err) << c.command;
         EXPECT_EQ(lists[0].size(), 1u) << c.command;
         EXPECT_EQ(row_of(video, "duration || '|' || needs_external_player || '|' || rating"), "0|0|0") << c.command;
     }
@@ -308,9 +305,9 @@ TEST_F(Registration, ScanDirectoryOfOneFileOrNothing) {
     EXPECT_EQ(scan((media() / "plain.txt").string()), Json::parse("[[],[],[],[]]"));
     EXPECT_EQ(scan((media() / "nowhere").string()), Json::parse("[[],[],[],[]]"));
     write_file(media() / "odd\xff.mp4");
-    testing::internal::CaptureStderr();
+    (void)host.console.take_err();
     EXPECT_EQ(scan(media().string())[0], Json::array());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("not valid UTF-8"), std::string::npos);
+    EXPECT_EQ(host.console.take_err(), "[scan] skipped, its name is not valid UTF-8: " + (media() / "odd\xEF\xBF\xBD.mp4").string() + "\n");
 }
 
 // Runs that end in the reverse order of their start: a batch that ran its
@@ -334,9 +331,8 @@ TEST_F(Registration, FilesRunSideBySideYetKeepTheirOrder) {
     paths.insert(paths.begin() + 4, old);
     paths.insert(paths.begin() + 6, (media() / "gone.mp4").string());
     paths.push_back(file("notes.txt"));
-    testing::internal::CaptureStderr();
     const Json lists = add(paths, {{"hevcSupported", false}});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Thumbnail error for d: FFmpeg error: \n");
+    EXPECT_EQ(host.console.take_err(), "Thumbnail error for d: FFmpeg error: \n");
     EXPECT_EQ(progress(),
               (std::vector<std::string>{"1/11 a adding", "1/11 a thumbnail", "2/11 song adding", "3/11 b adding",
                                         "3/11 b thumbnail", "4/11 a adding", "5/11 old adding", "6/11 c adding",
@@ -488,9 +484,8 @@ TEST_F(Registration, ScanDirectoryRunsSideBySideYetKeepsWalkOrder) {
         file(std::string("walk/") + name);
         tools.answer(std::string(name) + ".ffmpeg.sh", fmt::format("sleep 0.{}", 'f' - name[0]));
     }
-    testing::internal::CaptureStdout();
     scan((media() / "walk").string());
-    const std::string lines = testing::internal::GetCapturedStdout();
+    const std::string lines = host.console.take_out();
     const auto events = progress();
     ASSERT_EQ(events.size(), 10u);
     std::string walked, expected_lines;

@@ -18,6 +18,7 @@ namespace rk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RecordedLog;
 using test::TempDir;
 
 std::vector<std::string> column_names(Database& db, const std::string& table) {
@@ -61,7 +62,8 @@ std::vector<std::string> backups_in(const fs::path& folder) {
 
 TEST(InitDb, NewFolderGetsTheWholeSchemaAndOneVersionRow) {
     TempDir dir;
-    auto opened = init_db(dir.path());
+    RecordedLog log;
+    auto opened = init_db(dir.path(), log);
     ASSERT_TRUE(opened.has_value()) << opened.error().message;
     EXPECT_TRUE(opened->warnings.empty());
     EXPECT_EQ(schema_objects(opened->db, "table"),
@@ -87,8 +89,9 @@ TEST(InitDb, NewFolderGetsTheWholeSchemaAndOneVersionRow) {
 
 TEST(InitDb, SecondStartChangesNothing) {
     TempDir dir;
-    ASSERT_TRUE(init_db(dir.path()).has_value());
-    auto again = init_db(dir.path());
+    RecordedLog log;
+    ASSERT_TRUE(init_db(dir.path(), log).has_value());
+    auto again = init_db(dir.path(), log);
     ASSERT_TRUE(again.has_value());
     EXPECT_TRUE(again->warnings.empty());
     auto rows = again->db.query_row("SELECT COUNT(*) FROM schema_version", [](const Statement& r) { return r.int64(0); });
@@ -98,11 +101,12 @@ TEST(InitDb, SecondStartChangesNothing) {
 
 TEST(InitDb, OldVideosTableGainsMissingColumnsWithDefaults) {
     TempDir dir;
+    RecordedLog log;
     make_database(dir.path() / kDatabaseFileName,
                   "CREATE TABLE videos (id TEXT PRIMARY KEY, title TEXT NOT NULL, duration INTEGER NOT NULL, "
                   "thumbnail_url TEXT NOT NULL, video_url TEXT NOT NULL, created_at TEXT NOT NULL);"
                   "INSERT INTO videos VALUES ('v1', 'old', 5, '/t.webp', '/v.mp4', '2024-01-01T00:00:00+00:00');");
-    auto opened = init_db(dir.path());
+    auto opened = init_db(dir.path(), log);
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(column_names(opened->db, "videos").size(), 15u);
     auto row = opened->db.query_row(
@@ -121,9 +125,10 @@ TEST(InitDb, OldVideosTableGainsMissingColumnsWithDefaults) {
 
 TEST(InitDb, VersionZeroIsBackedUpOnceBeforeTheUpgrade) {
     TempDir dir;
+    RecordedLog log;
     make_database(dir.path() / kDatabaseFileName,
                   kVersionZero);
-    auto opened = init_db(dir.path());
+    auto opened = init_db(dir.path(), log);
     ASSERT_TRUE(opened.has_value());
     EXPECT_TRUE(opened->warnings.empty());
     auto backups = backups_in(dir.path());
@@ -138,12 +143,13 @@ TEST(InitDb, VersionZeroIsBackedUpOnceBeforeTheUpgrade) {
     EXPECT_EQ(get_schema_version(opened->db), 1);
 
     opened = std::unexpected(DbError{});
-    ASSERT_TRUE(init_db(dir.path()).has_value());
+    ASSERT_TRUE(init_db(dir.path(), log).has_value());
     EXPECT_EQ(backups_in(dir.path()).size(), 1u);
 }
 
 TEST(InitDb, RotationKeepsTheThreeNewestBackupsAndNothingElseIsTouched) {
     TempDir dir;
+    RecordedLog log;
     const fs::path backups = dir.path() / kBackupFolder;
     fs::create_directories(backups);
     const auto now = fs::file_time_type::clock::now();
@@ -155,7 +161,7 @@ TEST(InitDb, RotationKeepsTheThreeNewestBackupsAndNothingElseIsTouched) {
     std::ofstream(backups / "notes.txt") << "keep me";
     make_database(dir.path() / kDatabaseFileName,
                   kVersionZero);
-    ASSERT_TRUE(init_db(dir.path()).has_value());
+    ASSERT_TRUE(init_db(dir.path(), log).has_value());
     auto left = backups_in(dir.path());
     ASSERT_EQ(left.size(), 4u);
     EXPECT_EQ(left[0], "notes.txt");
@@ -169,9 +175,9 @@ TEST(InitDb, FailedBackupWarnsAndStartsAnyway) {
     std::ofstream(dir.path() / kBackupFolder) << "a file in the way";
     make_database(dir.path() / kDatabaseFileName,
                   kVersionZero);
-    testing::internal::CaptureStderr();
-    auto opened = init_db(dir.path());
-    const std::string err = testing::internal::GetCapturedStderr();
+    RecordedLog log;
+    auto opened = init_db(dir.path(), log);
+    const std::string err = log.take_err();
     ASSERT_TRUE(opened.has_value());
     ASSERT_EQ(opened->warnings.size(), 1u);
     const std::string& warning = opened->warnings[0];
@@ -206,7 +212,8 @@ TEST(InitDb, FailedCopyLeavesNoPartialBackupBehind) {
         rlimit limit{64 * 1024, 64 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         if (std::freopen((dir.path() / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(2);
-        (void)init_db(dir.path());
+        StandardStreams console;
+        (void)init_db(dir.path(), console);
         _exit(0);
     }
     int status = 0;
@@ -220,11 +227,12 @@ TEST(InitDb, FailedCopyLeavesNoPartialBackupBehind) {
 
 TEST(InitDb, DuplicateVideoUrlsStartWithoutTheUniqueIndex) {
     TempDir dir;
+    RecordedLog log;
     make_database(dir.path() / kDatabaseFileName,
                   "CREATE TABLE videos (id TEXT PRIMARY KEY, title TEXT NOT NULL, duration INTEGER NOT NULL, "
                   "thumbnail_url TEXT NOT NULL, video_url TEXT NOT NULL, created_at TEXT NOT NULL);"
                   "INSERT INTO videos VALUES ('a', 'a', 1, '', '/same.mp4', 'x'), ('b', 'b', 1, '', '/same.mp4', 'x');");
-    auto opened = init_db(dir.path());
+    auto opened = init_db(dir.path(), log);
     ASSERT_TRUE(opened.has_value());
     EXPECT_TRUE(opened->warnings.empty());
     auto indexes = schema_objects(opened->db, "index");
@@ -233,20 +241,22 @@ TEST(InitDb, DuplicateVideoUrlsStartWithoutTheUniqueIndex) {
 
 TEST(Startup, FatalFailuresNameTheirCause) {
     TempDir dir;
+    RecordedLog log;
     std::ofstream(dir.path() / kDatabaseFileName) << "this is not a database, just text long enough to matter";
-    auto state = open_program_state(dir.path());
+    auto state = open_program_state(dir.path(), log);
     ASSERT_FALSE(state.has_value());
     EXPECT_EQ(state.error(), "Failed to initialize database: file is not a database");
 
     std::ofstream(dir.path() / "plainfile") << "x";
-    auto blocked = open_program_state(dir.path() / "plainfile" / "sub");
+    auto blocked = open_program_state(dir.path() / "plainfile" / "sub", log);
     ASSERT_FALSE(blocked.has_value());
     EXPECT_NE(blocked.error().find("(os error 20)"), std::string::npos) << blocked.error();
 }
 
 TEST(Startup, ForeignKeysAreEnforced) {
     TempDir dir;
-    auto state = open_program_state(dir.path());
+    RecordedLog log;
+    auto state = open_program_state(dir.path(), log);
     ASSERT_TRUE(state.has_value());
     auto db = (*state)->db.lock();
     auto refused = db->execute("INSERT INTO video_tags (video_id, tag_id) VALUES ('nope', 'nope')");

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <utility>
 
 namespace rk::test {
 
@@ -34,8 +35,20 @@ bool process_group_is_gone(int pgid) {
     return true;
 }
 
+void RecordedLog::write(LogStream stream, std::string_view line) {
+    const std::lock_guard guard(mutex_);
+    std::string& text = stream == LogStream::out ? out_ : err_;
+    text.append(line);
+    text += '\n';
+}
+
+std::string RecordedLog::take(std::string& text) {
+    const std::lock_guard guard(mutex_);
+    return std::exchange(text, {});
+}
+
 void LibraryFixture::SetUp() {
-    auto opened = open_program_state(dir.path());
+    auto opened = open_program_state(dir.path(), host.console);
     ASSERT_TRUE(opened.has_value()) << opened.error();
     state = std::move(*opened);
 }

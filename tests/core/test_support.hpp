@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 
@@ -30,14 +31,31 @@ private:
 // waits to be reaped).
 bool process_group_is_gone(int pgid);
 
-// Records events, theme changes and dialogs; runs tasks inline so that a
-// test sees the answer when the dispatcher returns. Dialogs answer
-// `dialog_answer` at once.
+// Keeps the console lines written to it: each stream's text as a console
+// would show it.
+class RecordedLog final : public LogSink {
+public:
+    void write(LogStream stream, std::string_view line) override;
+    // What the stream was given since the last take; then forgets it.
+    std::string take_out() { return take(out_); }
+    std::string take_err() { return take(err_); }
+
+private:
+    std::string take(std::string& text);
+
+    std::mutex mutex_;
+    std::string out_, err_;
+};
+
+// Records events, console lines, theme changes and dialogs; runs tasks
+// inline so that a test sees the answer when the dispatcher returns. Dialogs
+// answer `dialog_answer` at once.
 class RecordingHost final : public AppHost {
 public:
     void emit(std::string_view event, std::string json_payload) override {
         events.emplace_back(std::string(event), std::move(json_payload));
     }
+    LogSink& log() override { return console; }
     void set_window_theme(std::string_view theme) override { themes.emplace_back(theme); }
     void run_task(std::function<void()> task) override {
         ++tasks_run;
@@ -51,6 +69,7 @@ public:
     std::stop_token closing() const override { return closing_source.get_token(); }
 
     std::vector<std::pair<std::string, std::string>> events;
+    RecordedLog console;
     std::vector<std::string> themes;
     std::vector<FileDialog> dialogs;
     DialogAnswer dialog_answer;

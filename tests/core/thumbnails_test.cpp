@@ -153,10 +153,10 @@ TEST_F(Thumbnails, AFailedRunKeepsThePreviousImage) {
 }
 
 TEST_F(Thumbnails, RefusedInputsAndMissingTools) {
-    testing::internal::CaptureStdout();
-    say_thumbnail_generation(true, kMidThumbnails);
+    test::RecordedLog log;
+    say_thumbnail_generation(log, true, kMidThumbnails);
     EXPECT_TRUE(make_thumbnail_with_mode(kClip, output(), 100, true, std::nullopt, kMidThumbnails).has_value());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thumbnail generation: use_quad = true, size = 480x272, q = 70\n");
+    EXPECT_EQ(log.take_out(), "Thumbnail generation: use_quad = true, size = 480x272, q = 70\n");
     EXPECT_FALSE(fs::exists(output()));
 
     const std::string ffmpeg = tools.ffmpeg_path();

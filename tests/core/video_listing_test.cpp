@@ -124,7 +124,7 @@ TEST_F(VideoListing, KeptListingIsReadAgainAfterEveryWrite) {
          [](const Json& v) { EXPECT_EQ(v, Json::array()); }},
     };
     // The page's compact columns are kept beside the records and dropped with them.
-    const auto columns = [&] { return get_videos(AnswerForm::columns, *state).value().text; };
+    const auto columns = [&] { return get_videos(AnswerForm::columns, *state, host).value().text; };
     const auto built_afresh = [&] {
         {
             auto db = state->db.lock();
@@ -147,7 +147,7 @@ TEST_F(VideoListing, KeptListingIsReadAgainAfterEveryWrite) {
 TEST_F(VideoListing, ColumnsOfRepeatedNumbersGoAsRunsOnlyWhenShorter) {
     for (int at = 0; at < 12; ++at) add_video("v" + std::to_string(at), "/m/" + std::to_string(at) + ".mp4");
     sql("UPDATE videos SET duration = rowid, rating = CASE WHEN rowid > 10 THEN 3 ELSE 0 END");
-    const Json columns = Json::parse(get_videos(AnswerForm::columns, *state).value().text);
+    const Json columns = Json::parse(get_videos(AnswerForm::columns, *state, host).value().text);
     const auto column_of = [&](std::string_view name) -> const Json& {
         return columns[compact_header.size() + compact_column(video_field_of_column(name))];
     };

@@ -195,7 +195,7 @@ TEST_F(RenameVideo, AnInterruptedRenameIsFinishedAtTheNextStart) {
         write_file(at(c.file_now));
         write_file(note, c.note);
         state.reset();
-        auto reopened = open_program_state(data());
+        auto reopened = open_program_state(data(), host.console);
         ASSERT_TRUE(reopened.has_value());
         state = std::move(*reopened);
         const auto bar = c.record.find('|');

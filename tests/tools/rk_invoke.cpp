@@ -1,7 +1,8 @@
 // rk-invoke --data-dir DIR COMMAND 'JSON'
 // Runs one command through the real dispatcher on the library in DIR and
 // prints "OK <compact JSON>" or "ERR <message>" (exit 0 / 1). Task commands
-// are awaited; events go to standard error; there is no window, so file
+// are awaited; the core's console lines go to standard output and error, as
+// the app's do, and events to standard error; there is no window, so file
 // dialogs answer as if cancelled.
 //
 // rk-invoke --list
@@ -10,6 +11,9 @@
 // rk-invoke --video-fields
 // Prints the video record's fields as the page decodes the compact listing:
 // ui/src/lib/video-fields.json.
+
+#include <fmt/format.h>
+
 #include <iostream>
 #include <mutex>
 #include <string_view>
@@ -25,9 +29,9 @@ namespace {
 class CliHost final : public rk::AppHost {
 public:
     void emit(std::string_view event, std::string json_payload) override {
-        std::lock_guard lock(mutex_);
-        std::cerr << "EVENT " << event << ' ' << json_payload << '\n';
+        console_.err(fmt::format("EVENT {} {}", event, json_payload));
     }
+    rk::LogSink& log() override { return console_; }
     void set_window_theme(std::string_view) override {}
     void run_task(std::function<void()> task) override {
         std::lock_guard lock(mutex_);
@@ -38,7 +42,8 @@ public:
     }
 
 private:
-    std::mutex mutex_;
+    rk::StandardStreams console_;
+    std::mutex mutex_;  // guards workers_
     std::vector<std::thread> workers_;
 };
 
@@ -60,7 +65,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc < 4 || std::string_view(argv[1]) != "--data-dir") return usage();
-    auto state = rk::open_program_state(argv[2]);
+    CliHost host;
+    auto state = rk::open_program_state(argv[2], host.log());
     if (!state) {
         std::cerr << state.error() << '\n';
         return rk::kFatalStartupStatus;
@@ -73,7 +79,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    CliHost host;
     rk::CommandReply answer;
     rk::command_dispatcher({argv[3], std::move(args)}, [&](rk::CommandReply reply) { answer = std::move(reply); },
                            state->get(), host);
