@@ -1,4 +1,4 @@
-#include "library/video_fields.hpp"
+#include "library/video_setters.hpp"
 
 #include <string_view>
 
