@@ -22,7 +22,7 @@
 #include "library/playlists.hpp"
 #include "library/relinking.hpp"
 #include "library/tags.hpp"
-#include "library/video_fields.hpp"
+#include "library/video_setters.hpp"
 #include "library/video_listing.hpp"
 #include "library/video_rename.hpp"
 #include "library/videos.hpp"
