@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 debian_packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libzip-dev libminizip-dev zlib1g-dev libtag1-dev libicu-dev
   libbrotli-dev brotli libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libwebp-dev
   libgtest-dev libgmock-dev

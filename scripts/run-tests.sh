@@ -15,6 +15,12 @@ add_counts() {  # add_counts SUITE PASSED FAILED
   failed=$((failed + $3))
 }
 
+# Formatting: C++ by .clang-format, the page and the scripts by .prettierrc.json.
+scripts/format.sh >"$logs/format.log" 2>&1
+read -r ok bad < <(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $1, $3}' "$logs/format.log")
+add_counts "format" "${ok:-0}" "${bad:-1}"
+[[ ${bad:-1} == 0 ]] || head -40 "$logs/format.log"
+
 # C++ (GoogleTest through CTest).
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" >"$logs/ctest.log" 2>&1
 summary=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$logs/ctest.log" | tail -1)
