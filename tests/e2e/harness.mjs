@@ -10,7 +10,7 @@
 // REELKEEP_BIN names the app (default: build/reelkeep); rk-invoke is looked up beside it. Without a
 // display the harness starts Xvfb, and without a session bus a D-Bus daemon, once per test process.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -27,6 +27,8 @@ export const appId = 'com.reelkeep.app';
 const DRIVER_START_MS = 15_000;
 const PAGE_READY_MS = 30_000;
 const SCRIPT_MS = 60_000;
+// A closed window's app ends within a few seconds; a busy machine gets a minute before it counts as hung.
+const APP_END_MS = 60_000;
 
 /** Process groups this test process started; ended when it exits, whatever happens. */
 const started = new Set();
@@ -73,6 +75,22 @@ async function endGroup(child, waitMs = 5_000) {
       // already gone
     }
   }
+}
+
+/** The live processes of process group `group` (zombies count as ended), leader included: pid and parent. */
+function groupMembers(group) {
+  const members = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const [state, parent, groupId] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(groupId) === group && state !== 'Z') members.push({ pid: Number(entry), parent: Number(parent) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return members;
 }
 
 /** First line a child writes to the given stream, within `ms`. */
@@ -270,15 +288,48 @@ export class AppSession {
     return png;
   }
 
-  /** Closes the window as a user would (the app then ends normally), then the driver. */
+  /**
+   * The app's process and the web view's processes it started: they share the driver's process group,
+   * and stay in it after the app has ended until they end themselves.
+   */
+  appProcesses() {
+    const driverPid = this.driverProcess.process.pid;
+    return groupMembers(driverPid)
+      .map(({ pid }) => pid)
+      .filter((pid) => pid !== driverPid);
+  }
+
+  /** The app's own process (the driver started it), or undefined once it has ended. */
+  appPid() {
+    const driverPid = this.driverProcess.process.pid;
+    return groupMembers(driverPid).find(({ parent }) => parent === driverPid)?.pid;
+  }
+
+  /**
+   * Closes the window as a user would, waits until the app and the web view's processes have ended on
+   * their own, then ends the driver. The web view writes the page's storage to disk as it ends: a
+   * signal before that loses what the page stored last.
+   */
   async close() {
+    // An open alert fails the first close, which dismisses it.
+    for (let tries = 0; tries < 2 && this.appProcesses().length > 0; tries++) {
+      try {
+        await this.driver.close();
+        break;
+      } catch {
+        // the alert, or a session that ended with the window
+      }
+    }
+    const ended = await waitFor('the app did not end after its window closed', APP_END_MS, () =>
+      this.appProcesses().length === 0,
+    ).catch((error) => error);
     try {
-      await this.driver.close();
       await this.driver.quit();
     } catch {
-      // the session ends with the window
+      // already ended with the app
     }
     await endGroup(this.driverProcess.process);
+    if (ended instanceof Error) throw ended;
   }
 }
 
