@@ -24,11 +24,13 @@ export const appBinary = resolve(process.env.REELKEEP_BIN ?? join(here, '../../b
 export const rkInvokeBinary = join(dirname(appBinary), 'rk-invoke');
 export const appId = 'com.reelkeep.app';
 
-const DRIVER_START_MS = 15_000;
-const PAGE_READY_MS = 30_000;
+/**
+ * The one deadline of a wait for a state: long enough for a loaded machine starting the app for the
+ * first time (fonts, the media plugins' registry), and it costs nothing when the state comes sooner.
+ * A closed window's app that has not ended by then counts as hung.
+ */
+export const STATE_DEADLINE_MS = 60_000;
 const SCRIPT_MS = 60_000;
-// A closed window's app ends within a few seconds; a busy machine gets a minute before it counts as hung.
-const APP_END_MS = 60_000;
 
 /** Process groups this test process started; ended when it exits, whatever happens. */
 const started = new Set();
@@ -190,6 +192,11 @@ async function waitFor(what, ms, probe) {
   throw new Error(`${what} within ${ms} ms${lastError ? `: ${lastError.message}` : ''}`);
 }
 
+/** Polls `probe` (in the test, not in the page) until it gives a truthy value; gives that value. */
+export function waitForState(what, probe) {
+  return waitFor(`timed out waiting for ${what}`, STATE_DEADLINE_MS, probe);
+}
+
 export function freshDataHome() {
   return mkdtempSync(join(tmpdir(), 'reelkeep-e2e-'));
 }
@@ -201,7 +208,7 @@ async function startDriver(env) {
   driver.stdout.on('data', (chunk) => (log += chunk));
   driver.stderr.on('data', (chunk) => (log += chunk));
   const url = `http://127.0.0.1:${port}`;
-  await waitFor('WebKitWebDriver did not answer', DRIVER_START_MS, async () => (await fetch(`${url}/status`)).ok);
+  await waitFor('WebKitWebDriver did not answer', STATE_DEADLINE_MS, async () => (await fetch(`${url}/status`)).ok);
   return { process: driver, url, log: () => log };
 }
 
@@ -222,7 +229,7 @@ export async function startApp({ dataHome = freshDataHome(), args = [] } = {}) {
     driver = WebDriver.createSession(new Executor(new HttpClient(driverProcess.url)), capabilities);
     await driver.getSession();
     await driver.manage().setTimeouts({ script: SCRIPT_MS });
-    await waitFor('the page did not become ready', PAGE_READY_MS, () =>
+    await waitFor('the page did not become ready', STATE_DEADLINE_MS, () =>
       driver.executeScript('return Boolean(window.reelkeepTest) && document.readyState === "complete"'),
     );
   } catch (error) {
@@ -320,7 +327,7 @@ export class AppSession {
         // the alert, or a session that ended with the window
       }
     }
-    const ended = await waitFor('the app did not end after its window closed', APP_END_MS, () =>
+    const ended = await waitFor('the app did not end after its window closed', STATE_DEADLINE_MS, () =>
       this.appProcesses().length === 0,
     ).catch((error) => error);
     try {

@@ -133,7 +133,7 @@ describe('editing through the dialogs', () => {
       await clickText(app, '選択したファイルを削除');
       const body = await confirmDialog(app, 'item-deletion');
       assert.match(body, /選択された 2 本の動画 を削除してもよろしいですか？/);
-      assert.equal(await acceptAlert(app, 10_000), '動画の削除に失敗しました: refused by test');
+      assert.equal(await acceptAlert(app), '動画の削除に失敗しました: refused by test');
       // A refused deletion deletes nothing, the first record included.
       await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'after the failed deletion');
       assert.deepEqual((await app.invoke('get_videos')).map((v) => v.id).sort(), ['v1', 'v2', 'v3', 'v4', 'v5']);
