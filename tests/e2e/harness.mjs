@@ -30,7 +30,8 @@ export const appId = 'com.reelkeep.app';
  * A closed window's app that has not ended by then counts as hung.
  */
 export const STATE_DEADLINE_MS = 60_000;
-const SCRIPT_MS = 60_000;
+// A script in the page may wait for several states in turn: the test's own time limit bounds it.
+const SCRIPT_MS = 300_000;
 
 /** Process groups this test process started; ended when it exits, whatever happens. */
 const started = new Set();

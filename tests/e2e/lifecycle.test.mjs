@@ -4,7 +4,7 @@ import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it, test } from 'node:test';
-import { appBinary, appEnvironment, freshDataHome, startApp } from './harness.mjs';
+import { appBinary, appEnvironment, freshDataHome, startApp, STATE_DEADLINE_MS } from './harness.mjs';
 
 // The page stores a setting or a bookmark and the window closes straight after, as a user closes it.
 // The web view writes browser storage to disk a moment after the write, and also as it ends.
@@ -45,7 +45,7 @@ test('a data folder that cannot be created ends the app with status 101 and a me
   const child = spawn(appBinary, [], { env: await appEnvironment(dataHome), stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (chunk) => (stderr += chunk));
-  const timer = setTimeout(() => child.kill('SIGKILL'), 30_000);
+  const timer = setTimeout(() => child.kill('SIGKILL'), STATE_DEADLINE_MS);
   const status = await new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   clearTimeout(timer);
   assert.equal(status, 101, stderr);

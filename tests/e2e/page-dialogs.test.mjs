@@ -3,11 +3,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { Key } from 'selenium-webdriver';
 import { appId, freshDataHome, startApp } from './harness.mjs';
 import { expectShown, seededLibrary, sql, startupDone } from './page-shell-helpers.mjs';
-import { acceptAlert, clickText, reloadWith, waitUntil } from './page-helpers.mjs';
+import { acceptAlert, clickText, framesDrawn, reloadWith, waitUntil } from './page-helpers.mjs';
 
 /** Clicks, by script, the button titled `title` nearest to the element whose own text is `text`. */
 const clickNear = (app, text, title) =>
@@ -212,7 +211,8 @@ describe('start-up warnings', () => {
       // The core hands the warnings out once: a reloaded page shows none.
       await reloadWith(app, {});
       await startupDone(app);
-      await sleep(300);
+      await waitUntil(app, 'the warnings answered', () => window.reelkeepTest.answeredAt('take_startup_warnings') !== undefined);
+      await framesDrawn(app);
       assert.equal(await app.inPage(() => Boolean(document.querySelector('[data-testid="startup-warnings"]'))), false);
     } finally {
       await app.close();

@@ -24,6 +24,19 @@ export async function waitWithin(ms, app, what, body, ...args) {
   throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
 }
 
+/**
+ * Resolves once the page has drawn two frames: what a handler that has run changes on screen is drawn
+ * by then, so a check that something did not happen can follow.
+ */
+export const framesDrawn = (app) =>
+  app.inPage(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/**
+ * Resolves once every timer of the page of at most `ms` that was set before has fired: the page's
+ * timers fire in the order of their deadlines, and this one is set for `ms` from now.
+ */
+export const pageTimersPassed = (app, ms) => app.inPage((ms) => new Promise((done) => setTimeout(done, ms)), ms);
+
 /** Stores `settings` in the page's local storage and reloads the page. */
 export async function reloadWith(app, settings) {
   await app.inPage((entries) => {
