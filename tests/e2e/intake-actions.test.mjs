@@ -132,13 +132,21 @@ test('with ffmpeg, the thumbnails of a selection are made again by one batch, th
   assert.equal(before.a.customThumbnail, true);
   const pasted = readFileSync(before.a.thumbnailUrl);
   await app.inPage(() => window.reelkeepTest.clearSentCommands());
+  // Every count the toolbar shows: the last one shows for a few seconds only, which a busy machine's
+  // polling can miss.
+  await app.inPage(() => {
+    window.bulkCounts = new Set();
+    const look = () => {
+      for (const button of document.querySelectorAll('button[title="サムネイル生成"]')) window.bulkCounts.add(button.textContent);
+    };
+    new MutationObserver(look).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
 
   await clickText(app, 'Batch thumbnail');
   await clickText(app, '全選択');
   await clickText(app, '選択したファイルのサムネイルを再生成');
   await clickText(app, '単一フレーム');
-  await waitUntil(app, 'every item done', () =>
-    [...document.querySelectorAll('button[title="サムネイル生成"]')].some((button) => button.textContent === '3/3'));
+  await waitUntil(app, 'every item done', () => window.bulkCounts.has('3/3'));
 
   const after = await libraryByTitle(app);
   for (const title of ['a', 'b', 'c']) {
