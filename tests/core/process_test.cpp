@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "platform/process.hpp"
 #include "test_support.hpp"
@@ -136,8 +135,7 @@ TEST_F(ProcessRunner, StopsARunPastItsTimeLimitWithEverythingItStarted) {
 TEST_F(ProcessRunner, LeavesADetachedProgramRunning) {
     const fs::path marker = dir.path() / "marker";
     ASSERT_TRUE(platform::start_detached(script("writer", "echo done > \"$1\""), {marker.string()}).has_value());
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(test::wait_for_state([&] { return fs::exists(marker); }));
 }
 
 // A batch's tools leave the processors to the window's threads first; the
@@ -152,7 +150,7 @@ TEST_F(ProcessRunner, ToolsRunAtALowerPriorityThanTheCore) {
     ASSERT_TRUE(platform::start_detached(script("player", "nice > \"$1.part\"; mv \"$1.part\" \"$1\""),
                                          {marker.string()})
                     .has_value());
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(test::wait_for_state([&] { return fs::exists(marker); }));
     std::ifstream written(marker);
     std::string player;
     std::getline(written, player);
