@@ -5,11 +5,11 @@
 // frame times, and the processor time the window's own processes (the app, its page and network
 // processes; not the tools) took meanwhile.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, readdirSync, readFileSync } from 'node:fs';
+import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from '../tests/e2e/harness.mjs';
-import { longestFrameGap, pageNow, watchFrames } from '../tests/e2e/frame-gaps.mjs';
+import { longestFrameGap, pageNow, watchFrames } from './frame-gaps.mjs';
 import { seedLibrary } from '../tests/e2e/library-seed.mjs';
 import { makeFullHdClip, makeH264Clip } from '../tests/e2e/media-fixtures.mjs';
 import { reloadWith, waitUntil } from '../tests/e2e/page-helpers.mjs';
@@ -34,21 +34,15 @@ const batchRunning = () =>
 
 let opened = 0;
 
-/** The app's process on `dataHome` and the web view's processes it started. */
-function windowProcesses() {
-  const processes = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
+/** The app's process and the web view's processes it started; not the tools it runs. */
+function windowProcesses(app) {
+  return app.appProcesses().filter((pid) => {
     try {
-      const environment = readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0');
-      const name = readFileSync(`/proc/${entry}/comm`, 'utf8').trim();
-      if (environment.includes(`XDG_DATA_HOME=${dataHome}`) && /^(reelkeep|WebKitWebProces|WebKitNetworkPr)$/.test(name))
-        processes.push(entry);
+      return /^(reelkeep|WebKitWebProces|WebKitNetworkPr)$/.test(readFileSync(`/proc/${pid}/comm`, 'utf8').trim());
     } catch {
-      // gone meanwhile, or not ours to read
+      return false; // gone meanwhile
     }
-  }
-  return processes;
+  });
 }
 
 /** Seconds of processor time the processes have taken so far (their own threads, not their children). */
@@ -90,7 +84,7 @@ try {
   await clickHeaderButton(app, 'ファイルを参照して登録');
   // The progress count comes with the batch's first event, once it holds the library.
   await waitUntil(app, 'the batch to start', batchRunning);
-  const processes = windowProcesses();
+  const processes = windowProcesses(app);
   const cpuBefore = processorSeconds(processes);
   const started = await watchFrames(app);
   const ended = await browseWhile(app, batchRunning);
@@ -117,7 +111,10 @@ try {
   const p99 = frames[Math.floor(frames.length * 0.99)];
   console.log('window while a registration batch holds the library (7 full-HD clips, ffmpeg, four frames):');
   console.log(`  batch measured for ${((ended - started) / 1000).toFixed(1)} s, ${frames.length} frames`);
-  console.log(`  longest time without a frame: ${Math.round(longest)} ms; 99th percentile frame time ${p99.toFixed(1)} ms`);
+  console.log(
+    `  longest time without a frame: ${Math.round(longest)} ms (goal: under 1000 ms: nothing waits for the library on ` +
+      `the window's thread); 99th percentile frame time ${p99.toFixed(1)} ms`,
+  );
   for (const [stage, from, to] of stages) {
     const seconds = ((to - from) / 1000).toFixed(1);
     console.log(`    ${stage}: ${seconds} s, longest time without a frame ${await longestFrameGap(app, from, to)} ms`);

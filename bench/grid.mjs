@@ -9,7 +9,7 @@
 //     (measured alternately, so both see the same machine load), and while the list scrolls;
 //   - the most item elements in the document while the grid scrolls.
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, renameSync } from 'node:fs';
+import { readFileSync, renameSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -30,52 +30,20 @@ makeManyFiles(count, media);
 const goals = { launch: 2000, reload: 1500, block: 100, memoryMb: 500 };
 const withGoal = (value, goal, unit = 'ms') => `${value} ${unit} (goal: under ${goal} ${unit})`;
 
-/** The processes descended from `root`, by their parent links in /proc. */
-function descendants(root) {
-  const parents = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const found = new Set([root]);
-  for (let grew = true; grew; ) {
-    grew = false;
-    for (const [pid, parent] of parents) {
-      if (!found.has(pid) && found.has(parent)) {
-        found.add(pid);
-        grew = true;
-      }
-    }
-  }
-  found.delete(root);
-  return [...found];
-}
-
 /** When the app's own process started, in ms since the epoch (the kernel keeps it to 10 ms). */
 function appStartedAt(app) {
   const bootedAt = Date.now() - Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
-  for (const pid of descendants(app.driverProcess.process.pid)) {
-    try {
-      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() !== 'reelkeep') continue;
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
-      return bootedAt + ticks * 10;
-    } catch {
-      // gone meanwhile
-    }
-  }
-  throw new Error('the app process was not found');
+  const pid = app.appPid();
+  if (pid === undefined) throw new Error('the app process was not found');
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  return bootedAt + ticks * 10;
 }
 
 /** Resident memory of the app's web process in MB (the largest, should there be more than one). */
 function webProcessMemoryMb(app) {
   let most = 0;
-  for (const pid of descendants(app.driverProcess.process.pid)) {
+  for (const pid of app.appProcesses()) {
     try {
       if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
       const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));

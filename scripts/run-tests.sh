@@ -36,7 +36,10 @@ fi
 if [[ -f ui/package.json ]]; then
   (cd ui && npx vitest run --reporter=default --reporter=json --outputFile="$logs/vitest.json") >"$logs/vitest.log" 2>&1
   if [[ -f $logs/vitest.json ]]; then
-    read -r ok bad < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.numFailedTestSuites||0))' "$logs/vitest.json")
+    # Failed tests, and files that failed without a failed test (one that does not load).
+    read -r ok bad < <(node -e 'const r = require(process.argv[1]);
+      const unloaded = r.testResults.filter((f) => f.status === "failed" && !f.assertionResults.some((t) => t.status === "failed"));
+      console.log(r.numPassedTests, r.numFailedTests + unloaded.length)' "$logs/vitest.json")
     add_counts "page" "$ok" "$bad"
     ((bad == 0)) || tail -80 "$logs/vitest.log"
   else

@@ -24,6 +24,9 @@ export default defineConfig({
   build: { outDir: 'dist', assetsDir: 'assets', target: 'es2022' },
   test: {
     include: ['src/**/*.test.{ts,tsx}', 'notices/**/*.test.{ts,mjs}'],
+    // A test's time limit only catches a test that hangs: on a loaded machine a sound one can take
+    // several times its usual second or two.
+    testTimeout: 30_000,
     benchmark: { include: ['bench/**/*.bench.ts'] },
   },
 });

@@ -2,11 +2,9 @@
 // player script that writes down the arguments it was given.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "playback/external_player.hpp"
 #include "test_support.hpp"
@@ -15,7 +13,6 @@ namespace rk {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 class ExternalPlayer : public test::LibraryFixture {
 protected:
@@ -30,7 +27,7 @@ protected:
 
     // What the player logged, once it has run.
     std::string logged() {
-        for (int i = 0; i < 500 && !fs::exists(log); ++i) std::this_thread::sleep_for(10ms);
+        test::wait_for_state([this] { return fs::exists(log); });
         std::ifstream in(log);
         std::stringstream text;
         text << in.rdbuf();

@@ -188,8 +188,8 @@ TEST_F(ProbeCommands, AHungToolHoldsOneSlotOfABatch) {
 TEST_F(ProbeCommands, ABatchLeavesTheLibraryFreeWhileItsToolsRun) {
     add_record("a", "/media/a.mp4", 10, "''");
     add_record("b", "/media/b.mp4", 10, "''");
-    // b's first ffmpeg waits (up to 10 s, then fails) for the test's word.
-    tools.answer("b.mp4.ffmpeg.sh", R"sh(for _ in $(seq 100); do
+    // b's first ffmpeg waits (up to a minute, then fails) for the test's word.
+    tools.answer("b.mp4.ffmpeg.sh", R"sh(for _ in $(seq 600); do
   [ -f "${0%/*}/go" ] && exit 0
   sleep 0.1
 done
@@ -198,7 +198,7 @@ echo 1 > "${0%/*}/b.mp4.ffmpeg.code"
     const Json batch = {{"videoIds", {"a", "b"}}, {"useQuadThumbnail", false}, {"ffmpegPath", tools.ffmpeg_path()}};
     Json outcomes;
     std::thread run([&] { outcomes = invoke_ok("regenerate_thumbnails", batch.dump()); });
-    while (!fs::exists(thumbnails() / "a.webp")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(test::wait_for_state([&] { return fs::exists(thumbnails() / "a.webp"); }));
     sql("UPDATE videos SET video_url = '/media/b2.mp4' WHERE id = 'b'");
     tools.answer("go", "");
     run.join();

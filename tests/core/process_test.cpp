@@ -161,8 +161,7 @@ TEST_F(ProcessRunner, StopsARunOnRequestWithEverythingItStarted) {
     int group = 0;
     std::ifstream(started) >> group;
     ASSERT_GT(group, 0);
-    for (int i = 0; i < 1000 && !test::process_group_is_gone(group); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(test::process_group_is_gone(group));
+    EXPECT_TRUE(test::wait_for_state([&] { return test::process_group_is_gone(group); }));
     auto after = platform::run_process(touch, {ran.string()}, 10s);
     ASSERT_TRUE(after.has_value()) << after.error();
     EXPECT_TRUE(after->succeeded());
@@ -172,8 +171,7 @@ TEST_F(ProcessRunner, StopsARunOnRequestWithEverythingItStarted) {
 TEST_F(ProcessRunner, LeavesADetachedProgramRunning) {
     const fs::path marker = dir.path() / "marker";
     ASSERT_TRUE(platform::start_detached(script("writer", "echo done > \"$1\""), {marker.string()}).has_value());
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(test::wait_for_state([&] { return fs::exists(marker); }));
 }
 
 // A batch's tools leave the processors to the window's threads first; the
@@ -188,7 +186,7 @@ TEST_F(ProcessRunner, ToolsRunAtALowerPriorityThanTheCore) {
     ASSERT_TRUE(platform::start_detached(script("player", "nice > \"$1.part\"; mv \"$1.part\" \"$1\""),
                                          {marker.string()})
                     .has_value());
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(test::wait_for_state([&] { return fs::exists(marker); }));
     std::ifstream written(marker);
     std::string player;
     std::getline(written, player);

@@ -15,6 +15,11 @@
 
 namespace rk::test {
 
+// Polls `holds` until it is true, or until a deadline long enough for a
+// loaded machine (a minute) has passed; whether it came true. A test waits
+// for a state this way, never for a fixed time.
+bool wait_for_state(const std::function<bool()>& holds);
+
 class TempDir {
 public:
     TempDir();

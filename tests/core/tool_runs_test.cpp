@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -153,8 +152,7 @@ TEST_F(ToolRuns, ChildrenDieWithTheCore) {
         auto core = std::async(std::launch::async, [this, &command, &args] {
             return platform::run_process(RK_INVOKE_PATH, invoke(command, args), 60s);
         });
-        for (int i = 0; i < 3000 && !fs::exists(pid_file); ++i) std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(fs::exists(pid_file)) << command << ": the probe never started";
+        ASSERT_TRUE(test::wait_for_state([&] { return fs::exists(pid_file); })) << command << ": the probe never started";
         pid_t child = 0;
         std::ifstream(pid_file) >> child;
         ASSERT_GT(child, 0);
@@ -169,8 +167,7 @@ TEST_F(ToolRuns, ChildrenDieWithTheCore) {
         ASSERT_GT(core_pid, 1);
         ASSERT_EQ(::kill(core_pid, SIGKILL), 0);
         core.get();
-        for (int i = 0; i < 500 && !gone(child); ++i) std::this_thread::sleep_for(10ms);
-        EXPECT_TRUE(gone(child)) << command << ": the probe outlived the core";
+        EXPECT_TRUE(test::wait_for_state([&] { return gone(child); })) << command << ": the probe outlived the core";
         ::kill(child, SIGKILL);
     }
 }

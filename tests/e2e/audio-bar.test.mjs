@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
 import { makeMp3 } from './media-fixtures.mjs';
-import { reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
+import { reloadWith, waitUntil } from './page-helpers.mjs';
 
 const byCss = (app, css) => app.driver.findElement({ css });
 
@@ -52,7 +52,7 @@ describe('audio bar', () => {
 
   it('plays the queue in order, wraps round, and plays a renamed track from its new file', async () => {
     await byCss(app, `#video-container-${ids['Song 1']} [data-video-drop]`).click();
-    await waitWithin(60_000, app, 'the bar playing', () => {
+    await waitUntil(app, 'the bar playing', () => {
       const element = document.querySelector('[data-testid="audio-media"]');
       return element && !element.paused && element.readyState >= 1;
     });
@@ -67,13 +67,13 @@ describe('audio bar', () => {
     await field.sendKeys(Key.ENTER);
     await waitUntil(app, 'the renamed file', () => decodeURIComponent(document.querySelector('[data-testid="audio-media"]')?.src ?? '').endsWith('/Song 1 renamed.mp3'));
     assert.ok(existsSync(join(dataHome, 'Song 1 renamed.mp3')) && !existsSync(join(dataHome, 'Song 1.mp3')));
-    await waitWithin(60_000, app, 'the renamed file loaded', () => document.querySelector('[data-testid="audio-media"]').duration > 0);
+    await waitUntil(app, 'the renamed file loaded', () => document.querySelector('[data-testid="audio-media"]').duration > 0);
     await app.inPage(() => {
       const element = document.querySelector('[data-testid="audio-media"]');
       element.currentTime = element.duration - 0.5;
     });
 
-    const starts = await waitWithin(60_000, app, 'the queue round once and back at its first track', () => {
+    const starts = await waitUntil(app, 'the queue round once and back at its first track', () => {
       const seen = window.trackStarts;
       return seen.lastIndexOf('Song 3.mp3') > 0 && seen.at(-1) === 'Song 1 renamed.mp3' && seen;
     });

@@ -6,7 +6,7 @@ import { after, before, describe, it } from 'node:test';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
-import { acceptAlert, waitUntil, waitWithin } from './page-helpers.mjs';
+import { acceptAlert, waitUntil } from './page-helpers.mjs';
 import { byCss, openPlayingItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
@@ -26,7 +26,7 @@ describe('scene bookmarks', () => {
 
   it('"b" stores a 480x272 WebP of the frame, kept across a restart', async () => {
     await openPlayingItem(app, 'm');
-    await waitWithin(60_000, app, 'a frame', () => document.querySelector('[data-testid="player-media"]').readyState >= 2);
+    await waitUntil(app, 'a frame', () => document.querySelector('[data-testid="player-media"]').readyState >= 2);
     await press(app, 'B');
     await press(app, 'b');
     const [mark] = await waitUntil(app, 'one mark stored', () => {

@@ -1,20 +1,17 @@
 // The window while a registration batch holds the library: it keeps drawing while the page's reads
-// wait for the batch, and their answers come only once the batch has let the library go.
+// wait for the batch, and their answers come only once the batch has let the library go. How long the
+// window goes without a frame meanwhile is a figure of bench/busy-library.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { freshDataHome, startApp } from './harness.mjs';
-import { longestFrameGap, pageNow, watchFrames } from './frame-gaps.mjs';
+import { after, before, test } from 'node:test';
+import { freshDataHome, STATE_DEADLINE_MS, startApp, waitForState } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
-import { clickText, reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
+import { clickText, reloadWith, waitUntil } from './page-helpers.mjs';
 import { openItem } from './player-helpers.mjs';
 import { clickHeaderButton, waitForRunsToEnd } from './registration-helpers.mjs';
-
-/** How long the batch holds the library after the item is opened. */
-const holdMs = 4_000;
 
 let app;
 let media;
@@ -22,8 +19,8 @@ let tools;
 
 /**
  * Stand-ins for ffprobe and ffmpeg: "-version" answers at once; any other run marks the batch as
- * running, then waits for the test's "go" (a minute at most) and fails, so the batch holds the
- * library exactly as long as the test wants.
+ * running, then waits for the test's "go" and fails, so the batch holds the library until the test
+ * lets it go. A run gives up after ten minutes, should the test never come to it.
  */
 function makeHeldTools(folder) {
   mkdirSync(folder, { recursive: true });
@@ -31,7 +28,7 @@ function makeHeldTools(folder) {
 if [ "$1" = "-version" ]; then echo "ffmpeg version stand-in"; exit 0; fi
 touch '${folder}/running'
 tries=0
-while [ ! -e '${folder}/go' ] && [ $tries -lt 600 ]; do sleep 0.1; tries=$((tries + 1)); done
+while [ ! -e '${folder}/go' ] && [ $tries -lt 6000 ]; do sleep 0.1; tries=$((tries + 1)); done
 exit 1
 `;
   for (const tool of ['ffprobe', 'ffmpeg']) writeFileSync(join(folder, tool), script, { mode: 0o755 });
@@ -60,29 +57,40 @@ async function holdLibraryWithBatch(names) {
   for (const mark of ['running', 'go']) rmSync(join(tools, mark), { force: true });
   await app.queueDialogAnswers([names.map((name) => makeH264Clip(join(media, name), 1))]);
   await clickHeaderButton(app, 'ファイルを参照して登録');
-  for (let waited = 0; !existsSync(join(tools, 'running')); waited += 50) {
-    assert.ok(waited < 60_000, 'the batch did not start');
-    await sleep(50);
-  }
+  await waitForState('the batch to start', () => existsSync(join(tools, 'running')));
 }
 
 test('opening an item while a batch holds the library keeps the window drawing; the answer follows the batch', async () => {
   await holdLibraryWithBatch(['one.mp4', 'two.mp4']);
 
-  await watchFrames(app);
-  const opened = await pageNow(app);
-  // Whatever happens in the window, the batch ends this long after the item is opened.
-  const letGo = sleep(holdMs).then(() => writeFileSync(join(tools, 'go'), ''));
-  await openItem(app, 'seeded');
-  await letGo;
-  await waitForRunsToEnd(app);
+  // The batch holds the library until the test writes "go": whatever the window does now, it does
+  // beside the batch. Frames are presented by the window's thread: had the position's read waited for
+  // the library there, neither the player nor a frame would come until the batch ended.
+  const besideTheBatch = (async () => {
+    await openItem(app, 'seeded');
+    await waitUntil(app, 'the item to ask for its position', () => window.reelkeepTest.sentAt('get_video_position') !== undefined);
+    return app.inPage(
+      () =>
+        new Promise((done) => {
+          const marker = document.createElement('div');
+          marker.style.cssText = 'position:fixed;top:0;left:0;width:8px;height:8px;background:red';
+          document.body.append(marker);
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() => {
+              marker.remove();
+              done({ drawn: true, answered: window.reelkeepTest.answeredAt('get_video_position') !== undefined });
+            }),
+          );
+        }),
+    );
+  })();
+  const deadline = sleep(STATE_DEADLINE_MS, { drawn: false }, { ref: false });
+  const whileHeld = await Promise.race([besideTheBatch.catch((error) => ({ error: error.message })), deadline]);
+  writeFileSync(join(tools, 'go'), '');
+  assert.deepEqual(whileHeld, { drawn: true, answered: false }, 'the window opened the item and drew while the batch held the library; the position waited');
 
-  const gap = await longestFrameGap(app, opened, opened + holdMs - 500);
-  // Held on the window's thread, the gap would last until the batch ends.
-  assert.ok(gap < 1_000, `the window drew no frame for ${gap} ms while the batch held the library`);
-  const answered = await app.inPage(() => window.reelkeepTest.answeredAt('get_video_position'));
-  assert.ok(answered !== undefined, 'the item asked for its position');
-  assert.ok(answered - opened >= holdMs, `the position was answered ${Math.round(answered - opened)} ms after opening, before the batch ended`);
+  await waitForRunsToEnd(app);
+  await waitUntil(app, 'the position answered once the batch let go', () => window.reelkeepTest.answeredAt('get_video_position') !== undefined);
 });
 
 test('an item awaited by going back while the library loads does not open once the user has chosen Categories', async () => {
@@ -102,7 +110,7 @@ test('an item awaited by going back while the library loads does not open once t
 
   writeFileSync(join(tools, 'go'), '');
   // The tile's count comes with the library.
-  await waitWithin(60_000, app, 'the library in the Categories view', () =>
+  await waitUntil(app, 'the library in the Categories view', () =>
     document.querySelector('[data-tag-drop="t-clip"]')?.textContent.includes('1 videos'),
   );
   const shown = await app.inPage(async () => {

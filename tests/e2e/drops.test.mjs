@@ -42,15 +42,16 @@ test('an image resting on a tag tile becomes its card image; one dropped at once
   await waitUntil(app, 'the tag tile', (css) => document.querySelector(css), tile);
 
   const id = 't-live';
+  await app.inPage(() => window.reelkeepTest.clearSentCommands());
   await dropOn(tile, [join(files, 'cover.png')], 0);
-  await new Promise((done) => setTimeout(done, 500));
-  assert.equal((await app.invoke('get_tags'))[0].representativeThumbnail, null, 'a drop without a rest is ignored');
-
   await dropOn(tile, [join(files, 'cover.png')], 450);
   const card = await waitUntil(app, 'the card image', (tagId) =>
     window.reelkeepTest.invoke('get_tags', {}).then((tags) => tags.find((t) => t.id === tagId)?.representativeThumbnail), id);
   assert.ok(card.startsWith(join(app.dataFolder, 'card_thumbnails')), card);
   assert.ok(isWebpBytes(readFileSync(card)));
+  // The drops reach the page in their order: by now the first has been handled, and was ignored.
+  const sent = await app.inPage(() => window.reelkeepTest.sentCommands());
+  assert.deepEqual(sent.filter((name) => name === 'set_tag_thumbnail'), ['set_tag_thumbnail'], 'a drop without a rest is ignored');
   await waitUntil(app, 'the tile showing it', (css) => document.querySelector(`${css} img`)?.src.includes('card_thumbnails'), tile);
 });
 
@@ -112,16 +113,22 @@ test('a program dropped on the ffmpeg field becomes the ffmpeg path and validate
   const field = '[data-exec-drop="ffmpeg"]';
   await waitUntil(app, 'the ffmpeg field', (css) => document.querySelector(css), field);
 
+  // Every ffmpeg path the page stores, as it stores it.
+  await app.inPage(() => {
+    window.storedFfmpegPaths = [];
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (this === localStorage && key === 'rkp_ffmpegPath') window.storedFfmpegPaths.push(value);
+      return setItem.call(this, key, value);
+    };
+  });
   await dropOn(field, [notes], 0);
-  await new Promise((done) => setTimeout(done, 1000));
-  assert.equal(await app.inPage(() => localStorage.getItem('rkp_ffmpegPath')), null, 'a document is never taken');
-
   await dropOn(field, [program, notes], 0);
-  await new Promise((done) => setTimeout(done, 500));
-  assert.equal(await app.inPage(() => localStorage.getItem('rkp_ffmpegPath')), null, 'two files are never taken');
-
   await dropOn(field, [program], 0);
   await waitUntil(app, 'the path stored and validated', (path) =>
     localStorage.getItem('rkp_ffmpegPath') === path && sessionStorage.getItem('rkp_ffmpegValid') === '1', program);
+  // The drops reach the page, and their answers from the core come back, in their order: by now the
+  // first two have been handled. A document, and two files, are never taken.
+  assert.deepEqual(await app.inPage(() => window.storedFfmpegPaths), [program]);
   assert.equal(await app.inPage((css) => document.querySelector(`${css} input`).value, field), program, 'the field shows it');
 });

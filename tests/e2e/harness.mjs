@@ -10,7 +10,7 @@
 // REELKEEP_BIN names the app (default: build/reelkeep); rk-invoke is looked up beside it. Without a
 // display the harness starts Xvfb, and without a session bus a D-Bus daemon, once per test process.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -24,9 +24,14 @@ export const appBinary = resolve(process.env.REELKEEP_BIN ?? join(here, '../../b
 export const rkInvokeBinary = join(dirname(appBinary), 'rk-invoke');
 export const appId = 'com.reelkeep.app';
 
-const DRIVER_START_MS = 15_000;
-const PAGE_READY_MS = 30_000;
-const SCRIPT_MS = 60_000;
+/**
+ * The one deadline of a wait for a state: long enough for a loaded machine starting the app for the
+ * first time (fonts, the media plugins' registry), and it costs nothing when the state comes sooner.
+ * A closed window's app that has not ended by then counts as hung.
+ */
+export const STATE_DEADLINE_MS = 60_000;
+// A script in the page may wait for several states in turn: the test's own time limit bounds it.
+const SCRIPT_MS = 300_000;
 
 /** Process groups this test process started; ended when it exits, whatever happens. */
 const started = new Set();
@@ -73,6 +78,22 @@ async function endGroup(child, waitMs = 5_000) {
       // already gone
     }
   }
+}
+
+/** The live processes of process group `group` (zombies count as ended), leader included: pid and parent. */
+function groupMembers(group) {
+  const members = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const [state, parent, groupId] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(groupId) === group && state !== 'Z') members.push({ pid: Number(entry), parent: Number(parent) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return members;
 }
 
 /** First line a child writes to the given stream, within `ms`. */
@@ -172,6 +193,11 @@ async function waitFor(what, ms, probe) {
   throw new Error(`${what} within ${ms} ms${lastError ? `: ${lastError.message}` : ''}`);
 }
 
+/** Polls `probe` (in the test, not in the page) until it gives a truthy value; gives that value. */
+export function waitForState(what, probe) {
+  return waitFor(`timed out waiting for ${what}`, STATE_DEADLINE_MS, probe);
+}
+
 export function freshDataHome() {
   return mkdtempSync(join(tmpdir(), 'reelkeep-e2e-'));
 }
@@ -183,7 +209,7 @@ async function startDriver(env) {
   driver.stdout.on('data', (chunk) => (log += chunk));
   driver.stderr.on('data', (chunk) => (log += chunk));
   const url = `http://127.0.0.1:${port}`;
-  await waitFor('WebKitWebDriver did not answer', DRIVER_START_MS, async () => (await fetch(`${url}/status`)).ok);
+  await waitFor('WebKitWebDriver did not answer', STATE_DEADLINE_MS, async () => (await fetch(`${url}/status`)).ok);
   return { process: driver, url, log: () => log };
 }
 
@@ -204,7 +230,7 @@ export async function startApp({ dataHome = freshDataHome(), args = [] } = {}) {
     driver = WebDriver.createSession(new Executor(new HttpClient(driverProcess.url)), capabilities);
     await driver.getSession();
     await driver.manage().setTimeouts({ script: SCRIPT_MS });
-    await waitFor('the page did not become ready', PAGE_READY_MS, () =>
+    await waitFor('the page did not become ready', STATE_DEADLINE_MS, () =>
       driver.executeScript('return Boolean(window.reelkeepTest) && document.readyState === "complete"'),
     );
   } catch (error) {
@@ -270,15 +296,48 @@ export class AppSession {
     return png;
   }
 
-  /** Closes the window as a user would (the app then ends normally), then the driver. */
+  /**
+   * The app's process and the web view's processes it started: they share the driver's process group,
+   * and stay in it after the app has ended until they end themselves.
+   */
+  appProcesses() {
+    const driverPid = this.driverProcess.process.pid;
+    return groupMembers(driverPid)
+      .map(({ pid }) => pid)
+      .filter((pid) => pid !== driverPid);
+  }
+
+  /** The app's own process (the driver started it), or undefined once it has ended. */
+  appPid() {
+    const driverPid = this.driverProcess.process.pid;
+    return groupMembers(driverPid).find(({ parent }) => parent === driverPid)?.pid;
+  }
+
+  /**
+   * Closes the window as a user would, waits until the app and the web view's processes have ended on
+   * their own, then ends the driver. The web view writes the page's storage to disk as it ends: a
+   * signal before that loses what the page stored last.
+   */
   async close() {
+    // An open alert fails the first close, which dismisses it.
+    for (let tries = 0; tries < 2 && this.appProcesses().length > 0; tries++) {
+      try {
+        await this.driver.close();
+        break;
+      } catch {
+        // the alert, or a session that ended with the window
+      }
+    }
+    const ended = await waitFor('the app did not end after its window closed', STATE_DEADLINE_MS, () =>
+      this.appProcesses().length === 0,
+    ).catch((error) => error);
     try {
-      await this.driver.close();
       await this.driver.quit();
     } catch {
-      // the session ends with the window
+      // already ended with the app
     }
     await endGroup(this.driverProcess.process);
+    if (ended instanceof Error) throw ended;
   }
 }
 

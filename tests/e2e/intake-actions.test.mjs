@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { freshDataHome, seedWithRkInvoke, startApp } from './harness.mjs';
 import { isWebpBytes, makeH264Clip } from './media-fixtures.mjs';
-import { answerAtBridge, clickText, reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
+import { answerAtBridge, clickText, reloadWith, waitUntil } from './page-helpers.mjs';
 import { acknowledge, libraryByTitle, waitForRunsToEnd } from './registration-helpers.mjs';
 
 let app;
@@ -115,7 +115,7 @@ test('an item whose file was moved is relinked from its card; without a usable f
   await clickText(app, 'Videos', 'aside button');
   const { c } = await libraryByTitle(app);
   await app.driver.findElement({ css: `#video-container-${c.id} [data-video-drop]` }).click();
-  const sent = await waitWithin(30_000, app, 'the relink', () => {
+  const sent = await waitUntil(app, 'the relink', () => {
     const sent = window.bridgeArgs.relink_video;
     return sent.length > 0 && sent;
   });
@@ -132,13 +132,21 @@ test('with ffmpeg, the thumbnails of a selection are made again by one batch, th
   assert.equal(before.a.customThumbnail, true);
   const pasted = readFileSync(before.a.thumbnailUrl);
   await app.inPage(() => window.reelkeepTest.clearSentCommands());
+  // Every count the toolbar shows: the last one shows for a few seconds only, which a busy machine's
+  // polling can miss.
+  await app.inPage(() => {
+    window.bulkCounts = new Set();
+    const look = () => {
+      for (const button of document.querySelectorAll('button[title="サムネイル生成"]')) window.bulkCounts.add(button.textContent);
+    };
+    new MutationObserver(look).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
 
   await clickText(app, 'Batch thumbnail');
   await clickText(app, '全選択');
   await clickText(app, '選択したファイルのサムネイルを再生成');
   await clickText(app, '単一フレーム');
-  await waitWithin(60_000, app, 'every item done', () =>
-    [...document.querySelectorAll('button[title="サムネイル生成"]')].some((button) => button.textContent === '3/3'));
+  await waitUntil(app, 'every item done', () => window.bulkCounts.has('3/3'));
 
   const after = await libraryByTitle(app);
   for (const title of ['a', 'b', 'c']) {

@@ -3,21 +3,39 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { appBinary, appEnvironment, freshDataHome, startApp } from './harness.mjs';
+import { describe, it, test } from 'node:test';
+import { appBinary, appEnvironment, freshDataHome, startApp, STATE_DEADLINE_MS, waitForState } from './harness.mjs';
 
-test('a value written to localStorage is still there after the app is closed and started again', async () => {
-  const dataHome = freshDataHome();
-  const first = await startApp({ dataHome });
-  await first.driver.executeScript("localStorage.setItem('rkp_e2eProbe', 'kept across runs')");
-  await first.close();
+// The page stores a setting or a bookmark and the window closes straight after, as a user closes it.
+// The web view writes browser storage to disk a moment after the write, and also as it ends.
+describe('a value written to localStorage just before the window closes is there at the next start', () => {
+  const endings = [
+    ['the window closes', (app) => app.close()],
+    [
+      'the app gets SIGTERM as the window closes (as at log-out)',
+      async (app) => {
+        const pid = app.appPid();
+        const closing = app.driver.close();
+        process.kill(pid, 'SIGTERM');
+        await closing.catch(() => {}); // the session may end with the app
+        await app.close();
+      },
+    ],
+  ];
+  for (const [ending, close] of endings) {
+    it(ending, async () => {
+      const dataHome = freshDataHome();
+      const first = await startApp({ dataHome });
+      await first.driver.executeScript("localStorage.setItem('rkp_e2eProbe', 'kept across runs')");
+      await close(first);
 
-  const second = await startApp({ dataHome });
-  try {
-    assert.equal(await second.driver.executeScript("return localStorage.getItem('rkp_e2eProbe')"), 'kept across runs');
-  } finally {
-    await second.close();
+      const second = await startApp({ dataHome });
+      try {
+        assert.equal(await second.driver.executeScript("return localStorage.getItem('rkp_e2eProbe')"), 'kept across runs');
+      } finally {
+        await second.close();
+      }
+    });
   }
 });
 
@@ -27,7 +45,7 @@ test('a data folder that cannot be created ends the app with status 101 and a me
   const child = spawn(appBinary, [], { env: await appEnvironment(dataHome), stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (chunk) => (stderr += chunk));
-  const timer = setTimeout(() => child.kill('SIGKILL'), 30_000);
+  const timer = setTimeout(() => child.kill('SIGKILL'), STATE_DEADLINE_MS);
   const status = await new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   clearTimeout(timer);
   assert.equal(status, 101, stderr);
@@ -47,13 +65,6 @@ function groupIsAlive(group) {
     if (Number(pgrp) === group && state !== 'Z') return true;
   }
   return false;
-}
-
-async function waitUntil(what, ms, probe) {
-  for (let waited = 0; !probe(); waited += 50) {
-    assert.ok(waited < ms, what);
-    await sleep(50);
-  }
 }
 
 test('closing the window during a registration batch stops its tools and leaves no image of a file not registered', async () => {
@@ -96,11 +107,11 @@ printf 'RIFF\\032\\000\\000\\000WEBPVP8L\\015\\000\\000\\000\\057\\000\\000\\000
       { paths, useQuadThumbnail: false, hevcSupported: true, ffmpegPath: join(tools, 'ffmpeg') },
     );
     const hung = join(tools, 'hung.pgid');
-    await waitUntil('the later images were never made', 60_000, () => existsSync(hung));
+    await waitForState('the hung run to start', () => existsSync(hung));
     const group = Number(readFileSync(hung, 'utf8'));
 
     await app.driver.close();
-    await waitUntil('a tool outlived the closed window', 20_000, () => !groupIsAlive(group));
+    await waitForState('the tools of the closed window to end', () => !groupIsAlive(group));
     assert.ok(!existsSync(join(tools, 'outlived')));
     // Before any new start could clear up: nothing was registered, so no image is left.
     const thumbnails = join(app.dataFolder, 'thumbnails');

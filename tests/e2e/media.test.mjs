@@ -5,7 +5,7 @@ import { readFileSync, statSync } from 'node:fs';
 import { request } from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { startApp } from './harness.mjs';
+import { startApp, STATE_DEADLINE_MS } from './harness.mjs';
 
 let app;
 let clip;
@@ -36,13 +36,13 @@ test('the page learns a loopback base URL with a 128-bit token', () => {
 test('a 20 MB H.264 file plays, seeks to its last seconds and draws a readable frame', async () => {
   assert.ok(statSync(clip).size > 19_000_000);
   const result = await app.inPage(
-    `async (path) => {
+    `async (path, deadlineMs) => {
       const video = document.createElement('video');
       video.crossOrigin = 'anonymous';
       video.muted = true;
       document.body.appendChild(video);
       const next = (event) => new Promise((resolve, reject) => {
-        const timer = setTimeout(() => reject(new Error('no ' + event + ' within 20 s')), 20000);
+        const timer = setTimeout(() => reject(new Error('no ' + event + ' within ' + deadlineMs + ' ms')), deadlineMs);
         video.addEventListener(event, () => { clearTimeout(timer); resolve(); }, { once: true });
         video.addEventListener('error', () => reject(new Error('media error ' + video.error?.code)), { once: true });
       });
@@ -68,7 +68,7 @@ test('a 20 MB H.264 file plays, seeks to its last seconds and draws a readable f
       };
       // The seeked frame reaches the element a moment after 'seeked'.
       let colours = drawnColours();
-      for (let tries = 0; colours <= 20 && tries < 50; tries++) {
+      for (const until = performance.now() + deadlineMs; colours <= 20 && performance.now() < until; ) {
         await new Promise((resolve) => setTimeout(resolve, 100));
         colours = drawnColours();
       }
@@ -76,6 +76,7 @@ test('a 20 MB H.264 file plays, seeks to its last seconds and draws a readable f
       return { duration: video.duration, time: video.currentTime, colours };
     }`,
     clip,
+    STATE_DEADLINE_MS,
   );
   assert.ok(Math.abs(result.duration - 10) < 0.2, `duration ${result.duration}`);
   assert.ok(result.time > 8, `position ${result.time}`);

@@ -3,11 +3,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { Key } from 'selenium-webdriver';
 import { appId, freshDataHome, startApp } from './harness.mjs';
 import { expectShown, seededLibrary, sql, startupDone } from './page-shell-helpers.mjs';
-import { acceptAlert, clickText, reloadWith, waitUntil } from './page-helpers.mjs';
+import { acceptAlert, clickText, framesDrawn, reloadWith, waitUntil } from './page-helpers.mjs';
 
 /** Clicks, by script, the button titled `title` nearest to the element whose own text is `text`. */
 const clickNear = (app, text, title) =>
@@ -133,7 +132,7 @@ describe('editing through the dialogs', () => {
       await clickText(app, '選択したファイルを削除');
       const body = await confirmDialog(app, 'item-deletion');
       assert.match(body, /選択された 2 本の動画 を削除してもよろしいですか？/);
-      assert.equal(await acceptAlert(app, 10_000), '動画の削除に失敗しました: refused by test');
+      assert.equal(await acceptAlert(app), '動画の削除に失敗しました: refused by test');
       // A refused deletion deletes nothing, the first record included.
       await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'after the failed deletion');
       assert.deepEqual((await app.invoke('get_videos')).map((v) => v.id).sort(), ['v1', 'v2', 'v3', 'v4', 'v5']);
@@ -212,7 +211,8 @@ describe('start-up warnings', () => {
       // The core hands the warnings out once: a reloaded page shows none.
       await reloadWith(app, {});
       await startupDone(app);
-      await sleep(300);
+      await waitUntil(app, 'the warnings answered', () => window.reelkeepTest.answeredAt('take_startup_warnings') !== undefined);
+      await framesDrawn(app);
       assert.equal(await app.inPage(() => Boolean(document.querySelector('[data-testid="startup-warnings"]'))), false);
     } finally {
       await app.close();

@@ -1,16 +1,18 @@
 // Waiting on the page and reloading it with stored settings, shared by the
 // end-to-end tests of the page.
 import { setTimeout as sleep } from 'node:timers/promises';
+import { STATE_DEADLINE_MS } from './harness.mjs';
 
-/** Polls `body` in the page (for up to 10 s) until it gives a truthy value, and returns that value. */
+/** Polls `body` in the page until it gives a truthy value, and returns that value; one deadline for any state. */
 export function waitUntil(app, what, body, ...args) {
-  return waitWithin(10_000, app, what, body, ...args);
+  return waitWithin(STATE_DEADLINE_MS, app, what, body, ...args);
 }
 
-/** waitUntil with a limit of its own, for work that takes longer on a busy machine. */
+/** waitUntil with a deadline of its own, for work longer than the window's own steps (a whole run). */
 export async function waitWithin(ms, app, what, body, ...args) {
+  const deadline = Date.now() + ms;
   let last;
-  for (let tries = 0; tries < ms / 100; tries++) {
+  do {
     try {
       last = await app.inPage(body, ...args);
       if (last) return last;
@@ -18,21 +20,22 @@ export async function waitWithin(ms, app, what, body, ...args) {
       last = `page unavailable: ${error.message}`; // between two loads of the page; ask again
     }
     await sleep(100);
-  }
+  } while (Date.now() < deadline);
   throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
 }
 
-/** `waitUntil` for what a busy machine may take long to do (loading media): polls for up to `ms`. */
-export async function waitLonger(app, ms, what, body, ...args) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    try {
-      return await waitUntil(app, what, body, ...args);
-    } catch (error) {
-      if (Date.now() >= deadline) throw error;
-    }
-  }
-}
+/**
+ * Resolves once the page has drawn two frames: what a handler that has run changes on screen is drawn
+ * by then, so a check that something did not happen can follow.
+ */
+export const framesDrawn = (app) =>
+  app.inPage(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/**
+ * Resolves once every timer of the page of at most `ms` that was set before has fired: the page's
+ * timers fire in the order of their deadlines, and this one is set for `ms` from now.
+ */
+export const pageTimersPassed = (app, ms) => app.inPage((ms) => new Promise((done) => setTimeout(done, ms)), ms);
 
 /** Stores `settings` in the page's local storage and reloads the page. */
 export async function reloadWith(app, settings) {
@@ -42,7 +45,6 @@ export async function reloadWith(app, settings) {
     window.reelkeepBeforeReload = true;
     setTimeout(() => location.reload(), 0);
   }, settings);
-  await sleep(200);
   await waitUntil(
     app,
     'the page after reload',
@@ -66,14 +68,14 @@ export const clickText = (app, text, selector = 'button') =>
   );
 
 /** Waits for the page's alert box, accepts it and gives its text. */
-export async function acceptAlert(app, ms = 30_000) {
+export async function acceptAlert(app) {
   const alert = await app.driver.wait(async () => {
     try {
       return await app.driver.switchTo().alert();
     } catch {
       return null;
     }
-  }, ms);
+  }, STATE_DEADLINE_MS);
   const text = await alert.getText();
   await alert.accept();
   return text;

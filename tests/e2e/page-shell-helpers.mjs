@@ -3,8 +3,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { appId, freshDataHome, seedWithRkInvoke } from './harness.mjs';
+import { appId, freshDataHome, seedWithRkInvoke, waitForState } from './harness.mjs';
 import { waitUntil } from './page-helpers.mjs';
 
 export const databaseOf = (dataHome) => join(dataHome, appId, 'reelkeep.db');
@@ -76,12 +75,12 @@ export const startupDone = (app) =>
 export const shownIds = (app) =>
   app.inPage(() => [...document.querySelectorAll('[id^="video-container-"]')].map((el) => el.id.slice('video-container-'.length)));
 
+/** Waits until the cards shown are `expected`, in that order; fails showing the last ones seen. */
 export async function expectShown(app, expected, what) {
   let shown;
-  for (let tries = 0; tries < 50; tries++) {
+  await waitForState(what, async () => {
     shown = await shownIds(app);
-    if (JSON.stringify(shown) === JSON.stringify(expected)) return;
-    await sleep(100);
-  }
+    return JSON.stringify(shown) === JSON.stringify(expected);
+  }).catch(() => {});
   assert.deepEqual(shown, expected, what);
 }

@@ -1,11 +1,13 @@
 // The page shell of the real app: start-up sequence, settings across restarts, filters and sorts.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
 import { expectShown, seededLibrary, startupDone } from './page-shell-helpers.mjs';
-import { clickText, waitUntil } from './page-helpers.mjs';
+import { clickText, pageTimersPassed, waitUntil } from './page-helpers.mjs';
+
+// The page checks the stored tool paths this long after its start.
+const toolPathDelayMs = 500;
 
 const startupOrder = [
   'set_window_theme',
@@ -41,8 +43,8 @@ describe('start-up', () => {
         assert.equal(sent.filter((c) => c === command).length, 1, `${command} once`);
       }
       assert.ok(sent.indexOf('get_playlist_counts') > sent.indexOf('get_playlists'));
-      // No tool path is stored, so nothing is validated.
-      await sleep(800);
+      // No tool path is stored, so nothing is validated once the start's checks are due.
+      await pageTimersPassed(app, toolPathDelayMs);
       const later = await app.inPage(() => window.reelkeepTest.sentCommands());
       assert.ok(!later.includes('validate_ffmpeg_path') && !later.includes('validate_external_player_path'));
       assert.deepEqual(await app.inPage(() => history.state), { view: 'videos' });
@@ -79,7 +81,7 @@ describe('start-up', () => {
       assert.deepEqual(stored, { theme: 'light', themeKey: 'light', size: 'large', media: 'audio' });
       // Until the core has the command the page holds it back rather than sending it.
       if ((await app.inPage(() => window.reelkeepTest.commandsNotYetBuilt())).includes('validate_ffmpeg_path')) {
-        await sleep(800);
+        await pageTimersPassed(app, toolPathDelayMs);
         assert.ok(!(await app.inPage(() => window.reelkeepTest.sentCommands())).includes('validate_ffmpeg_path'));
       } else {
         await waitUntil(app, 'the ffmpeg path validation', () => window.reelkeepTest.sentCommands().includes('validate_ffmpeg_path'));

@@ -59,7 +59,17 @@ describe('video player controls', () => {
   it('copies the frame to the clipboard at the picture’s own size from its menu', async () => {
     await app.driver.actions({ async: true }).contextClick(await byCss(app, '[data-testid="player-media"]')).perform();
     await waitUntil(app, 'the frame menu', () => document.querySelector('[data-testid="frame-menu"]'));
+    // The write ends once the picture is encoded; a read still under way then is refused.
+    await app.inPage(() => {
+      const write = navigator.clipboard.write.bind(navigator.clipboard);
+      navigator.clipboard.write = (items) => {
+        const writing = write(items);
+        window.clipboardWritten = writing.then(() => 'written', (error) => String(error));
+        return writing;
+      };
+    });
     await app.driver.findElement({ xpath: "//button[contains(., '現在のフレームをクリップボードにコピー')]" }).click();
+    assert.equal(await waitUntil(app, 'the frame written to the clipboard', () => window.clipboardWritten), 'written');
     // Reading the clipboard needs a click of its own.
     await app.inPage(() => {
       const button = document.createElement('button');
@@ -101,13 +111,19 @@ describe('returning to a large grid', () => {
       await app.inPage(() => window.history.forward());
       await waitUntil(app, 'the player', () => document.querySelector('[data-testid="video-player"]'));
       assert.equal(await app.inPage(() => document.getElementById('video-container-v000590')), null);
-      await byCss(app, '[data-testid="video-player"] header button').click();
-      const place = await waitUntil(app, 'the ringed card', () => {
-        const card = document.getElementById('video-container-v000590');
-        if (!card?.classList.contains('ring-2')) return null;
-        const box = card.getBoundingClientRect();
-        return { top: box.top, bottom: box.bottom, height: window.innerHeight };
+      // Where the card is as its ring comes: the ring lasts two seconds, which a busy machine's polling can miss.
+      await app.inPage(() => {
+        window.ringedPlace = null;
+        new MutationObserver((_, observer) => {
+          const card = document.getElementById('video-container-v000590');
+          if (!card?.classList.contains('ring-2')) return;
+          observer.disconnect();
+          const box = card.getBoundingClientRect();
+          window.ringedPlace = { top: box.top, bottom: box.bottom, height: window.innerHeight };
+        }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
       });
+      await byCss(app, '[data-testid="video-player"] header button').click();
+      const place = await waitUntil(app, 'the ringed card', () => window.ringedPlace);
       assert.ok(place.top >= 0 && place.bottom <= place.height, JSON.stringify(place));
       await waitUntil(app, 'the ring to go', () => !document.querySelector('.ring-2[id^="video-container-"]'));
 

@@ -1,20 +1,20 @@
 // Steps shared by the end-to-end tests of the video player.
-import { waitWithin, waitUntil } from './page-helpers.mjs';
+import { waitUntil } from './page-helpers.mjs';
 
 export const byCss = (app, css) => app.driver.findElement({ css });
 
-/** Clicks the item's card and waits for the player (a busy machine gets a minute). */
+/** Clicks the item's card and waits for the player. */
 export async function openItem(app, id) {
   await waitUntil(app, `the card of ${id}`, (wanted) => document.getElementById(`video-container-${wanted}`), id);
   await byCss(app, `#video-container-${id} [data-video-drop]`).click();
-  await waitWithin(60_000, app, `the player on ${id}`, () => document.querySelector('[data-testid="player-box"]'));
+  await waitUntil(app, `the player on ${id}`, () => document.querySelector('[data-testid="player-box"]'));
 }
 
 /** `openItem` for a file that plays: also waits for its metadata. */
 export async function openPlayingItem(app, id) {
   await openItem(app, id);
   try {
-    await waitWithin(60_000, app, `the media of ${id}`, (wanted) => {
+    await waitUntil(app, `the media of ${id}`, (wanted) => {
       const element = document.querySelector('[data-testid="player-media"]');
       return element && element.readyState >= 1 && decodeURIComponent(element.src).endsWith(`/${wanted}.mp4`);
     }, id);

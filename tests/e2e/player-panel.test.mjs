@@ -8,7 +8,7 @@ import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
-import { acceptAlert, reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
+import { acceptAlert, reloadWith, waitUntil } from './page-helpers.mjs';
 import { byCss, openPlayingItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
@@ -66,7 +66,7 @@ describe('player information panel', () => {
     const before = await waitUntil(app, 'paused', () => document.querySelector('[data-testid="player-media"]').paused && document.querySelector('[data-testid="player-media"]').currentTime);
     await renameTo(app, 'Renamed a');
     const renamed = join(folder, 'Renamed a.mp4');
-    const state = await waitWithin(60_000, app, 'the media from its new path', async (path) => {
+    const state = await waitUntil(app, 'the media from its new path', async (path) => {
       const element = document.querySelector('[data-testid="player-media"]');
       return decodeURIComponent(element.src).endsWith(path) && element.readyState >= 1 && !element.seeking && element.currentTime > 1
         ? { paused: element.paused, time: element.currentTime, title: document.querySelector('[data-testid="player-title"]').textContent }
@@ -79,13 +79,30 @@ describe('player information panel', () => {
   });
 
   it('renames the file while playing and plays on', async () => {
+    // Where the element was on each file, by its own reports.
+    await app.inPage(() => {
+      window.lastTimes = {};
+      window.addEventListener('timeupdate', (event) => {
+        window.lastTimes[decodeURIComponent(event.target.src)] = event.target.currentTime;
+      }, true);
+    });
     await byCss(app, '[data-testid="play-pause"]').click();
+    const renamedAt = await app.inPage(() => document.querySelector('[data-testid="player-media"]').currentTime);
     await renameTo(app, 'Renamed again');
-    const state = await waitWithin(60_000, app, 'playing from the new path', async (path) => {
+    // The stretch the new file has played without a break, as the element counts it.
+    const state = await waitUntil(app, 'playing on from the new path', async (path) => {
       const element = document.querySelector('[data-testid="player-media"]');
-      return decodeURIComponent(element.src).endsWith(path) && !element.paused && element.currentTime > 6 ? { time: element.currentTime } : null;
+      if (!decodeURIComponent(element.src).endsWith(path) || element.paused) return null;
+      const ranges = element.played;
+      for (let at = 0; at < ranges.length; at++) {
+        if (ranges.start(at) <= element.currentTime && element.currentTime <= ranges.end(at) && element.currentTime > ranges.start(at) + 0.5)
+          return { from: ranges.start(at), lastTimes: window.lastTimes };
+      }
+      return null;
     }, join(folder, 'Renamed again.mp4'));
-    assert.ok(state.time < 12, `plays on from where it was, at ${state.time}`);
+    const [, oldFileLast] = Object.entries(state.lastTimes).find(([src]) => src.endsWith('/Renamed a.mp4'));
+    // It goes on from the position saved before the rename, which the old file had reached.
+    assert.ok(state.from >= renamedAt - 0.5 && state.from <= oldFileLast + 0.5, `the new file played from ${state.from} s; the old one was renamed at ${renamedAt} s and reached ${oldFileLast} s`);
   });
 
   it('refuses a name a sibling file has, leaving both files and the title as they were', async () => {

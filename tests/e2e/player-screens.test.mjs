@@ -4,16 +4,15 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { freshDataHome, startApp } from './harness.mjs';
+import { freshDataHome, startApp, waitForState } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
-import { reloadWith, waitWithin, waitUntil } from './page-helpers.mjs';
+import { reloadWith, waitUntil } from './page-helpers.mjs';
 import { makeH264Clip, makeMpeg4Clip, makeSoundOnlyMp4 } from './media-fixtures.mjs';
 import { backToLibrary, byCss, openItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
 const screenText = (app, testId) =>
-  waitWithin(60_000, app, `the ${testId}`, (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent, testId);
+  waitUntil(app, `the ${testId}`, (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent, testId);
 
 describe('player screens', () => {
   let app;
@@ -67,7 +66,7 @@ describe('player screens', () => {
     await openItem(app, 'blocked');
     await waitUntil(app, 'the detected codec', () => document.querySelector('[data-testid="codec-screen"]')?.textContent.includes('検出コーデック: h264'));
     await byXpath(app, "//button[contains(., '外部プレーヤーで開く')]").click();
-    for (let tries = 0; tries < 100 && !existsSync(argvLog()); tries++) await sleep(100);
+    await waitForState('the external player to start', () => existsSync(argvLog()));
     assert.equal(readFileSync(argvLog(), 'utf8'), `${blocked}\n`, 'the path, spaces and all, as the one argument');
     assert.ok(await app.inPage(() => document.querySelector('[data-testid="codec-screen"]') !== null), 'the screen stays');
     await backToLibrary(app);

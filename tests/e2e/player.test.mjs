@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
-import { reloadWith, waitWithin, waitUntil } from './page-helpers.mjs';
+import { reloadWith, waitUntil } from './page-helpers.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
 import { backToLibrary, byCss, openPlayingItem } from './player-helpers.mjs';
 
@@ -59,7 +59,7 @@ describe('video player', () => {
         assert.ok(Math.abs(seeks[0] - position) < 0.01, `${id} resumed at ${seeks}`);
       } else {
         // By 1.5 s of playback the stored position has long been answered.
-        await waitWithin(60_000, app, `${id} playing on`, () => document.querySelector('[data-testid="player-media"]').currentTime > 1.5);
+        await waitUntil(app, `${id} playing on`, () => document.querySelector('[data-testid="player-media"]').currentTime > 1.5);
         assert.deepEqual(await app.inPage(() => window.playerSeeks), [], `${id} is not resumed`);
       }
       await backToLibrary(app);
@@ -69,18 +69,33 @@ describe('video player', () => {
   it('saves at most once every 5 s while playing, and at once on pause', async () => {
     app.seedWithRkInvoke('update_video_position', { videoId: 'd', position: 0 });
     await openPlayingItem(app, 'd');
-    await app.inPage(() => window.reelkeepTest.clearSentCommands());
-    const started = Date.now();
-    await waitWithin(60_000, app, 'playback past 3.5 s', () => document.querySelector('[data-testid="player-media"]').currentTime > 3.5);
-    const saves = (await sentCommands(app)).filter((name) => name === 'update_video_position').length;
-    const allowed = 1 + Math.floor((Date.now() - started) / 5000);
-    assert.ok(saves >= 1 && saves <= allowed, `${saves} saves, at most ${allowed}`);
-    const saved = storedPosition(app, 'd');
-    assert.ok(saved >= 2 && saved <= 3.5, `saved at ${saved}`);
+    // Each save as it goes out: the position, and the page's clock, the one its rule is kept by. A slow
+    // machine only spreads the saves further apart.
+    await app.inPage(() => {
+      const handler = window.webkit.messageHandlers.reelkeep;
+      window.heldBridgeHandler = handler;
+      window.positionSaves = [];
+      const send = handler.postMessage.bind(handler);
+      handler.postMessage = (message) => {
+        if (message.cmd === 'update_video_position') window.positionSaves.push({ position: message.args.position, at: Date.now() });
+        return send(message);
+      };
+    });
+    const saves = await waitUntil(app, 'two saves while playing', () => window.positionSaves.length >= 2 && [...window.positionSaves]);
+    assert.ok(saves[0].position >= 2, `the first save at ${saves[0].position} s`);
+    for (let at = 1; at < saves.length; at++) {
+      const [before, after] = [saves[at - 1], saves[at]];
+      // The clock is read just after the rule's own reading: the first save's can be late by a moment.
+      assert.ok(after.at - before.at >= 4_950, `saves ${after.at - before.at} ms apart: ${JSON.stringify(saves)}`);
+      assert.ok(after.position - before.position >= 1, `saves at ${before.position} s, then ${after.position} s`);
+    }
 
     await byCss(app, '[data-testid="play-pause"]').click();
-    const paused = await app.inPage(() => document.querySelector('[data-testid="player-media"]').currentTime);
-    await waitUntil(app, 'the forced save', async (time) => Math.abs((await window.reelkeepTest.invoke('get_video_position', { videoId: 'd' })) - time) < 0.01, paused);
+    const paused = await waitUntil(app, 'paused', () => {
+      const element = document.querySelector('[data-testid="player-media"]');
+      return element.paused && { time: element.currentTime };
+    });
+    await waitUntil(app, 'the forced save', async (time) => Math.abs((await window.reelkeepTest.invoke('get_video_position', { videoId: 'd' })) - time) < 0.01, paused.time);
   });
 
   it('saves the item it leaves before the next one opens, and nothing of it under the next', async () => {
@@ -91,7 +106,7 @@ describe('video player', () => {
     await app.inPage(() => {
       document.querySelector('[data-testid="player-media"]').currentTime = 12;
     });
-    await waitWithin(60_000, app, 'playing past 12 s', () => {
+    await waitUntil(app, 'playing past 12 s', () => {
       const element = document.querySelector('[data-testid="player-media"]');
       return !element.paused && element.currentTime > 12.2;
     });

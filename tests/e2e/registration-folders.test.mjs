@@ -47,8 +47,17 @@ test('"Scan" registers a folder tree; a folder without media files says so', asy
 });
 
 test('a folder dragged over the window shows the drop hint, and dropped registers its files', async () => {
+  // The hint shows only while the folder rests over the window, which a busy machine's polling can miss.
+  await app.inPage(() => {
+    window.dropHintSeen = false;
+    new MutationObserver((_, observer) => {
+      if (!document.querySelector('[data-testid="drop-overlay"]')) return;
+      observer.disconnect();
+      window.dropHintSeen = true;
+    }).observe(document.body, { subtree: true, childList: true });
+  });
   await app.invoke('automation_synthesize_drop', { paths: [join(media, 'dropped')], x: 400, y: 400, dwellMs: 1500 });
-  await waitUntil(app, 'the drop hint', () => document.querySelector('[data-testid="drop-overlay"]'));
+  await waitUntil(app, 'the drop hint', () => window.dropHintSeen);
   const notice = await readResultsNotice(app);
   assert.deepEqual(notice.sections.imported, ['drop']);
   await acknowledge(app, 'import-results-notice');

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { isWebpBytes, makeH264Clip, makeWmv2Clip } from './media-fixtures.mjs';
-import { answerAtBridge, reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
+import { answerAtBridge, reloadWith, waitUntil } from './page-helpers.mjs';
 import { sql } from './page-shell-helpers.mjs';
 import {
   acknowledge,
@@ -107,7 +107,7 @@ test('a full data volume warns before registering, and "中止" registers nothin
   await app.queueDialogAnswers([[join(media, 'again.mp4')]]);
   await app.inPage(() => window.reelkeepTest.clearSentCommands());
   await clickHeaderButton(app, 'ファイルを参照して登録');
-  const warning = await waitWithin(60_000, app, 'the disk-space warning', () =>
+  const warning = await waitUntil(app, 'the disk-space warning', () =>
     document.querySelector('[data-testid="disk-space-warning"]')?.textContent);
   assert.match(warning, /取り込み予定ファイル数1 件/);
   assert.match(warning, /想定必要容量 \(サムネイル\)450 KB/);

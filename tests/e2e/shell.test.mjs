@@ -6,7 +6,7 @@ import { createServer as createNetServer } from 'node:net';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, test } from 'node:test';
-import { startApp } from './harness.mjs';
+import { startApp, STATE_DEADLINE_MS } from './harness.mjs';
 
 let app;
 before(async () => {
@@ -118,30 +118,31 @@ test('files dropped on the window reach the page with their paths and physical p
   const path = join(app.dataHome, 'dropped clip (1).mp4');
   writeFileSync(path, '');
   const received = await app.inPage(
-    `async (path) => {
+    `async (path, deadlineMs) => {
       const dropped = new Promise((resolve, reject) => {
         const stop = window.reelkeepTest.listen('drop', (payload) => { stop(); resolve(payload); });
-        setTimeout(() => reject(new Error('no drop event within 5 s')), 5000);
+        setTimeout(() => reject(new Error('no drop event within ' + deadlineMs + ' ms')), deadlineMs);
       });
       await window.reelkeepTest.invoke('automation_synthesize_drop', { paths: [path], x: 40, y: 30 });
       return { payload: await dropped, ratio: window.devicePixelRatio };
     }`,
     path,
+    STATE_DEADLINE_MS,
   );
   const { payload, ratio } = received;
   assert.deepEqual(payload, { paths: [path], position: { x: 40 * ratio, y: 30 * ratio } });
 });
 
 test('event payloads reach the page with their keys in the order the core wrote them', async () => {
-  const keys = await app.inPage(`async () => {
+  const keys = await app.inPage(`async (deadlineMs) => {
     const received = new Promise((resolve, reject) => {
       const stop = window.reelkeepTest.listen('scan-progress', (payload) => { stop(); resolve(Object.keys(payload)); });
-      setTimeout(() => reject(new Error('no scan-progress event within 5 s')), 5000);
+      setTimeout(() => reject(new Error('no scan-progress event within ' + deadlineMs + ' ms')), deadlineMs);
     });
     await window.reelkeepTest.invoke('add_video_files',
       { paths: ['/nonexistent/clip.mp4'], useQuadThumbnail: false, hevcSupported: true });
     return received;
-  }`);
+  }`, STATE_DEADLINE_MS);
   assert.deepEqual(keys, ['current', 'total', 'file', 'stage']);
 });
 
@@ -192,7 +193,7 @@ test('the page loads nothing from the network: its own files, the media server, 
   const elsewhere = `http://127.0.0.1:${server.address().port}`;
   try {
     const outcome = await app.inPage(
-      `async (elsewhere) => {
+      `async (elsewhere, deadlineMs) => {
         const settle = (promise) => promise.then(() => 'loaded', () => 'refused');
         const element = (tag, attributes) => new Promise((loaded, refused) => {
           const node = document.createElement(tag);
@@ -200,7 +201,7 @@ test('the page loads nothing from the network: its own files, the media server, 
           node.onerror = refused;
           Object.assign(node, attributes);
           document.body.append(node);
-          setTimeout(() => refused('no answer'), 5000);
+          setTimeout(() => refused('no answer'), deadlineMs);
         });
         const socket = new Promise((opened, refused) => {
           try {
@@ -226,6 +227,7 @@ test('the page loads nothing from the network: its own files, the media server, 
         };
       }`,
       elsewhere,
+      STATE_DEADLINE_MS,
     );
     assert.deepEqual(requests, []);
     const { policy, ...loads } = outcome;

@@ -2,9 +2,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { freshDataHome, startApp } from './harness.mjs';
-import { clickText, reloadWith, waitUntil } from './page-helpers.mjs';
+import { clickText, framesDrawn, reloadWith, waitUntil } from './page-helpers.mjs';
 import { seedLibrary } from './library-seed.mjs';
 
 const tags = [
@@ -129,7 +128,7 @@ describe('sidebar, categories and folders on a seeded library', () => {
     }, library.gone);
     const question = await waitUntil(app, 'the relink question', () => window.relinkQuestion);
     assert.equal(question, `「${library.gone}」が見つかりません。\n新しい場所を指定して再連携しますか？`);
-    await sleep(500);
+    await framesDrawn(app);
     assert.equal(await app.inPage(() => document.querySelectorAll('[data-folder-drop]').length), 3, 'still in the Folders view');
   });
 

@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
-import { reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
+import { reloadWith, waitUntil } from './page-helpers.mjs';
 import { byCss, openPlayingItem } from './player-helpers.mjs';
 
 /** A small WebP picture, as the core's thumbnail file of a custom thumbnail. */
@@ -36,7 +36,7 @@ describe('thumbnail picker', () => {
     await reloadWith(app, { rkp_ffmpegPath: '/usr/bin/ffmpeg' });
     await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
     await openPlayingItem(app, 'c');
-    await waitWithin(60_000, app, 'a frame', () => document.querySelector('[data-testid="player-media"]').readyState >= 2);
+    await waitUntil(app, 'a frame', () => document.querySelector('[data-testid="player-media"]').readyState >= 2);
   });
   after(() => app?.close());
 
@@ -44,7 +44,7 @@ describe('thumbnail picker', () => {
     await app.inPage(() => window.reelkeepTest.clearSentCommands());
     await app.inPage(() => document.querySelector('[data-testid="thumbnail-button"]').scrollIntoView({ block: 'center' }));
     await byCss(app, '[data-testid="thumbnail-button"]').click();
-    await waitWithin(60_000, app, 'both candidates', () => document.querySelectorAll('[data-testid="thumbnail-picker"] img').length === 2);
+    await waitUntil(app, 'both candidates', () => document.querySelectorAll('[data-testid="thumbnail-picker"] img').length === 2);
   }
 
   it('cancelled on a custom thumbnail, leaves its file byte for byte', async () => {

@@ -2,7 +2,6 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { Origin } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
 import { waitUntil, reloadWith } from './page-helpers.mjs';
@@ -234,14 +233,14 @@ describe('a library of 100,000 items', () => {
         window.loadingWatch.observe(document.body, { subtree: true, childList: true, characterData: true });
       });
       // The library answer for this many items takes a while to cross the bridge.
-      while (!(await app.inPage(() => document.querySelectorAll('[data-grid-item]').length > 0))) await sleep(200);
+      await waitUntil(app, 'the first cards', () => document.querySelectorAll('[data-grid-item]').length > 0);
       const shownWhileLoading = await app.inPage(() => {
         window.loadingWatch.disconnect();
         return window.shownWhileLoading;
       });
       assert.deepEqual(shownWhileLoading, []);
       // Drawn before the whole list was made, they are exactly its head.
-      while (!(await app.inPage(() => document.querySelector('[data-testid="item-count"]') !== null))) await sleep(200);
+      await waitUntil(app, 'the item count', () => document.querySelector('[data-testid="item-count"]') !== null);
       const { firstCards, headCards } = await app.inPage(() => ({
         firstCards: window.firstCards,
         headCards: [...document.querySelectorAll('[data-grid-item]')].map((card) => card.id),
@@ -253,7 +252,8 @@ describe('a library of 100,000 items', () => {
         const seen = [];
         for (const fraction of [0, 0.001, 0.01, 0.25, 0.5, 0.9, 1]) {
           scroller.scrollTop = fraction * scroller.scrollHeight;
-          await new Promise((done) => setTimeout(done, 50));
+          // Drawn for the new place: two frames after the scroll.
+          for (let frame = 0; frame < 2; frame++) await new Promise((done) => requestAnimationFrame(done));
           seen.push(document.querySelectorAll('[id^="video-container-"]').length);
         }
         return seen;

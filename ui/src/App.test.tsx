@@ -351,7 +351,8 @@ describe('history-driven navigation', () => {
     await click('#video-container-a');
     expect(playerTitle()).toBe('a');
     await click('[data-playlist="p"]');
-    await settle(50);
+    // The playlist's list is made a slice at a time.
+    await settleUntil(() => playerTitle() === null && shown().join() === 'b');
     expect(playerTitle()).toBeNull();
     expect(shown()).toEqual(['b']);
     expect(window.history.state).toEqual({ view: 'videos', playlistId: 'p' });
@@ -368,6 +369,7 @@ describe('history-driven navigation', () => {
     act(() => root.render(<App />));
     await settleUntil(libraryShown);
     await click('#video-container-a');
+    // Asked once the path is found missing twice, the second time after a pause of the page's own.
     await settleUntil(() => questions.length > 0);
     expect(playerTitle()).toBeNull();
     expect(sent(post).filter((c) => c === 'path_exists')).toHaveLength(2);
@@ -382,7 +384,7 @@ describe('history-driven navigation', () => {
     await settleUntil(libraryShown);
     await click('#video-container-b');
     await back();
-    await settle(50);
+    await settleUntil(() => document.getElementById('video-container-b')?.classList.contains('ring-2') ?? false);
     expect([...(document.getElementById('video-container-b')?.classList ?? [])]).toEqual(
       expect.arrayContaining(['ring-2', 'ring-accent', 'ring-offset-4']),
     );
@@ -426,6 +428,7 @@ describe('relinking what has gone missing', () => {
     await settleUntil(libraryShown);
     await click('[data-view="folders"]');
     await click('[data-folder-drop="/media"] p[title="/media"]');
+    // The report follows the relink and the library's reload.
     await settleUntil(() => alerts.length > 0);
     expect(questions).toEqual(['「/media」が見つかりません。\n新しい場所を指定して再連携しますか？']);
     expect(argsOf(post, 'dialog_open')).toEqual([
