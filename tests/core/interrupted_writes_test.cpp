@@ -230,8 +230,7 @@ sleep 60
         const Json args = {{"paths", paths}, {"useQuadThumbnail", quad}, {"hevcSupported", true},
                            {"ffmpegPath", tools.ffmpeg_path()}};
         const pid_t pid = start_command(data, "add_video_files", args.dump());
-        for (int i = 0; i < 3000 && !fs::exists(tools.left_file("ready")); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        test::wait_for_state([&] { return fs::exists(tools.left_file("ready")); });
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         ASSERT_TRUE(fs::exists(tools.left_file("ready"))) << quad << ": the later images were never made";

@@ -436,9 +436,8 @@ TEST_F(Registration, ABatchThatEndsEarlyStopsTheRunsStartedAheadOfIt) {
         int group = 0;
         std::ifstream(tools.left_file("hung.pgid")) >> group;
         ASSERT_GT(group, 0) << name << ": the fourth file's run never started";
-        for (int i = 0; i < 1000 && !test::process_group_is_gone(group); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(test::process_group_is_gone(group)) << name << ": a tool outlived the batch";
+        EXPECT_TRUE(test::wait_for_state([&] { return test::process_group_is_gone(group); }))
+            << name << ": a tool outlived the batch";
         EXPECT_FALSE(fs::exists(tools.left_file("outlived"))) << name << ": the batch waited for the hung run";
 
         if (c.command == "regenerate_thumbnails") {
