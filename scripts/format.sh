@@ -19,16 +19,17 @@ if $write; then
   exit
 fi
 
-if clang-format --dry-run --Werror "${cpp[@]}" 2>&1 | grep -E '^[^ ].*: (error|warning):' | cut -d: -f1 | sort -u | sed 's/^/not formatted: /' | grep .; then
-  failed=$((failed + 1))
-else
-  passed=$((passed + 1))
-fi
-if "$prettier" --list-different "${web[@]}" | sed 's/^/not formatted: /' | grep .; then
-  failed=$((failed + 1))
-else
-  passed=$((passed + 1))
-fi
+# Each check lists the files that differ; a check passes when it lists none.
+check() {  # check LISTING
+  if [[ -n $1 ]]; then
+    sed 's/^/not formatted: /' <<<"$1"
+    failed=$((failed + 1))
+  else
+    passed=$((passed + 1))
+  fi
+}
+check "$(clang-format --dry-run --Werror "${cpp[@]}" 2>&1 | grep -E '^[^ ]+:[0-9]+:[0-9]+: (error|warning):' | cut -d: -f1 | sort -u)"
+check "$("$prettier" --list-different "${web[@]}" 2>&1)"
 ((failed == 0)) || echo "format them with scripts/format.sh --write"
 echo "$passed passed, $failed failed"
 ((failed == 0))
