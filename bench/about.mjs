@@ -13,7 +13,9 @@ const rounds = Number(process.env.ABOUT_BENCH_ROUNDS ?? 3);
  */
 function openAbout(app) {
   return app.inPage(async () => {
-    const button = [...document.querySelectorAll('button')].find((b) => b.textContent.includes('About / オープンソースライセンス'));
+    const button = [...document.querySelectorAll('button')].find((b) =>
+      b.textContent.includes('About / オープンソースライセンス'),
+    );
     const frame = () => new Promise((done) => requestAnimationFrame(done));
     const start = performance.now();
     button.click();
@@ -46,7 +48,10 @@ function scrollFrames(app) {
       stamps.push(await frame());
       scroller.scrollTop += 80;
     }
-    const times = stamps.slice(1).map((stamp, at) => stamp - stamps[at]).sort((a, b) => a - b);
+    const times = stamps
+      .slice(1)
+      .map((stamp, at) => stamp - stamps[at])
+      .sort((a, b) => a - b);
     const mean = times.reduce((sum, time) => sum + time, 0) / times.length;
     return { mean, p90: times[Math.floor(times.length * 0.9)] };
   });
@@ -55,7 +60,9 @@ function scrollFrames(app) {
 const app = await startApp();
 try {
   await app.inPage(() => document.querySelector('button[title="Settings"]').click());
-  await waitUntil(app, 'the settings dialog', () => Boolean(document.querySelector('[role="dialog"][aria-label="設定"]')));
+  await waitUntil(app, 'the settings dialog', () =>
+    Boolean(document.querySelector('[role="dialog"][aria-label="設定"]')),
+  );
   const opens = [];
   let frames;
   for (let round = 0; round < rounds; round++) {
@@ -65,10 +72,18 @@ try {
     await waitUntil(app, 'About to close', () => !document.querySelector('[role="dialog"][aria-label="About"]'));
   }
   const ms = (value) => `${Math.round(value)} ms`;
-  const list = (key) => opens.slice(1).map((open) => ms(open[key])).join(', ');
+  const list = (key) =>
+    opens
+      .slice(1)
+      .map((open) => ms(open[key]))
+      .join(', ');
   console.log(`About, click to view on screen: first opening ${ms(opens[0].view)}, later openings ${list('view')}`);
-  console.log(`About, click to notices on screen: first opening ${ms(opens[0].notices)}, later openings ${list('notices')}`);
-  console.log(`About, notices scrolling: mean frame ${frames.mean.toFixed(1)} ms, 90th percentile ${frames.p90.toFixed(1)} ms`);
+  console.log(
+    `About, click to notices on screen: first opening ${ms(opens[0].notices)}, later openings ${list('notices')}`,
+  );
+  console.log(
+    `About, notices scrolling: mean frame ${frames.mean.toFixed(1)} ms, 90th percentile ${frames.p90.toFixed(1)} ms`,
+  );
 } finally {
   await app.close();
 }

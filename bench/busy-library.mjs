@@ -93,7 +93,10 @@ try {
     (from, to) => {
       const stamps = window.frameStamps.filter((stamp) => stamp > from && stamp < to);
       const edges = [from, ...stamps, to];
-      return edges.slice(1).map((stamp, at) => stamp - edges[at]).sort((a, b) => a - b);
+      return edges
+        .slice(1)
+        .map((stamp, at) => stamp - edges[at])
+        .sort((a, b) => a - b);
     },
     started,
     ended,

@@ -92,7 +92,8 @@ int generate(const fs::path& data) {
         run(video, video_id(i), fmt::format("Recording {:06} — 夏の旅行 take {}", i, i % 7),
             std::int64_t{60 + i % 5000}, (thumbnails / (video_id(i) + ".webp")).string(),
             fmt::format("/media/library/folder {:04}/clip {:06}.{}", i % kFolders, i, audio ? "mp3" : "mp4"),
-            fmt::format("2024-{:02}-{:02}T{:02}:{:02}:00.{:03}+00:00", 1 + i % 12, 1 + i % 28, i % 24, i % 60, i % 1000),
+            fmt::format("2024-{:02}-{:02}T{:02}:{:02}:00.{:03}+00:00", 1 + i % 12, 1 + i % 28, i % 24, i % 60,
+                        i % 1000),
             std::int32_t{i % 7 - 3}, audio ? std::optional<std::string>() : std::optional<std::string>("1920x1080"),
             std::int64_t{1'000'000 + i}, std::string(audio ? "audio" : "video"),
             audio ? std::optional<std::string>("Artist") : std::nullopt,
@@ -101,7 +102,8 @@ int generate(const fs::path& data) {
     auto tag = prepared(*db, "INSERT INTO tags (id, name, category, representative_thumbnail) VALUES (?1, ?2, ?3, ?4)");
     for (int t = 0; t < kTags; ++t)
         run(tag, tag_id(t), fmt::format("tag {}", t), fmt::format("category {}", t % kCategories),
-            t < kCardImages ? std::optional<std::string>((cards / fmt::format("tag-{}.webp", t)).string()) : std::nullopt);
+            t < kCardImages ? std::optional<std::string>((cards / fmt::format("tag-{}.webp", t)).string())
+                            : std::nullopt);
     auto link = prepared(*db, "INSERT INTO video_tags (video_id, tag_id) VALUES (?1, ?2)");
     for (int i = 0; i < kVideos; ++i)
         for (int k = 0; k < kTagsPerVideo; ++k) run(link, video_id(i), tag_id((i * 7 + k * 131) % kTags));
@@ -134,7 +136,7 @@ int measure(char** argv) {
         _exit(127);
     }
     int status = 0;
-    struct rusage usage{};
+    struct rusage usage {};
     wait4(child, &status, 0, &usage);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

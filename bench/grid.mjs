@@ -139,7 +139,10 @@ function scrollFrames(app) {
       stamps.push(await frame());
       scroller.scrollTop += 60;
     }
-    const times = stamps.slice(1).map((stamp, at) => stamp - stamps[at]).sort((a, b) => a - b);
+    const times = stamps
+      .slice(1)
+      .map((stamp, at) => stamp - stamps[at])
+      .sort((a, b) => a - b);
     const mean = times.reduce((sum, time) => sum + time, 0) / times.length;
     return { mean, p90: times[Math.floor(times.length * 0.9)] };
   });
@@ -186,8 +189,10 @@ async function scrollFigures(app, most) {
   const presentFrames = average(present);
   const missingFrames = average(missing);
   console.log(`  grid scrolling, files present: ${format(presentFrames)}`);
-  console.log(`  grid scrolling, files missing: ${format(missingFrames)} ` +
-    `(${(missingFrames.mean / presentFrames.mean).toFixed(2)}x the mean with files present)`);
+  console.log(
+    `  grid scrolling, files missing: ${format(missingFrames)} ` +
+      `(${(missingFrames.mean / presentFrames.mean).toFixed(2)}x the mean with files present)`,
+  );
   console.log(`  list scrolling, files present: ${format(average(list))}`);
   console.log(`  most item elements while scrolling: ${most}`);
 }
@@ -215,17 +220,25 @@ try {
 
   const loads = [];
   for (let round = 0; round < rounds; round++) loads.push(await measureLoad(app));
-  console.log(`grid, ${count} items (load average ${loadAtStart.toFixed(1)} at the start, ` +
-    `${loadavg()[0].toFixed(1)} after the loads):`);
-  console.log(`  launch to first cards: ${withGoal(launchToCards, goals.launch)} from the app's start ` +
-    `(the harness took ${harnessStart} ms to start it)`);
+  console.log(
+    `grid, ${count} items (load average ${loadAtStart.toFixed(1)} at the start, ` +
+      `${loadavg()[0].toFixed(1)} after the loads):`,
+  );
+  console.log(
+    `  launch to first cards: ${withGoal(launchToCards, goals.launch)} from the app's start ` +
+      `(the harness took ${harnessStart} ms to start it)`,
+  );
   for (const [at, load] of loads.entries()) {
-    console.log(`  reload ${at + 1}: reload to first cards ${withGoal(load.reloadToCards, goals.reload)}; ` +
-      `longest main-thread block while loading ${withGoal(load.longestBlock, goals.block)}; ` +
-      `stages: reload to the library call ${load.reloadToSent} ms, call to answer ${load.sentToAnswer} ms, ` +
-      `answer to first cards ${load.answerToCards} ms`);
+    console.log(
+      `  reload ${at + 1}: reload to first cards ${withGoal(load.reloadToCards, goals.reload)}; ` +
+        `longest main-thread block while loading ${withGoal(load.longestBlock, goals.block)}; ` +
+        `stages: reload to the library call ${load.reloadToSent} ms, call to answer ${load.sentToAnswer} ms, ` +
+        `answer to first cards ${load.answerToCards} ms`,
+    );
   }
-  console.log(`  web process memory after the load and a scroll through the grid: ${withGoal(memoryMb, goals.memoryMb, 'MB')}`);
+  console.log(
+    `  web process memory after the load and a scroll through the grid: ${withGoal(memoryMb, goals.memoryMb, 'MB')}`,
+  );
   // GRID_BENCH_LOAD_ONLY=1: the load figures alone, for quick comparisons.
   if (process.env.GRID_BENCH_LOAD_ONLY !== '1') await scrollFigures(app, most);
 } finally {

@@ -48,8 +48,8 @@ private:
 rk::CommandReply invoke(rk::ProgramState& state, const std::string& command, rk::Json args) {
     rk::bench::NullHost host;
     rk::CommandReply answer;
-    rk::command_dispatcher({command, std::move(args)}, [&](rk::CommandReply reply) { answer = std::move(reply); },
-                           &state, host);
+    rk::command_dispatcher(
+        {command, std::move(args)}, [&](rk::CommandReply reply) { answer = std::move(reply); }, &state, host);
     return answer;
 }
 
@@ -68,9 +68,9 @@ int probe(const std::string& ffmpeg, std::vector<std::string> clips, bool quad) 
     for (const auto& clip : clips) {
         const auto duration = rk::get_duration(clip, ffmpeg);
         const auto resolution = rk::get_resolution(clip, ffmpeg);
-        const auto made = rk::make_thumbnail_with_mode(
-            clip, (out.path() / (fs::path(clip).filename().string() + ".webp")).string(), duration.value_or(0), quad,
-            ffmpeg, rk::kMidThumbnails);
+        const auto made =
+            rk::make_thumbnail_with_mode(clip, (out.path() / (fs::path(clip).filename().string() + ".webp")).string(),
+                                         duration.value_or(0), quad, ffmpeg, rk::kMidThumbnails);
         if (!duration || !resolution || !made) {
             std::cerr << clip << ": a run failed\n";
             return 1;
@@ -82,9 +82,9 @@ int probe(const std::string& ffmpeg, std::vector<std::string> clips, bool quad) 
 int register_clips(const std::string& ffmpeg, std::vector<std::string> clips, bool quad) {
     TempFolder data;
     auto state = open_library(data.path());
-    const auto answer = invoke(*state, "add_video_files",
-                               {{"paths", clips}, {"useQuadThumbnail", quad}, {"hevcSupported", true},
-                                {"ffmpegPath", ffmpeg}});
+    const auto answer =
+        invoke(*state, "add_video_files",
+               {{"paths", clips}, {"useQuadThumbnail", quad}, {"hevcSupported", true}, {"ffmpegPath", ffmpeg}});
     const rk::Json lists = answer.ok ? rk::Json::parse(answer.body) : rk::Json();
     if (!answer.ok || lists[0].size() != clips.size() || !lists[4].empty()) {
         std::cerr << "registration failed: " << answer.body << '\n';
@@ -102,9 +102,9 @@ double seconds_of(auto&& work) {
 int regenerate(const std::string& ffmpeg, const std::vector<std::string>& clips) {
     TempFolder data;
     auto state = open_library(data.path());
-    const auto registered = invoke(*state, "add_video_files",
-                                   {{"paths", clips}, {"useQuadThumbnail", false}, {"hevcSupported", true},
-                                    {"ffmpegPath", ffmpeg}});
+    const auto registered =
+        invoke(*state, "add_video_files",
+               {{"paths", clips}, {"useQuadThumbnail", false}, {"hevcSupported", true}, {"ffmpegPath", ffmpeg}});
     const std::vector<std::string> ids = registered.ok ? rk::Json::parse(registered.body)[0] : rk::Json::array();
     if (ids.size() != clips.size()) {
         std::cerr << "registration failed: " << registered.body << '\n';
@@ -150,9 +150,9 @@ int count() {
             "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
             "VALUES (?1, ?1, 60, '', ?2, '2024-01-01T00:00:00+00:00')");
         for (int n = 0; n < kFolders * kFilesPerFolder; ++n) {
-            const std::string path = n % 2 == 0 ? fmt::format("{}/clip {:03}.mp4", folders[n / kFilesPerFolder],
-                                                              n % kFilesPerFolder)
-                                                : fmt::format("/elsewhere/{}.mp4", n);
+            const std::string path =
+                n % 2 == 0 ? fmt::format("{}/clip {:03}.mp4", folders[n / kFilesPerFolder], n % kFilesPerFolder)
+                           : fmt::format("/elsewhere/{}.mp4", n);
             (void)insert->execute(fmt::format("id-{}", n), path);
         }
         insert = rk::DbResult<rk::Statement>(rk::Statement());

@@ -19,9 +19,35 @@ try {
   const media = join(app.dataHome, 'media');
   mkdirSync(media, { recursive: true });
   const source = join(media, 'source.mp4');
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=1280x720:rate=25', '-f', 'lavfi',
-    '-i', 'sine=frequency=440', '-t', '20', '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p',
-    '-c:a', 'aac', '-shortest', source], { timeout: 300_000 });
+  execFileSync(
+    'ffmpeg',
+    [
+      '-v',
+      'error',
+      '-y',
+      '-f',
+      'lavfi',
+      '-i',
+      'testsrc2=size=1280x720:rate=25',
+      '-f',
+      'lavfi',
+      '-i',
+      'sine=frequency=440',
+      '-t',
+      '20',
+      '-c:v',
+      'libx264',
+      '-preset',
+      'ultrafast',
+      '-pix_fmt',
+      'yuv420p',
+      '-c:a',
+      'aac',
+      '-shortest',
+      source,
+    ],
+    { timeout: 300_000 },
+  );
   const copies = (prefix, count) =>
     Array.from({ length: count }, (_, at) => {
       const path = join(media, `${prefix} ${at + 1}.mp4`);
@@ -41,9 +67,14 @@ try {
     await app.queueDialogAnswers([paths]);
     await clickHeaderButton(app, 'ファイルを参照して登録');
     // Generous: the core's batch of 720p clips takes long on a busy machine.
-    await waitWithin(600_000, app, 'the run to end', () =>
-      document.querySelector('[data-testid="import-results-notice"]') &&
-      !document.querySelector('[data-testid="progress-overlay"]'));
+    await waitWithin(
+      600_000,
+      app,
+      'the run to end',
+      () =>
+        document.querySelector('[data-testid="import-results-notice"]') &&
+        !document.querySelector('[data-testid="progress-overlay"]'),
+    );
     const registered = new Set((await app.invoke('get_videos')).map((video) => video.videoUrl));
     const missing = paths.filter((path) => !registered.has(path)).length;
     // A clip the web view failed to measure in time (a very busy machine) is left out of the figures.
@@ -54,7 +85,10 @@ try {
     return { seen, first };
   }
   const seconds = (ms) => (ms / 1000).toFixed(2);
-  const load = () => loadavg().map((value) => value.toFixed(1)).join(' ');
+  const load = () =>
+    loadavg()
+      .map((value) => value.toFixed(1))
+      .join(' ');
 
   console.log(`the web view reports ${await app.inPage(() => navigator.hardwareConcurrency)} processors`);
   // Without ffmpeg first: a fresh app has no ffmpeg path.

@@ -21,10 +21,10 @@
 
 #include "app/startup.hpp"
 #include "commands/dispatcher.hpp"
-#include "null_host.hpp"
 #include "core/data_layout.hpp"
 #include "core/timestamps.hpp"
 #include "library/video_listing.hpp"
+#include "null_host.hpp"
 
 namespace {
 
@@ -68,7 +68,9 @@ void generate(rk::Database& db, const fs::path& media) {
     std::mt19937 random(42);
     for (int f = 0; f < kFolders; ++f) fs::create_directories(media / fmt::format("folder {:04}", f));
     must(db.execute_batch("BEGIN"));
-    auto video = prepared(db, "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, "
+    auto video = prepared(
+        db,
+        "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, "
         "file_size, media_type, artist, album, last_position) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
         "?12, ?13)");
     for (int i = 0; i < kVideos; ++i) {
@@ -157,11 +159,11 @@ int main(int argc, char** argv) {
     }
     const auto made = Clock::now();
     if (!reuse) generate(*(*state)->db.lock(), root / "media");
-    std::cout << fmt::format("library: {} videos in {} folders, {} tags in {} categories, {} tag links, "
-                             "{} playlists x {} entries ({})\n",
-                             kVideos, kFolders, kTags, kCategories, kVideos * kTagsPerVideo, kPlaylists,
-                             kPlaylistSize,
-                             reuse ? "reused" : fmt::format("generated in {:.0f} ms", milliseconds(Clock::now() - made)));
+    std::cout << fmt::format(
+        "library: {} videos in {} folders, {} tags in {} categories, {} tag links, "
+        "{} playlists x {} entries ({})\n",
+        kVideos, kFolders, kTags, kCategories, kVideos * kTagsPerVideo, kPlaylists, kPlaylistSize,
+        reuse ? "reused" : fmt::format("generated in {:.0f} ms", milliseconds(Clock::now() - made)));
 
     const std::vector<Listing> listings = {
         {"get_videos", {rk::video_listing_statements().records, rk::video_listing_statements().tag_links}},
@@ -187,8 +189,9 @@ int main(int argc, char** argv) {
             }
             rk::CommandReply answer;
             const auto start = Clock::now();
-            rk::command_dispatcher({listing.command, rk::Json::object()},
-                                   [&](rk::CommandReply reply) { answer = std::move(reply); }, state->get(), host);
+            rk::command_dispatcher(
+                {listing.command, rk::Json::object()}, [&](rk::CommandReply reply) { answer = std::move(reply); },
+                state->get(), host);
             command_ms.push_back(milliseconds(Clock::now() - start));
             if (!answer.ok) {
                 std::cerr << listing.command << ": " << answer.body << '\n';

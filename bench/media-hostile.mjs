@@ -64,7 +64,11 @@ function residentMiB(pid) {
 
 async function startServer(binary) {
   const server = spawn(binary, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const [line] = await readline.createInterface({ input: server.stdout })[Symbol.asyncIterator]().next().then((r) => [r.value]);
+  const [line] = await readline
+    .createInterface({ input: server.stdout })
+    [Symbol.asyncIterator]()
+    .next()
+    .then((r) => [r.value]);
   const base = new URL(line.trim());
   return { server, base, port: Number(base.port) };
 }
@@ -97,7 +101,11 @@ function hostilePost(port) {
       setTimeout(() => pump(postBytes, () => {}), 2000);
     });
     socket.on('data', (data) => {
-      answer ??= { status: data.toString('latin1').slice(9, 12), bodyBytesSent: sent + 64 * 1024, seconds: (Date.now() - started) / 1000 };
+      answer ??= {
+        status: data.toString('latin1').slice(9, 12),
+        bodyBytesSent: sent + 64 * 1024,
+        seconds: (Date.now() - started) / 1000,
+      };
     });
     socket.on('error', () => finish(true));
     socket.on('end', () => finish(true));
@@ -109,11 +117,17 @@ function rangeRequest(base, file, offset) {
   return new Promise((resolve) => {
     const started = process.hrtime.bigint();
     const url = new URL(encodeURIComponent(file), base);
-    const request = http.get(url, { agent: false, headers: { Range: `bytes=${offset}-${offset + rangeBytes - 1}` } }, (response) => {
-      let got = 0;
-      response.on('data', (data) => (got += data.length));
-      response.on('end', () => resolve({ status: response.statusCode, got, ms: Number(process.hrtime.bigint() - started) / 1e6 }));
-    });
+    const request = http.get(
+      url,
+      { agent: false, headers: { Range: `bytes=${offset}-${offset + rangeBytes - 1}` } },
+      (response) => {
+        let got = 0;
+        response.on('data', (data) => (got += data.length));
+        response.on('end', () =>
+          resolve({ status: response.statusCode, got, ms: Number(process.hrtime.bigint() - started) / 1e6 }),
+        );
+      },
+    );
     request.setTimeout(answerWaitMs, () => {
       request.destroy();
       resolve(null);
@@ -125,7 +139,9 @@ function rangeRequest(base, file, offset) {
 async function rangeTimes(base, file, holders) {
   let holder = null;
   if (holders > 0) {
-    holder = spawn(process.execPath, [process.argv[1], 'hold', String(base.port), String(holders)], { stdio: ['pipe', 'pipe', 'inherit'] });
+    holder = spawn(process.execPath, [process.argv[1], 'hold', String(base.port), String(holders)], {
+      stdio: ['pipe', 'pipe', 'inherit'],
+    });
     const lines = readline.createInterface({ input: holder.stdout })[Symbol.asyncIterator]();
     await lines.next();
     await sleep(500);
@@ -133,14 +149,14 @@ async function rangeTimes(base, file, holders) {
   }
   const times = [];
   for (let i = 0; i < requestsPerCount; i++) {
-    const offset = Math.floor(((i * 7919) % 97) / 97 * (fileBytes - rangeBytes));
+    const offset = Math.floor((((i * 7919) % 97) / 97) * (fileBytes - rangeBytes));
     const answer = await rangeRequest(base, file, offset);
     if (!answer || answer.status !== 206 || answer.got !== rangeBytes) {
       times.push(null);
       break;
     }
     times.push(answer.ms);
-    await sleep(1000);  // so that the requests meet the holders' reconnections
+    await sleep(1000); // so that the requests meet the holders' reconnections
   }
   let reopened = '';
   if (holder) {
@@ -168,18 +184,26 @@ async function main(binary) {
     const answer = post.answer
       ? `${post.answer.status} after ${(post.answer.bodyBytesSent / MiB).toFixed(2)} MiB of body (${post.answer.seconds.toFixed(2)} s)`
       : `none (${(post.sent / MiB).toFixed(0)} MiB of body sent)`;
-    console.log(`POST without token, Content-Length 2e9, up to ${postBytes / MiB} MiB of body: answer ${answer}; ` +
-                `connection ${post.closed ? 'closed by the server' : 'still open'}`);
-    console.log(`  resident memory: before ${before.toFixed(0)} MiB, highest ${Math.max(highest, after.peak).toFixed(0)} MiB, ` +
-                `1 s after ${after.now.toFixed(0)} MiB`);
+    console.log(
+      `POST without token, Content-Length 2e9, up to ${postBytes / MiB} MiB of body: answer ${answer}; ` +
+        `connection ${post.closed ? 'closed by the server' : 'still open'}`,
+    );
+    console.log(
+      `  resident memory: before ${before.toFixed(0)} MiB, highest ${Math.max(highest, after.peak).toFixed(0)} MiB, ` +
+        `1 s after ${after.now.toFixed(0)} MiB`,
+    );
 
     for (const holders of [0, ...holderCounts]) {
       const { times, reopened } = await rangeTimes(base, file, holders);
       const answered = times.filter((t) => t !== null).sort((a, b) => a - b);
-      const text = answered.length ? `median ${answered[Math.floor((answered.length - 1) / 2)].toFixed(1)} ms, highest ${answered.at(-1).toFixed(1)} ms` : '';
+      const text = answered.length
+        ? `median ${answered[Math.floor((answered.length - 1) / 2)].toFixed(1)} ms, highest ${answered.at(-1).toFixed(1)} ms`
+        : '';
       const failed = times.includes(null) ? ` (a request had no answer within ${answerWaitMs / 1000} s)` : '';
-      console.log(`1 MiB range with ${holders} idle/slow-header connections open: ${answered.length} answered, ${text}${failed}` +
-                  (reopened ? `; holder ${reopened} connections closed by the server` : ''));
+      console.log(
+        `1 MiB range with ${holders} idle/slow-header connections open: ${answered.length} answered, ${text}${failed}` +
+          (reopened ? `; holder ${reopened} connections closed by the server` : ''),
+      );
     }
   } finally {
     server.stdin.end();

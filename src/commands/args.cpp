@@ -115,15 +115,15 @@ ArgResult<std::vector<DialogAnswer>> read_dialog_answer_list(const Json& value) 
 
 ArgResult<State::type> State::read(const Call& call) {
     if (call.state == nullptr)
-        return std::unexpected(
-            fmt::format("state not managed for field `state` on command `{}`", call.command));
+        return std::unexpected(fmt::format("state not managed for field `state` on command `{}`", call.command));
     return std::ref(*call.state);
 }
 
 ArgResult<Automation::type> Automation::read(const Call& call) {
     AutomationHooks* hooks = call.host.automation();
     if (hooks == nullptr)
-        return std::unexpected(fmt::format("command `{}` is only served in a window driven by WebDriver", call.command));
+        return std::unexpected(
+            fmt::format("command `{}` is only served in a window driven by WebDriver", call.command));
     return std::ref(*hooks);
 }
 

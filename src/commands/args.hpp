@@ -60,8 +60,9 @@ struct Required {
     static ArgResult<T> read(const Call& call) {
         const Json* member = find_member(call.args, key);
         if (member == nullptr)
-            return std::unexpected(invalid_args(
-                key, call.command, "command " + std::string(call.command) + " missing required key " + std::string(key)));
+            return std::unexpected(
+                invalid_args(key, call.command,
+                             "command " + std::string(call.command) + " missing required key " + std::string(key)));
         auto value = Read(*member);
         if (!value) return std::unexpected(invalid_args(key, call.command, value.error()));
         return value;
@@ -82,23 +83,38 @@ struct Optional {
     }
 };
 
-template <Key K> using Text = Required<K, std::string, read_text>;
-template <Key K> using OptText = Optional<K, std::string, read_text>;
-template <Key K> using Flag = Required<K, bool, read_flag>;
-template <Key K> using OptFlag = Optional<K, bool, read_flag>;
-template <Key K> using Int32 = Required<K, std::int32_t, read_int32>;
-template <Key K> using OptInt32 = Optional<K, std::int32_t, read_int32>;
-template <Key K> using Int64 = Required<K, std::int64_t, read_int64>;
-template <Key K> using Double = Required<K, double, read_double>;
-template <Key K> using TextList = Required<K, std::vector<std::string>, read_text_list>;
-template <Key K> using FilePath = Required<K, std::string, read_path>;
-template <Key K> using OptFilePath = Optional<K, std::string, read_path>;
-template <Key K> using FilePathList = Required<K, std::vector<std::string>, read_path_list>;
+template <Key K>
+using Text = Required<K, std::string, read_text>;
+template <Key K>
+using OptText = Optional<K, std::string, read_text>;
+template <Key K>
+using Flag = Required<K, bool, read_flag>;
+template <Key K>
+using OptFlag = Optional<K, bool, read_flag>;
+template <Key K>
+using Int32 = Required<K, std::int32_t, read_int32>;
+template <Key K>
+using OptInt32 = Optional<K, std::int32_t, read_int32>;
+template <Key K>
+using Int64 = Required<K, std::int64_t, read_int64>;
+template <Key K>
+using Double = Required<K, double, read_double>;
+template <Key K>
+using TextList = Required<K, std::vector<std::string>, read_text_list>;
+template <Key K>
+using FilePath = Required<K, std::string, read_path>;
+template <Key K>
+using OptFilePath = Optional<K, std::string, read_path>;
+template <Key K>
+using FilePathList = Required<K, std::vector<std::string>, read_path_list>;
 // The configured ffmpeg, kept as given: one holding a NUL names no tool
 // (resolve_tool_path), where the empty path would mean the tools on PATH.
-template <Key K> using OptToolPath = Optional<K, std::string, read_text>;
-template <Key K> using OptFileFilterList = Optional<K, std::vector<FileFilter>, read_file_filter_list>;
-template <Key K> using DialogAnswerList = Required<K, std::vector<DialogAnswer>, read_dialog_answer_list>;
+template <Key K>
+using OptToolPath = Optional<K, std::string, read_text>;
+template <Key K>
+using OptFileFilterList = Optional<K, std::vector<FileFilter>, read_file_filter_list>;
+template <Key K>
+using DialogAnswerList = Required<K, std::vector<DialogAnswer>, read_dialog_answer_list>;
 
 // Context parameter: the program state, looked up, never read from the args.
 // A row that takes it may take the library lock (see the dispatcher).

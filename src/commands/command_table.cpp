@@ -22,9 +22,9 @@
 #include "library/playlists.hpp"
 #include "library/relinking.hpp"
 #include "library/tags.hpp"
-#include "library/video_setters.hpp"
 #include "library/video_listing.hpp"
 #include "library/video_rename.hpp"
+#include "library/video_setters.hpp"
 #include "library/videos.hpp"
 #include "playback/external_player.hpp"
 #include "scanner/folder_commands.hpp"
@@ -92,8 +92,8 @@ const CommandRow kCommands[] = {
     command<&clear_custom_thumbnail, Text<"videoId">, State>("clear_custom_thumbnail"),
 
     // Relinking
-    off_window(command<&relink_video, Text<"videoId">, FilePath<"newPath">, OptToolPath<"ffmpegPath">, State>(
-        "relink_video")),
+    off_window(
+        command<&relink_video, Text<"videoId">, FilePath<"newPath">, OptToolPath<"ffmpegPath">, State>("relink_video")),
     command<&relink_folder, Text<"oldPath">, Text<"newPath">, State>("relink_folder"),
 
     // Playlists
@@ -109,8 +109,8 @@ const CommandRow kCommands[] = {
     command<&reorder_playlist_videos, Text<"playlistId">, TextList<"videoIds">, State>("reorder_playlist_videos"),
 
     // Media intake
-    command<&scan_directory, FilePath<"path">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">, OptText<"thumbnailQuality">,
-            Flag<"hevcSupported">, State, Host>("scan_directory", CommandMode::task),
+    command<&scan_directory, FilePath<"path">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
+            OptText<"thumbnailQuality">, Flag<"hevcSupported">, State, Host>("scan_directory", CommandMode::task),
     command<&add_video_files, TextList<"paths">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
             OptText<"thumbnailQuality">, Flag<"hevcSupported">, OptFlag<"needsExternalPlayer">, State, Host>(
         "add_video_files", CommandMode::task),
@@ -118,10 +118,10 @@ const CommandRow kCommands[] = {
     off_window(command<&get_unprocessed_files, FilePath<"path">, State, Host>("get_unprocessed_files")),
     off_window(command<&expand_dropped_paths, FilePathList<"paths">, Host>("expand_dropped_paths")),
     off_window(command<&list_folder_media_files, Text<"folderPath">, Host>("list_folder_media_files")),
-    off_window(command<&count_unregistered_per_folder, TextList<"folderPaths">, State, Host>(
-        "count_unregistered_per_folder")),
-    off_window(command<&refresh_video_metadata, Text<"videoId">, OptToolPath<"ffmpegPath">, State>(
-        "refresh_video_metadata")),
+    off_window(
+        command<&count_unregistered_per_folder, TextList<"folderPaths">, State, Host>("count_unregistered_per_folder")),
+    off_window(
+        command<&refresh_video_metadata, Text<"videoId">, OptToolPath<"ffmpegPath">, State>("refresh_video_metadata")),
     off_window(command<&probe_file_codec, FilePath<"path">, OptToolPath<"ffmpegPath">>("probe_file_codec")),
     off_window(command<&regenerate_thumbnail, Text<"videoId">, Flag<"useQuadThumbnail">, OptToolPath<"ffmpegPath">,
                        OptText<"thumbnailQuality">, State, Host>("regenerate_thumbnail")),
@@ -136,9 +136,9 @@ const CommandRow kCommands[] = {
     off_window(command<&export_library, Text<"outputPath">, Flag<"includeThumbnails">,
                        Optional<"bookmarks", std::vector<BookmarkRow>, read_bookmark_rows>, State>("export_library")),
     off_window(command<&preview_library_import, Text<"inputPath">>("preview_library_import")),
-    off_window(command<&import_library, Text<"inputPath">,
-                       Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>, State>(
-        "import_library")),
+    off_window(
+        command<&import_library, Text<"inputPath">,
+                Required<"pathMappings", std::vector<PathMapping>, read_path_mappings>, State>("import_library")),
     off_window(command<&export_tags_csv, FilePath<"filePath">, State>("export_tags_csv")),
     off_window(command<&import_tags_csv, FilePath<"filePath">, State>("import_tags_csv")),
 

@@ -50,7 +50,8 @@ struct MainRequest {
 };
 
 void serve(const MainRequest& request) {
-    request.row->handler(Call{request.args, request.row->name, request.state, *request.host, request.reply, request.form});
+    request.row->handler(
+        Call{request.args, request.row->name, request.state, *request.host, request.reply, request.form});
 }
 
 // Serves the request here and now unless it would wait for the library lock
@@ -148,9 +149,8 @@ std::string command_listing() {
         if (row.automation) out.key("automation").value(true);
     });
     listing += ",\n";
-    append_section(listing, "events", event_table(), [](JsonWriter& out, const EventRow& event) {
-        write_name_and_keys(out, event.name, event.keys);
-    });
+    append_section(listing, "events", event_table(),
+                   [](JsonWriter& out, const EventRow& event) { write_name_and_keys(out, event.name, event.keys); });
     listing += "\n}\n";
     return listing;
 }

@@ -14,11 +14,16 @@ namespace {
 
 const char* storage_class_name(int type) {
     switch (type) {
-    case SQLITE_NULL: return "Null";
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    default: return "Blob";
+        case SQLITE_NULL:
+            return "Null";
+        case SQLITE_INTEGER:
+            return "Integer";
+        case SQLITE_FLOAT:
+            return "Real";
+        case SQLITE_TEXT:
+            return "Text";
+        default:
+            return "Blob";
     }
 }
 
@@ -201,7 +206,8 @@ DbResult<void> Database::copy_into(Database& target, int pages_per_step, std::ch
         sqlite3_backup* raw;
         ~Backup() { sqlite3_backup_finish(raw); }
     } backup{sqlite3_backup_init(target.db_, "main", db_, "main")};
-    if (backup.raw == nullptr) return std::unexpected(DbError{std::string("backup new: ") + sqlite3_errmsg(target.db_)});
+    if (backup.raw == nullptr)
+        return std::unexpected(DbError{std::string("backup new: ") + sqlite3_errmsg(target.db_)});
     for (;;) {
         const int rc = sqlite3_backup_step(backup.raw, pages_per_step);
         if (rc == SQLITE_DONE) return {};

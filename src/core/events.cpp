@@ -10,7 +10,9 @@ constexpr EventRow row() {
 }
 
 constexpr EventRow kEvents[] = {
-    row<ScanProgressEvent>(), row<ThumbnailRegeneratedEvent>(), row<DropEnterEvent>(), row<DropOverEvent>(), row<DropLeaveEvent>(), row<DropEvent>(),
+    row<ScanProgressEvent>(), row<ThumbnailRegeneratedEvent>(),
+    row<DropEnterEvent>(),    row<DropOverEvent>(),
+    row<DropLeaveEvent>(),    row<DropEvent>(),
 };
 
 }  // namespace

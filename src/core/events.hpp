@@ -21,8 +21,7 @@ struct Event {
 
     // Any thread; the values in the order of the keys.
     template <class... Values>
-        requires(sizeof...(Values) == sizeof...(Keys))
-    static void emit(AppHost& host, const Values&... values) {
+    requires(sizeof...(Values) == sizeof...(Keys)) static void emit(AppHost& host, const Values&... values) {
         JsonWriter out;
         out.begin_object();
         ((out.key(Keys.view()), write_value(out, values)), ...);

@@ -25,7 +25,7 @@ FileDescriptor::~FileDescriptor() {
 
 std::string not_regular_file_text(platform::FileKind kind) {
     using enum platform::FileKind;
-    const char* name = kind == named_pipe          ? "a named pipe"
+    const char* name = kind == named_pipe         ? "a named pipe"
                        : kind == character_device ? "a character device"
                        : kind == block_device     ? "a block device"
                        : kind == socket           ? "a socket"

@@ -98,10 +98,8 @@ inline void write_value(JsonWriter& out, const JsonText& json) { out.raw(json.te
 inline void write_value(JsonWriter& out, std::monostate) { out.null(); }
 
 template <class Record>
-    requires requires(JsonWriter& out, const Record& r) { write_json(out, r); }
-void write_value(JsonWriter& out, const Record& record) {
-    write_json(out, record);
-}
+requires requires(JsonWriter& out, const Record& r) { write_json(out, r); }
+void write_value(JsonWriter& out, const Record& record) { write_json(out, record); }
 
 template <class T>
 void write_value(JsonWriter& out, const std::optional<T>& maybe) {
@@ -140,9 +138,13 @@ void write_map(JsonWriter& out, const Map& map) {
 }
 
 template <class T>
-void write_value(JsonWriter& out, const std::map<std::string, T>& map) { write_map(out, map); }
+void write_value(JsonWriter& out, const std::map<std::string, T>& map) {
+    write_map(out, map);
+}
 template <class T>
-void write_value(JsonWriter& out, const std::unordered_map<std::string, T>& map) { write_map(out, map); }
+void write_value(JsonWriter& out, const std::unordered_map<std::string, T>& map) {
+    write_map(out, map);
+}
 
 template <class T>
 std::string to_json_text(const T& value) {

@@ -35,15 +35,28 @@ std::string quoted_for_message(std::string_view text) {
             continue;
         }
         switch (code) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\0': out += "\\0"; break;
-        default:
-            if (is_unprintable(code) || is_combining(code)) out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(code));
-            else out.append(text.substr(0, width));
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            default:
+                if (is_unprintable(code) || is_combining(code))
+                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(code));
+                else out.append(text.substr(0, width));
         }
         text.remove_prefix(width);
     }

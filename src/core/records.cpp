@@ -7,10 +7,14 @@ namespace rk {
 
 void write_json(JsonWriter& out, const Tag& tag) {
     out.begin_object()
-        .key("id").value(tag.id)
-        .key("name").value(tag.name)
-        .key("category").value(tag.category)
-        .key("representativeThumbnail").value(tag.representative_thumbnail)
+        .key("id")
+        .value(tag.id)
+        .key("name")
+        .value(tag.name)
+        .key("category")
+        .value(tag.category)
+        .key("representativeThumbnail")
+        .value(tag.representative_thumbnail)
         .end_object();
 }
 
@@ -38,18 +42,25 @@ void write_json(JsonWriter& out, const Video& video, const std::function<void(Js
 
 void write_json(JsonWriter& out, const Playlist& playlist) {
     out.begin_object()
-        .key("id").value(playlist.id)
-        .key("name").value(playlist.name)
-        .key("createdAt").value(playlist.created_at)
+        .key("id")
+        .value(playlist.id)
+        .key("name")
+        .value(playlist.name)
+        .key("createdAt")
+        .value(playlist.created_at)
         .end_object();
 }
 
 void write_json(JsonWriter& out, const DuplicateCandidate& candidate) {
     out.begin_object()
-        .key("existingId").value(candidate.existing_id)
-        .key("existingTitle").value(candidate.existing_title)
-        .key("duration").value(candidate.duration)
-        .key("fileSize").value(candidate.file_size)
+        .key("existingId")
+        .value(candidate.existing_id)
+        .key("existingTitle")
+        .value(candidate.existing_title)
+        .key("duration")
+        .value(candidate.duration)
+        .key("fileSize")
+        .value(candidate.file_size)
         .end_object();
 }
 
@@ -119,8 +130,8 @@ DbResult<Video> read_video(const Statement& row) {
 
 DbResult<Tag> read_tag(const Statement& row, int first_column) {
     Tag tag;
-    for (auto [column, target] : {std::pair{first_column, &tag.id}, {first_column + 1, &tag.name},
-                                  {first_column + 2, &tag.category}}) {
+    for (auto [column, target] :
+         {std::pair{first_column, &tag.id}, {first_column + 1, &tag.name}, {first_column + 2, &tag.category}}) {
         if (auto done = read_value(row, column, TextForm::shown, *target); !done) return std::unexpected(done.error());
     }
     if (auto done = read_column(row, first_column + 3, Reading::strict, TextForm::shown, tag.representative_thumbnail,

@@ -61,8 +61,7 @@ constexpr SchemaStatement kSchema[] = {
     // Deleting a record removes its playlist entries, and a record's
     // playlists are looked up, by video_id alone.
     {"CREATE INDEX IF NOT EXISTS idx_playlist_videos_video_id ON playlist_videos(video_id)", OnFailure::ignore},
-    {"CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL)",
-     OnFailure::stop},
+    {"CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL)", OnFailure::stop},
 };
 
 constexpr int kPagesPerBackupStep = 100;

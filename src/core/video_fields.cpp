@@ -6,13 +6,20 @@ namespace {
 
 std::string_view carry_name(Carry carry) {
     switch (carry) {
-        case Carry::plain: return "plain";
-        case Carry::number: return "number";
-        case Carry::shared: return "shared";
-        case Carry::flag: return "flag";
-        case Carry::path: return "path";
-        case Carry::thumbnail: return "thumbnail";
-        case Carry::tags: return "tags";
+        case Carry::plain:
+            return "plain";
+        case Carry::number:
+            return "number";
+        case Carry::shared:
+            return "shared";
+        case Carry::flag:
+            return "flag";
+        case Carry::path:
+            return "path";
+        case Carry::thumbnail:
+            return "thumbnail";
+        case Carry::tags:
+            return "tags";
     }
     return {};
 }
@@ -51,8 +58,8 @@ std::string video_fields_listing() {
     header.begin_array();
     for (const std::string_view name : compact_header) header.value(name);
     header.end_array();
-    std::string listing = "{\n  \"record\": " + record.str() + ",\n  \"header\": " + header.str() +
-                          ",\n  \"fields\": [\n";
+    std::string listing =
+        "{\n  \"record\": " + record.str() + ",\n  \"header\": " + header.str() + ",\n  \"fields\": [\n";
     for (std::size_t at = 0; at < video_field_count; ++at) {
         const auto& facts = video_field_facts::all[at];
         JsonWriter field;

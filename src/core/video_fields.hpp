@@ -70,9 +70,8 @@ using video_field_type = std::remove_cvref_t<decltype(std::declval<Video&>().*vi
 // so that video_field<at> is a constant.
 template <class Visit>
 constexpr void for_each_video_field(Visit&& visit) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (visit(std::integral_constant<std::size_t, I>{}), ...);
-    }(std::make_index_sequence<video_field_count>{});
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (visit(std::integral_constant<std::size_t, I>{}), ...); }
+    (std::make_index_sequence<video_field_count>{});
 }
 
 namespace video_field_facts {
@@ -85,7 +84,9 @@ struct Facts {
 };
 
 inline constexpr auto all = std::apply(
-    [](const auto&... field) { return std::array{Facts{field.column, field.key, field.reading, field.carry}...}; },
+    [](const auto&... field) {
+        return std::array{Facts{field.column, field.key, field.reading, field.carry}...};
+    },
     video_fields);
 
 }  // namespace video_field_facts

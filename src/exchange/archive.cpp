@@ -32,11 +32,16 @@ constexpr uLong kUtf8NameFlag = 1 << 11;
 
 std::string writer_error(int code) {
     switch (code) {
-    case ZIP_ERRNO: return "i/o error: " + os_error_text(errno);
-    case ZIP_PARAMERROR: return "invalid parameter";
-    case ZIP_BADZIPFILE: return "bad zip file";
-    case ZIP_INTERNALERROR: return "internal error";
-    default: return zError(code);
+        case ZIP_ERRNO:
+            return "i/o error: " + os_error_text(errno);
+        case ZIP_PARAMERROR:
+            return "invalid parameter";
+        case ZIP_BADZIPFILE:
+            return "bad zip file";
+        case ZIP_INTERNALERROR:
+            return "internal error";
+        default:
+            return zError(code);
     }
 }
 
@@ -65,16 +70,20 @@ bool is_ascii(std::string_view text) {
 // The reader's error in the words the import reports.
 std::string reader_error(int zip_code, int system_code) {
     switch (zip_code) {
-    case ZIP_ER_NOENT: return "specified file not found in archive";
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-    case ZIP_ER_OPEN:
-    case ZIP_ER_TELL:
-    case ZIP_ER_CLOSE:
-    case ZIP_ER_WRITE: return "i/o error: " + os_error_text(system_code);
-    case ZIP_ER_NOPASSWD:
-    case ZIP_ER_WRONGPASSWD: return "unsupported Zip archive: Password required to decrypt file";
-    default: break;
+        case ZIP_ER_NOENT:
+            return "specified file not found in archive";
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK:
+        case ZIP_ER_OPEN:
+        case ZIP_ER_TELL:
+        case ZIP_ER_CLOSE:
+        case ZIP_ER_WRITE:
+            return "i/o error: " + os_error_text(system_code);
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD:
+            return "unsupported Zip archive: Password required to decrypt file";
+        default:
+            break;
     }
     zip_error_t error;
     zip_error_init(&error);
@@ -184,10 +193,10 @@ std::expected<void, std::string> ArchiveWriter::start_entry(const std::string& n
     info.tmz_date.tm_year = 1980;  // 1980-01-01 00:00:00: DOS date 0x0021, time 0
     info.tmz_date.tm_mday = 1;
     info.external_fa = kRegularFileMode << 16;
-    const int done = zipOpenNewFileInZip4_64(
-        static_cast<zipFile>(zip_), name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflate ? Z_DEFLATED : 0,
-        deflate ? kDeflateLevel : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix,
-        is_ascii(name) ? 0 : kUtf8NameFlag, 0);
+    const int done =
+        zipOpenNewFileInZip4_64(static_cast<zipFile>(zip_), name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                deflate ? Z_DEFLATED : 0, deflate ? kDeflateLevel : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, is_ascii(name) ? 0 : kUtf8NameFlag, 0);
     if (done != ZIP_OK) return std::unexpected(writer_error(done));
     return {};
 }
@@ -225,7 +234,8 @@ std::expected<ArchiveReader, std::string> ArchiveReader::open(const std::string&
     if (!file) return std::unexpected("open zip " + path + ": " + file.error());
     // A folder opens like a file but cannot be read: say so, rather than the
     // reader's claim of a feature it lacks.
-    if (const auto status = platform::open_file_status(file->get()); status && status->kind == platform::FileKind::folder)
+    if (const auto status = platform::open_file_status(file->get());
+        status && status->kind == platform::FileKind::folder)
         return std::unexpected("read zip: " + reader_error(ZIP_ER_READ, EISDIR));
     const int fd = file->release();
     int code = ZIP_ER_OK;

@@ -33,7 +33,9 @@ bool CsvReader::next(CsvRecord& record) {
 
 std::string CsvReader::read_field() {
     std::string field;
-    const auto ends_field = [&] { return at_ == text_.size() || text_[at_] == ',' || text_[at_] == '\r' || text_[at_] == '\n'; };
+    const auto ends_field = [&] {
+        return at_ == text_.size() || text_[at_] == ',' || text_[at_] == '\r' || text_[at_] == '\n';
+    };
     if (at_ < text_.size() && text_[at_] == '"') {
         ++at_;
         // An unclosed quote runs to the end of the text.

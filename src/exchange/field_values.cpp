@@ -10,12 +10,18 @@ namespace {
 
 Json as_json(const Scalar& s) {
     switch (s.kind) {
-    case Scalar::Kind::null: return nullptr;
-    case Scalar::Kind::boolean: return s.boolean;
-    case Scalar::Kind::integer: return s.integer;
-    case Scalar::Kind::unsigned_integer: return s.unsigned_integer;
-    case Scalar::Kind::floating: return s.floating;
-    case Scalar::Kind::string: return *s.text;
+        case Scalar::Kind::null:
+            return nullptr;
+        case Scalar::Kind::boolean:
+            return s.boolean;
+        case Scalar::Kind::integer:
+            return s.integer;
+        case Scalar::Kind::unsigned_integer:
+            return s.unsigned_integer;
+        case Scalar::Kind::floating:
+            return s.floating;
+        case Scalar::Kind::string:
+            return *s.text;
     }
     return nullptr;
 }

@@ -53,10 +53,14 @@ struct FieldValue<double> {
     static constexpr std::string_view expected = "f64";
     static std::expected<double, std::string> take(Scalar& s) {
         switch (s.kind) {
-        case Scalar::Kind::integer: return static_cast<double>(s.integer);
-        case Scalar::Kind::unsigned_integer: return static_cast<double>(s.unsigned_integer);
-        case Scalar::Kind::floating: return s.floating;
-        default: return std::unexpected(wrong_kind(s, expected));
+            case Scalar::Kind::integer:
+                return static_cast<double>(s.integer);
+            case Scalar::Kind::unsigned_integer:
+                return static_cast<double>(s.unsigned_integer);
+            case Scalar::Kind::floating:
+                return s.floating;
+            default:
+                return std::unexpected(wrong_kind(s, expected));
         }
     }
 };

@@ -26,7 +26,6 @@ namespace {
 // No thumbnail or card image comes near this; a larger entry is refused.
 constexpr std::uint64_t kImageLimit = std::uint64_t{64} << 20;
 
-
 // The staging folders whose images belong to the committed library: noted
 // in the import's own transaction, so that the note exists exactly when the
 // new rows do, and dropped once the images are in place.
@@ -85,8 +84,8 @@ std::optional<std::string_view> name_inside(std::string_view name, std::string_v
 // drive or stream (":"). A NUL never gets here: libzip hands names over
 // with every NUL turned into a space, so no name can be cut short.
 bool is_safe_rest(std::string_view rest) {
-    return !rest.empty() && rest.find("..") == std::string_view::npos && rest.front() != '/' &&
-           rest.front() != '\\' && rest.find(':') == std::string_view::npos;
+    return !rest.empty() && rest.find("..") == std::string_view::npos && rest.front() != '/' && rest.front() != '\\' &&
+           rest.find(':') == std::string_view::npos;
 }
 
 // What the images may take of the volume: its free space less a reserve of
@@ -124,8 +123,8 @@ private:
         for (std::uint64_t i = 0, count = archive.entry_count(); i < count; ++i)
             if (target_of(archive.name(i))) stated += std::min(archive.stated_size(i).value_or(0), kImageLimit + 1);
         if (stated > room_)
-            return std::unexpected(
-                fmt::format("the archive's images ({} bytes) are larger than the free space ({} bytes)", stated, room_));
+            return std::unexpected(fmt::format(
+                "the archive's images ({} bytes) are larger than the free space ({} bytes)", stated, room_));
         return {};
     }
 
@@ -154,10 +153,12 @@ private:
         if (ec) return std::unexpected("create dir " + quoted_for_message(parent.native()) + ": " + os_error_text(ec));
         // O_EXCL and O_NOFOLLOW: only a new regular file, whatever the entry claims to be.
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) return std::unexpected("create " + quoted_for_message(target.native()) + ": " + os_error_text(errno));
+        if (fd < 0)
+            return std::unexpected("create " + quoted_for_message(target.native()) + ": " + os_error_text(errno));
         auto copied = copy(entry, std::min(stated_size, kImageLimit), fd);
         if (::close(fd) != 0 && copied) copied = std::unexpected(os_error_text(errno));
-        if (!copied) return std::unexpected("write thumb " + quoted_for_message(target.native()) + ": " + copied.error());
+        if (!copied)
+            return std::unexpected("write thumb " + quoted_for_message(target.native()) + ": " + copied.error());
         ++extracted_;
         return {};
     }
@@ -172,7 +173,8 @@ private:
             if (*got == 0) return {};
             size += *got;
             if (size > kImageLimit) return std::unexpected(fmt::format("image larger than {} bytes", kImageLimit));
-            if (size > allowed) return std::unexpected(fmt::format("image larger than its stated size ({} bytes)", allowed));
+            if (size > allowed)
+                return std::unexpected(fmt::format("image larger than its stated size ({} bytes)", allowed));
             for (std::size_t done = 0; done < *got;) {
                 const ssize_t put = ::write(fd, buffer_ + done, *got - done);
                 if (put < 0 && errno == EINTR) continue;
@@ -225,8 +227,7 @@ std::expected<std::uint32_t, std::string> extract_images(const std::string& arch
     if (!own_reader) return std::unexpected(own_reader.error());
     const auto space = platform::volume_space(data_folder);
     ImageExtractor extractor(staging, space ? room_for_images(*space) : UINT64_MAX, give_up);
-    if (auto extracted = extractor.extract_all(*own_reader); !extracted)
-        return std::unexpected(extracted.error());
+    if (auto extracted = extractor.extract_all(*own_reader); !extracted) return std::unexpected(extracted.error());
     return extractor.extracted();
 }
 
@@ -241,7 +242,8 @@ std::expected<void, std::string> finish_image_swaps(Database& db, const fs::path
     if (pending->empty()) return {};
     for (const auto& name : *pending)
         if (auto swapped = swap_in(data_folder, name); !swapped) return swapped;
-    if (auto dropped = db.execute_batch("DROP TABLE pending_image_swap"); !dropped) return std::unexpected(dropped.error());
+    if (auto dropped = db.execute_batch("DROP TABLE pending_image_swap"); !dropped)
+        return std::unexpected(dropped.error());
     return {};
 }
 

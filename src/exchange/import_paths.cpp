@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "core/ascii.hpp"
-#include "core/paths.hpp"
 #include "core/data_layout.hpp"
+#include "core/paths.hpp"
 
 namespace rk {
 
@@ -37,7 +37,7 @@ bool is_windows_absolute(std::string_view path) {
 
 std::string windows_join(const std::string& folder, std::string_view name) {
     return folder.ends_with('\\') || folder.ends_with('/') ? folder + std::string(name)
-                                                             : folder + "\\" + std::string(name);
+                                                           : folder + "\\" + std::string(name);
 }
 
 }  // namespace

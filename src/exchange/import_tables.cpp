@@ -24,14 +24,16 @@ public:
                   "INSERT OR IGNORE INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, "
                   "resolution, file_size, media_type, artist, album, needs_external_player, custom_thumbnail) VALUES "
                   "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
-          tags_(db, "INSERT OR IGNORE INTO tags (id, name, category, representative_thumbnail) VALUES (?1, ?2, ?3, ?4)"),
+          tags_(db,
+                "INSERT OR IGNORE INTO tags (id, name, category, representative_thumbnail) VALUES (?1, ?2, ?3, ?4)"),
           video_tags_(db, "INSERT OR IGNORE INTO video_tags (video_id, tag_id) VALUES (?1, ?2)"),
           playlists_(db, "INSERT OR IGNORE INTO playlists (id, name, created_at) VALUES (?1, ?2, ?3)"),
-          playlist_videos_(db,
-                           "INSERT OR IGNORE INTO playlist_videos (playlist_id, video_id, position) VALUES (?1, ?2, ?3)"),
-          folder_thumbnails_(db,
-                             "INSERT INTO folder_thumbnails (folder_path, thumbnail_path) VALUES (?1, ?2)\n"
-                             "             ON CONFLICT(folder_path) DO UPDATE SET thumbnail_path = excluded.thumbnail_path") {}
+          playlist_videos_(
+              db, "INSERT OR IGNORE INTO playlist_videos (playlist_id, video_id, position) VALUES (?1, ?2, ?3)"),
+          folder_thumbnails_(
+              db,
+              "INSERT INTO folder_thumbnails (folder_path, thumbnail_path) VALUES (?1, ?2)\n"
+              "             ON CONFLICT(folder_path) DO UPDATE SET thumbnail_path = excluded.thumbnail_path") {}
 
     // A row whose own path holds a NUL names no file: it is skipped as the
     // rows the database ignores are. An image path holding one names none.
@@ -51,7 +53,9 @@ public:
         if (t.representative_thumbnail) card = image_path(std::move(*t.representative_thumbnail));
         return counted(tags_.execute(t.id, t.name, t.category, card), &result_.tags_added, &result_.tags_skipped);
     }
-    std::optional<std::string> take(VideoTagPair& p) override { return counted(video_tags_.execute(p.video_id, p.tag_id)); }
+    std::optional<std::string> take(VideoTagPair& p) override {
+        return counted(video_tags_.execute(p.video_id, p.tag_id));
+    }
     std::optional<std::string> take(PlaylistRow& p) override {
         return counted(playlists_.execute(p.id, p.name, p.created_at), &result_.playlists_added);
     }
@@ -111,7 +115,8 @@ DbResult<std::vector<std::pair<std::string, std::string>>> plain_indexes(Databas
 std::expected<void, std::string> replace_tables(Database& db, const RowTape& tape, const PathRemapper& remap,
                                                 ImportResult& result) {
     // Links are checked at the commit, against the whole import.
-    if (auto deferred = db.execute_batch("PRAGMA defer_foreign_keys = ON"); !deferred) return std::unexpected(deferred.error());
+    if (auto deferred = db.execute_batch("PRAGMA defer_foreign_keys = ON"); !deferred)
+        return std::unexpected(deferred.error());
     for (const char* sql : {"DELETE FROM video_tags", "DELETE FROM playlist_videos", "DELETE FROM folder_thumbnails",
                             "DELETE FROM videos", "DELETE FROM tags", "DELETE FROM playlists"})
         if (auto done = db.execute(sql); !done) return std::unexpected(done.error());

@@ -68,7 +68,8 @@ std::optional<VideoRow> read_export_video_row(const Statement& row) {
     VideoRow video;
     const bool read = [&]<std::size_t... Key>(std::index_sequence<Key...>) {
         return (read_export_video_column<Key>(row, video) && ...);
-    }(std::make_index_sequence<manifest::field_count<VideoRow>>{});
+    }
+    (std::make_index_sequence<manifest::field_count<VideoRow>>{});
     if (!read) return std::nullopt;
     return video;
 }
@@ -126,15 +127,18 @@ std::expected<void, std::string> collect(Database& db, std::string_view sql, Rea
 std::expected<void, std::string> read_tables(Database& db, LibraryExport& document) {
     std::expected<void, std::string> done;
     done = collect(db, export_videos_statement(), read_export_video_row, document.videos);
-    if (done) done = collect(db, "SELECT id, name, category, representative_thumbnail FROM tags", read_export_tag_row,
-                             document.tags);
+    if (done)
+        done = collect(db, "SELECT id, name, category, representative_thumbnail FROM tags", read_export_tag_row,
+                       document.tags);
     if (done) done = collect(db, "SELECT video_id, tag_id FROM video_tags", read_export_video_tag, document.video_tags);
-    if (done) done = collect(db, "SELECT id, name, created_at FROM playlists", read_export_playlist_row,
-                             document.playlists);
-    if (done) done = collect(db, "SELECT playlist_id, video_id, position FROM playlist_videos",
-                             read_export_playlist_video, document.playlist_videos);
-    if (done) done = collect(db, "SELECT folder_path, thumbnail_path FROM folder_thumbnails", read_export_folder_thumb,
-                             document.folder_thumbnails);
+    if (done)
+        done = collect(db, "SELECT id, name, created_at FROM playlists", read_export_playlist_row, document.playlists);
+    if (done)
+        done = collect(db, "SELECT playlist_id, video_id, position FROM playlist_videos", read_export_playlist_video,
+                       document.playlist_videos);
+    if (done)
+        done = collect(db, "SELECT folder_path, thumbnail_path FROM folder_thumbnails", read_export_folder_thumb,
+                       document.folder_thumbnails);
     return done;
 }
 
@@ -259,12 +263,10 @@ std::expected<ExportResult, std::string> write_archive(const std::string& output
     if (bookmarks) document.bookmarks = std::move(*bookmarks);
     document.exported_at = now_timestamp();
     document.source_app_data_dir = path_text(state.data_folder);
-    ExportResult result{static_cast<std::uint32_t>(document.videos.size()),
-                        static_cast<std::uint32_t>(document.tags.size()),
-                        static_cast<std::uint32_t>(document.playlists.size()),
-                        0,
-                        static_cast<std::uint32_t>(document.bookmarks.size()),
-                        output_path};
+    ExportResult result{
+        static_cast<std::uint32_t>(document.videos.size()),    static_cast<std::uint32_t>(document.tags.size()),
+        static_cast<std::uint32_t>(document.playlists.size()), 0,
+        static_cast<std::uint32_t>(document.bookmarks.size()), output_path};
     std::string manifest = serialize_library_export(document);
     document = {};  // the rows are in the text now
 
@@ -284,7 +286,8 @@ std::expected<ExportResult, std::string> write_archive(const std::string& output
         if (const auto status = platform::file_status(output)) own_files.push_back({status->device, status->inode});
         ImageFolderWriter images(*archive, std::move(own_files));
         for (std::string_view folder : {kThumbnailFolder, kCardImageFolder})
-            if (auto stored = images.store(state.data_folder / folder, std::string(folder)); !stored) return std::unexpected(stored.error());
+            if (auto stored = images.store(state.data_folder / folder, std::string(folder)); !stored)
+                return std::unexpected(stored.error());
         result.thumbnails_copied = images.stored();
     }
     if (auto finished = archive->finish(); !finished) return std::unexpected("finalize zip: " + finished.error());

@@ -25,9 +25,12 @@ constexpr std::uint64_t kManifestLimit = std::uint64_t{1} << 30;
 
 std::string manifest_failure(const ManifestFailure& failure) {
     switch (failure.stage) {
-    case ManifestFailure::Stage::reading: return "read json from zip: " + failure.message;
-    case ManifestFailure::Stage::parsing: return "parse json: " + failure.message;
-    case ManifestFailure::Stage::rows: break;
+        case ManifestFailure::Stage::reading:
+            return "read json from zip: " + failure.message;
+        case ManifestFailure::Stage::parsing:
+            return "parse json: " + failure.message;
+        case ManifestFailure::Stage::rows:
+            break;
     }
     return failure.message;
 }
@@ -139,7 +142,8 @@ std::expected<ImportResult, std::string> import_library(const std::string& input
     {
         auto transaction = Transaction::begin(*db);
         if (!transaction) return std::unexpected(transaction.error());
-        if (auto replaced = replace_tables(*db, tape, remap, result); !replaced) return std::unexpected(replaced.error());
+        if (auto replaced = replace_tables(*db, tape, remap, result); !replaced)
+            return std::unexpected(replaced.error());
         if (auto noted = note_image_swap(*db, *staging); !noted) return std::unexpected(noted.error());
         if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
     }

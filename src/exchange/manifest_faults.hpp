@@ -14,8 +14,8 @@ namespace rk::manifest {
 
 struct Fault {
     std::string message;
-    std::size_t index;         // reading stopped after this many bytes
-    bool in_text = true;       // false: the row consumer refused
+    std::size_t index;    // reading stopped after this many bytes
+    bool in_text = true;  // false: the row consumer refused
 };
 
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }

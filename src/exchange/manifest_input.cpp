@@ -105,8 +105,7 @@ void ManifestInput::drop_unneeded(std::size_t at_least) {
     const std::size_t needed_from = std::min(value_start(base_ + pos_, &separator), base_ + pos_);
     const std::size_t drop = std::min(needed_from - base_, window_.size() - unchecked_);
     if (drop < at_least) return;
-    if (separator && *separator < base_ + drop)
-        separator_ = DroppedSeparator{*separator, window_[*separator - base_]};
+    if (separator && *separator < base_ + drop) separator_ = DroppedSeparator{*separator, window_[*separator - base_]};
     pass_over(std::string_view(window_.data(), drop));
     window_.erase(0, drop);
     pos_ -= drop;

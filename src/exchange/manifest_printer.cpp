@@ -43,7 +43,7 @@ public:
     void value(bool flag) { out_ += flag ? "true" : "false"; }
     void value(double number) { out_ += format_json_double(number); }
     template <class Int>
-        requires std::is_integral_v<Int>
+    requires std::is_integral_v<Int>
     void value(Int number) {
         char buf[24];
         auto [end, ec] = std::to_chars(buf, buf + sizeof buf, number);

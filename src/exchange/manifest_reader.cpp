@@ -151,7 +151,8 @@ private:
     std::size_t number_end(std::size_t i) {
         if (in_.byte_at(i) == '-') ++i;
         if (in_.byte_at(i) == '0') ++i;
-        else while (is_digit(in_.byte_at(i))) ++i;
+        else
+            while (is_digit(in_.byte_at(i))) ++i;
         if (in_.byte_at(i) == '.' && is_digit(in_.byte_at(i + 1))) {
             i += 1;
             while (is_digit(in_.byte_at(i))) ++i;
@@ -251,7 +252,7 @@ private:
 }  // namespace
 
 std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, std::uint64_t size_limit,
-                                                             ManifestRows& rows) {
+                                                            ManifestRows& rows) {
     ManifestInput input(source, size_limit);
     LibraryExport document;
     std::optional<Fault> fault;

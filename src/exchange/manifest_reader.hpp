@@ -51,6 +51,6 @@ public:
 // after a parse fault, so that a read failure, bytes that are not UTF-8 or
 // more than `size_limit` bytes are reported before any parse fault.
 std::expected<LibraryExport, ManifestFailure> read_manifest(ByteSource& source, std::uint64_t size_limit,
-                                                             ManifestRows& rows);
+                                                            ManifestRows& rows);
 
 }  // namespace rk

@@ -82,7 +82,7 @@ private:
 
     R& record_;
     const bool array_form_;
-    ManifestRows& rows_;  // where the rows of R's lists go
+    ManifestRows& rows_;      // where the rows of R's lists go
     int slot_ = -1;           // object form: the field of the last key, -1 for a key not ours
     std::uint32_t seen_ = 0;  // object form: keys met
     std::size_t count_ = 0;   // array form: values met

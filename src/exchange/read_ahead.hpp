@@ -40,7 +40,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Chunk> ready_;          // read, not yet handed out
+    std::deque<Chunk> ready_;               // read, not yet handed out
     std::vector<std::vector<char>> spare_;  // handed out, for reuse
     bool stopping_ = false;
     Chunk current_;

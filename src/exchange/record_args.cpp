@@ -15,19 +15,23 @@ using namespace manifest;
 // `text`.
 Scalar scalar_of(const Json& value, std::string& text) {
     switch (value.type()) {
-    case Json::value_t::boolean: return {.kind = Scalar::Kind::boolean, .boolean = value.get<bool>()};
-    case Json::value_t::number_integer: {
-        const auto number = value.get<std::int64_t>();
-        if (number >= 0) return {.kind = Scalar::Kind::unsigned_integer, .unsigned_integer = static_cast<std::uint64_t>(number)};
-        return {.kind = Scalar::Kind::integer, .integer = number};
-    }
-    case Json::value_t::number_unsigned:
-        return {.kind = Scalar::Kind::unsigned_integer, .unsigned_integer = value.get<std::uint64_t>()};
-    case Json::value_t::number_float: return {.kind = Scalar::Kind::floating, .floating = value.get<double>()};
-    case Json::value_t::string:
-        text = value.get<std::string>();
-        return {.kind = Scalar::Kind::string, .text = &text};
-    default: return {.kind = Scalar::Kind::null};
+        case Json::value_t::boolean:
+            return {.kind = Scalar::Kind::boolean, .boolean = value.get<bool>()};
+        case Json::value_t::number_integer: {
+            const auto number = value.get<std::int64_t>();
+            if (number >= 0)
+                return {.kind = Scalar::Kind::unsigned_integer, .unsigned_integer = static_cast<std::uint64_t>(number)};
+            return {.kind = Scalar::Kind::integer, .integer = number};
+        }
+        case Json::value_t::number_unsigned:
+            return {.kind = Scalar::Kind::unsigned_integer, .unsigned_integer = value.get<std::uint64_t>()};
+        case Json::value_t::number_float:
+            return {.kind = Scalar::Kind::floating, .floating = value.get<double>()};
+        case Json::value_t::string:
+            text = value.get<std::string>();
+            return {.kind = Scalar::Kind::string, .text = &text};
+        default:
+            return {.kind = Scalar::Kind::null};
     }
 }
 

@@ -99,9 +99,9 @@ struct Record<PlaylistRow> {
 template <>
 struct Record<PlaylistVideoRow> {
     static constexpr std::string_view name = "PlaylistVideoRow";
-    static constexpr auto fields = std::make_tuple(field<&PlaylistVideoRow::playlist_id>("playlist_id"),
-                                                   field<&PlaylistVideoRow::video_id>("video_id"),
-                                                   field<&PlaylistVideoRow::position>("position"));
+    static constexpr auto fields =
+        std::make_tuple(field<&PlaylistVideoRow::playlist_id>("playlist_id"),
+                        field<&PlaylistVideoRow::video_id>("video_id"), field<&PlaylistVideoRow::position>("position"));
 };
 
 template <>
@@ -130,10 +130,9 @@ struct Record<LibraryExport> {
     static constexpr std::string_view name = "LibraryExport";
     static constexpr auto fields = std::make_tuple(
         field<&LibraryExport::version>("version"), field<&LibraryExport::exported_at>("exported_at"),
-        field<&LibraryExport::source_app_data_dir>("source_app_data_dir"),
-        field<&LibraryExport::videos>("videos"), field<&LibraryExport::tags>("tags"),
-        field<&LibraryExport::video_tags>("video_tags"), field<&LibraryExport::playlists>("playlists"),
-        field<&LibraryExport::playlist_videos>("playlist_videos"),
+        field<&LibraryExport::source_app_data_dir>("source_app_data_dir"), field<&LibraryExport::videos>("videos"),
+        field<&LibraryExport::tags>("tags"), field<&LibraryExport::video_tags>("video_tags"),
+        field<&LibraryExport::playlists>("playlists"), field<&LibraryExport::playlist_videos>("playlist_videos"),
         field<&LibraryExport::folder_thumbnails>("folder_thumbnails"),
         defaulted_field<&LibraryExport::bookmarks>("bookmarks"));
 };
@@ -155,7 +154,8 @@ auto with_field(std::size_t index, Visit&& visit) {
         Result result{};
         ((I == index ? (result = visit(std::get<I>(Record<R>::fields)), true) : false) || ...);
         return result;
-    }(std::make_index_sequence<field_count<R>>{});
+    }
+    (std::make_index_sequence<field_count<R>>{});
 }
 
 // The number of R's field named `key` (compared byte for byte), or -1.

@@ -16,13 +16,20 @@ using namespace manifest;
 // The track of each table, in the order of ManifestRows.
 template <class Row>
 constexpr std::size_t kTrack = 0;
-template <> constexpr std::size_t kTrack<VideoRow> = 0;
-template <> constexpr std::size_t kTrack<TagRow> = 1;
-template <> constexpr std::size_t kTrack<VideoTagPair> = 2;
-template <> constexpr std::size_t kTrack<PlaylistRow> = 3;
-template <> constexpr std::size_t kTrack<PlaylistVideoRow> = 4;
-template <> constexpr std::size_t kTrack<FolderThumbRow> = 5;
-template <> constexpr std::size_t kTrack<BookmarkRow> = 6;
+template <>
+constexpr std::size_t kTrack<VideoRow> = 0;
+template <>
+constexpr std::size_t kTrack<TagRow> = 1;
+template <>
+constexpr std::size_t kTrack<VideoTagPair> = 2;
+template <>
+constexpr std::size_t kTrack<PlaylistRow> = 3;
+template <>
+constexpr std::size_t kTrack<PlaylistVideoRow> = 4;
+template <>
+constexpr std::size_t kTrack<FolderThumbRow> = 5;
+template <>
+constexpr std::size_t kTrack<BookmarkRow> = 6;
 
 template <class T>
 void put_raw(std::string& out, const T& value) {
@@ -35,10 +42,8 @@ void put(std::string& out, const std::string& text) {
 }
 
 template <class T>
-    requires std::is_arithmetic_v<T>
-void put(std::string& out, T value) {
-    put_raw(out, value);
-}
+requires std::is_arithmetic_v<T>
+void put(std::string& out, T value) { put_raw(out, value); }
 
 template <class T>
 void put(std::string& out, const std::optional<T>& maybe) {
@@ -63,10 +68,8 @@ public:
         at_ += size;
     }
     template <class T>
-        requires std::is_arithmetic_v<T>
-    void get(T& value) {
-        raw(value);
-    }
+    requires std::is_arithmetic_v<T>
+    void get(T& value) { raw(value); }
     template <class T>
     void get(std::optional<T>& maybe) {
         char present = 0;

@@ -12,8 +12,8 @@
 namespace rk {
 
 void dialog_open(std::optional<std::string> title, std::optional<bool> multiple, std::optional<bool> directory,
-                 std::optional<std::vector<FileFilter>> filters, std::optional<std::string> default_path,
-                 AppHost& host, ReplyFn reply);
+                 std::optional<std::vector<FileFilter>> filters, std::optional<std::string> default_path, AppHost& host,
+                 ReplyFn reply);
 
 // `default_path` is a file name (or path) the dialog proposes.
 void dialog_save(std::optional<std::string> title, std::optional<std::vector<FileFilter>> filters,

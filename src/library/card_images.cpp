@@ -63,12 +63,13 @@ constexpr CardRecord kFolderCard{
 // (a missing row, NULL, a failed read) gives "", and so nothing to remove.
 std::string current_card(ProgramState& state, const CardRecord& record, const std::string& key) {
     auto db = state.db.lock();
-    auto card = db->query_row(record.read, [](const Statement& row) { return row.text(0); }, key);
+    auto card = db->query_row(
+        record.read, [](const Statement& row) { return row.text(0); }, key);
     return card.value_or("");
 }
 
-std::expected<std::string, std::string> set_card(ProgramState& state, const CardRecord& record,
-                                                 const std::string& key, std::string_view base64_image) {
+std::expected<std::string, std::string> set_card(ProgramState& state, const CardRecord& record, const std::string& key,
+                                                 std::string_view base64_image) {
     const std::string previous = current_card(state, record, key);
     auto saved = save_card_image(state.data_folder, base64_image);
     if (!saved) return saved;
@@ -129,15 +130,15 @@ void remove_thumbnail_file(std::string_view thumbnail_path, const fs::path& data
 std::expected<FolderCards, std::string> get_folder_thumbnails(ProgramState& state) {
     auto db = state.db.lock();
     FolderCards cards;
-    auto read = db->for_each_row(
-        "SELECT folder_path, thumbnail_path FROM folder_thumbnails", [&](const Statement& row) -> DbResult<void> {
-            auto folder = row.text(0);
-            if (!folder) return std::unexpected(folder.error());
-            auto image = row.text(1);
-            if (!image) return std::unexpected(image.error());
-            cards.insert_or_assign(std::move(*folder), std::move(*image));
-            return {};
-        });
+    auto read = db->for_each_row("SELECT folder_path, thumbnail_path FROM folder_thumbnails",
+                                 [&](const Statement& row) -> DbResult<void> {
+                                     auto folder = row.text(0);
+                                     if (!folder) return std::unexpected(folder.error());
+                                     auto image = row.text(1);
+                                     if (!image) return std::unexpected(image.error());
+                                     cards.insert_or_assign(std::move(*folder), std::move(*image));
+                                     return {};
+                                 });
     if (!read) return std::unexpected(read.error());
     return cards;
 }

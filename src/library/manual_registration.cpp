@@ -25,8 +25,8 @@ constexpr std::string_view kPathHoldsNul = "Invalid path: a path holding a NUL n
 
 bool is_registered(Database& db, const std::string& path) {
     // A failed lookup counts as none; the unique index still refuses a second row.
-    auto found = db.query_row("SELECT id FROM videos WHERE video_url = ?1",
-                              [](const Statement& row) { return row.text(0); }, path);
+    auto found = db.query_row(
+        "SELECT id FROM videos WHERE video_url = ?1", [](const Statement& row) { return row.text(0); }, path);
     return found.has_value();
 }
 

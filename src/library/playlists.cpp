@@ -70,8 +70,7 @@ DbResult<void> delete_playlist(const std::string& playlist_id, ProgramState& sta
     return db->run("DELETE FROM playlists WHERE id = ?1", playlist_id);
 }
 
-DbResult<void> add_video_to_playlist(const std::string& playlist_id, const std::string& video_id,
-                                     ProgramState& state) {
+DbResult<void> add_video_to_playlist(const std::string& playlist_id, const std::string& video_id, ProgramState& state) {
     auto db = state.db.lock();
     // Both statements under one hold, so two additions never share a position.
     const std::int64_t position =
@@ -125,8 +124,7 @@ DbResult<void> reorder_playlist_videos(const std::string& playlist_id, const std
                                        ProgramState& state) {
     auto db = state.db.lock();
     return db->in_transaction([&]() -> DbResult<void> {
-        ReusedStatement place(*db,
-                              "UPDATE playlist_videos SET position = ?1 WHERE playlist_id = ?2 AND video_id = ?3");
+        ReusedStatement place(*db, "UPDATE playlist_videos SET position = ?1 WHERE playlist_id = ?2 AND video_id = ?3");
         std::int64_t position = 0;
         for (const auto& video_id : video_ids)
             if (auto done = place.execute(position++, playlist_id, video_id); !done)

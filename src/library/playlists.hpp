@@ -27,8 +27,7 @@ DbResult<Playlist> create_playlist(const std::string& name, ProgramState& state)
 std::expected<void, std::string> rename_playlist(const std::string& playlist_id, const std::string& new_name,
                                                  ProgramState& state);
 DbResult<void> delete_playlist(const std::string& playlist_id, ProgramState& state);
-DbResult<void> add_video_to_playlist(const std::string& playlist_id, const std::string& video_id,
-                                     ProgramState& state);
+DbResult<void> add_video_to_playlist(const std::string& playlist_id, const std::string& video_id, ProgramState& state);
 DbResult<void> remove_video_from_playlist(const std::string& playlist_id, const std::string& video_id,
                                           ProgramState& state);
 DbResult<std::vector<std::string>> get_playlist_videos(const std::string& playlist_id, ProgramState& state);

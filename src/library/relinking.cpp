@@ -76,11 +76,11 @@ std::expected<void, std::string> relink_video(const std::string& video_id, const
     if (auto refused = mismatch(*stored, size, new_path, ffmpeg_path)) return std::unexpected(std::move(*refused));
     // A resolution the probe cannot give keeps the stored one.
     const std::string resolution = get_resolution(new_path, ffmpeg_path).value_or("");
-    auto updated = resolution.empty()
-                       ? db->execute("UPDATE videos SET video_url = ?1, file_size = ?2 WHERE id = ?3", new_path,
-                                     size, video_id)
-                       : db->execute("UPDATE videos SET video_url = ?1, resolution = ?2, file_size = ?3 WHERE id = ?4",
-                                     new_path, resolution, size, video_id);
+    auto updated =
+        resolution.empty()
+            ? db->execute("UPDATE videos SET video_url = ?1, file_size = ?2 WHERE id = ?3", new_path, size, video_id)
+            : db->execute("UPDATE videos SET video_url = ?1, resolution = ?2, file_size = ?3 WHERE id = ?4", new_path,
+                          resolution, size, video_id);
     if (!updated) return std::unexpected(updated.error());
     return {};
 }

@@ -77,8 +77,8 @@ DbResult<std::uint32_t> delete_category(const std::string& category, ProgramStat
     }
     std::size_t deleted = 0;
     auto done = db->in_transaction([&]() -> DbResult<void> {
-        if (auto links = db->run("DELETE FROM video_tags WHERE tag_id IN (SELECT id FROM tags WHERE category = ?1)",
-                                 category);
+        if (auto links =
+                db->run("DELETE FROM video_tags WHERE tag_id IN (SELECT id FROM tags WHERE category = ?1)", category);
             !links)
             return links;
         auto removed = db->execute("DELETE FROM tags WHERE category = ?1", category);

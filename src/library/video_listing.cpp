@@ -306,11 +306,12 @@ DbResult<BuiltListing> build_listing(Database& db) {
     const std::string& list_videos = video_listing_statements().records;
     if (auto tagged = links.read(db); !tagged) {
         // The listing's own failure is the one to answer when both fail.
-        if (auto listed = db.for_each_row(list_videos, [](const Statement& row) -> DbResult<void> {
-                auto video = read_video(row);
-                if (!video) return std::unexpected(video.error());
-                return {};
-            });
+        if (auto listed = db.for_each_row(list_videos,
+                                          [](const Statement& row) -> DbResult<void> {
+                                              auto video = read_video(row);
+                                              if (!video) return std::unexpected(video.error());
+                                              return {};
+                                          });
             !listed)
             return std::unexpected(listed.error());
         return std::unexpected(tagged.error());

@@ -89,9 +89,8 @@ std::expected<std::string, std::string> rename_video(const std::string& video_id
                                                      ProgramState& state, AppHost& host) {
     if (auto refusal = refuse_file_name(new_name)) return std::unexpected(std::move(*refusal));
     auto db = state.db.lock();
-    auto old_path =
-        db->query_row("SELECT video_url FROM videos WHERE id = ?1", [](const Statement& row) { return row.text(0); },
-                      video_id);
+    auto old_path = db->query_row(
+        "SELECT video_url FROM videos WHERE id = ?1", [](const Statement& row) { return row.text(0); }, video_id);
     if (!old_path) return std::unexpected(old_path.error());
 
     const std::string file_name = fmt::format("{}.{}", new_name, extension_of(*old_path));
@@ -100,7 +99,8 @@ std::expected<std::string, std::string> rename_video(const std::string& video_id
     const std::string new_path = folder == "/" ? "/" + file_name : folder + "/" + file_name;
 
     if (new_path == *old_path || !platform::path_exists(*old_path)) {
-        if (auto stored = store_name(*db, video_id, new_name, new_path); !stored) return std::unexpected(stored.error());
+        if (auto stored = store_name(*db, video_id, new_name, new_path); !stored)
+            return std::unexpected(stored.error());
         return new_path;
     }
     // The file is renamed under the lock, never over anything else.

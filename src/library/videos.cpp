@@ -69,7 +69,8 @@ DbResult<std::uint32_t> delete_rows(Database& db, const std::vector<std::string>
             id);
         if (record) {
             files.thumbnails.push_back(std::move(record->first));
-            if (auto folder = folder_of_file(record->second); !folder.empty()) emptied_folders.insert(std::move(folder));
+            if (auto folder = folder_of_file(record->second); !folder.empty())
+                emptied_folders.insert(std::move(folder));
         }
         // Children first: the links' references have no delete action.
         for (auto* statement : {&delete_tags, &delete_entries}) {

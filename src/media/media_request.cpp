@@ -19,22 +19,29 @@ struct Extension {
 };
 
 constexpr Extension kMediaTypes[] = {
-    {"mp4", "video/mp4"},       {"m4v", "video/mp4"},         {"webm", "video/webm"},
-    {"mkv", "video/x-matroska"}, {"mov", "video/quicktime"},  {"avi", "video/x-msvideo"},
-    {"wmv", "video/x-ms-wmv"},  {"flv", "video/x-flv"},       {"ts", "video/mp2t"},
-    {"mp3", "audio/mpeg"},      {"wav", "audio/wav"},         {"ogg", "audio/ogg"},
-    {"m4a", "audio/mp4"},       {"aac", "audio/aac"},         {"flac", "audio/flac"},
-    {"opus", "audio/opus"},     {"wma", "audio/x-ms-wma"},    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},     {"png", "image/png"},         {"webp", "image/webp"},
+    {"mp4", "video/mp4"},       {"m4v", "video/mp4"},       {"webm", "video/webm"},    {"mkv", "video/x-matroska"},
+    {"mov", "video/quicktime"}, {"avi", "video/x-msvideo"}, {"wmv", "video/x-ms-wmv"}, {"flv", "video/x-flv"},
+    {"ts", "video/mp2t"},       {"mp3", "audio/mpeg"},      {"wav", "audio/wav"},      {"ogg", "audio/ogg"},
+    {"m4a", "audio/mp4"},       {"aac", "audio/aac"},       {"flac", "audio/flac"},    {"opus", "audio/opus"},
+    {"wma", "audio/x-ms-wma"},  {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"},    {"png", "image/png"},
+    {"webp", "image/webp"},
 };
 
 // Module scripts are refused unless served as JavaScript, and WebAssembly
 // streaming compilation needs its own type.
 constexpr Extension kPageFileTypes[] = {
-    {"html", "text/html; charset=utf-8"}, {"js", "text/javascript"},  {"mjs", "text/javascript"},
-    {"css", "text/css"},                  {"wasm", "application/wasm"}, {"json", "application/json"},
-    {"svg", "image/svg+xml"},             {"png", "image/png"},        {"webp", "image/webp"},
-    {"jpg", "image/jpeg"},                {"ico", "image/x-icon"},     {"woff2", "font/woff2"},
+    {"html", "text/html; charset=utf-8"},
+    {"js", "text/javascript"},
+    {"mjs", "text/javascript"},
+    {"css", "text/css"},
+    {"wasm", "application/wasm"},
+    {"json", "application/json"},
+    {"svg", "image/svg+xml"},
+    {"png", "image/png"},
+    {"webp", "image/webp"},
+    {"jpg", "image/jpeg"},
+    {"ico", "image/x-icon"},
+    {"woff2", "font/woff2"},
     {"txt", "text/plain; charset=utf-8"},
 };
 
@@ -60,7 +67,8 @@ std::string_view lookup_type(const Extension (&table)[N], std::string_view path)
 }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return std::ranges::equal(a, b,
+                              [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 const std::string* find_header(const Headers& headers, std::string_view name) {
@@ -70,8 +78,8 @@ const std::string* find_header(const Headers& headers, std::string_view name) {
 }
 
 std::size_t count_headers(const Headers& headers, std::string_view name) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(headers, [name](const auto& header) { return equals_ignoring_case(header.first, name); }));
+    return static_cast<std::size_t>(std::ranges::count_if(
+        headers, [name](const auto& header) { return equals_ignoring_case(header.first, name); }));
 }
 
 // Compares in time independent of where the first difference lies.
@@ -151,9 +159,7 @@ std::optional<std::string> requested_path(std::string_view target, std::string_v
     return percent_decode(target.substr(slash + 1));
 }
 
-bool names_a_file(const std::string& path) {
-    return path.starts_with('/') && path.find('\0') == std::string::npos;
-}
+bool names_a_file(const std::string& path) { return path.starts_with('/') && path.find('\0') == std::string::npos; }
 
 MediaResponse refusal(int status) { return {status, {{"Content-Length", "0"}}, std::nullopt}; }
 
@@ -249,7 +255,8 @@ MediaResponse respond_to_media_request(const MediaRequest& request, const MediaG
     // page tells a missing file from an undecodable one by asking the core.
     const std::uint64_t size = names_a_file(*path) ? size_of(*path).value_or(0) : 0;
     const std::string* range_value = find_header(request.headers, "Range");
-    if (range_value == nullptr || !printable_ascii(*range_value)) return file_answer(*path, size, std::nullopt, head_only);
+    if (range_value == nullptr || !printable_ascii(*range_value))
+        return file_answer(*path, size, std::nullopt, head_only);
     const auto range = requested_range(*range_value, size);
     if (!range) return unsatisfiable(size);
     return file_answer(*path, size, range, head_only);

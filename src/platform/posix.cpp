@@ -117,7 +117,8 @@ bool ask_file_manager(const char* method, const std::string& uri, const FileMana
 // names reach one directory entry, and the folder lists no entry spelled
 // exactly as `to`. A symbolic or hard link named `to` is an entry of its own.
 bool another_spelling_of(const std::string& from, const std::string& to) {
-    struct stat first{}, second{};
+    struct stat first {
+    }, second{};
     if (::lstat(from.c_str(), &first) != 0 || ::lstat(to.c_str(), &second) != 0 || first.st_dev != second.st_dev ||
         first.st_ino != second.st_ino)
         return false;
@@ -137,24 +138,24 @@ std::filesystem::path application_data_folder(std::string_view app_id) {
 }
 
 bool path_exists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
 std::expected<FileStatus, int> file_status(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     const int rc = ::stat(path.c_str(), &info);
     return status_from(rc, info);
 }
 
 std::expected<FileStatus, int> link_status(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     const int rc = ::lstat(path.c_str(), &info);
     return status_from(rc, info);
 }
 
 std::expected<FileStatus, int> open_file_status(int fd) {
-    struct stat info{};
+    struct stat info {};
     const int rc = ::fstat(fd, &info);
     return status_from(rc, info);
 }
@@ -178,15 +179,16 @@ HeldFolder::~HeldFolder() {
 
 bool HeldFolder::holds(const std::string& path) const {
     if (fd_ < 0 || path.size() <= prefix_.size() || !path.starts_with(prefix_)) return path_exists(path);
-    struct stat info{};
+    struct stat info {};
     return ::fstatat(fd_, path.c_str() + prefix_.size(), &info, 0) == 0;
 }
 
 std::expected<VolumeSpace, int> volume_space(const std::filesystem::path& folder) {
-    struct statvfs info{};
+    struct statvfs info {};
     if (::statvfs(folder.c_str(), &info) != 0) return std::unexpected(errno);
     const auto unit = static_cast<std::uint64_t>(info.f_frsize);
-    return VolumeSpace{static_cast<std::uint64_t>(info.f_bavail) * unit, static_cast<std::uint64_t>(info.f_blocks) * unit};
+    return VolumeSpace{static_cast<std::uint64_t>(info.f_bavail) * unit,
+                       static_cast<std::uint64_t>(info.f_blocks) * unit};
 }
 
 std::expected<std::uint64_t, int> free_space(const std::filesystem::path& folder) {
@@ -217,7 +219,7 @@ std::expected<void, int> rename_no_replace(const std::string& from, const std::s
 }
 
 std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> file_creation_time(const std::string& path) {
-    struct statx info{};
+    struct statx info {};
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0 || (info.stx_mask & STATX_BTIME) == 0)
         return std::nullopt;
     return std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::seconds(info.stx_btime.tv_sec) +

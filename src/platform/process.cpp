@@ -138,7 +138,7 @@ bool place_stream(int fd, int target, int flags) {
 // that fails goes back through `report` (closed by a successful exec).
 [[noreturn]] void become_child(const StartPlan& plan, pid_t core, int report) {
     int error = 0;
-    struct sigaction standard{};
+    struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &standard, nullptr);
     // In a process group of its own, so that a run that must be stopped is
@@ -407,8 +407,7 @@ Wait wait_for_exit(pid_t pid, const RunLimits& limits, int& exit_code) {
 
 }  // namespace
 
-std::expected<ProcessOutput, std::string> run_process(const std::string& program,
-                                                      const std::vector<std::string>& args,
+std::expected<ProcessOutput, std::string> run_process(const std::string& program, const std::vector<std::string>& args,
                                                       std::optional<std::chrono::milliseconds> time_limit) {
     if (children_stop.stop_requested()) {
         ProcessOutput never_started;

@@ -28,8 +28,8 @@ struct ProcessOutput {
     // True when the run was stopped on request (StopChildrenWhen), or never
     // started because the stop came first.
     bool stopped = false;
-    std::string out;  // standard output, raw bytes: its first kKeptOutputBytes
-    std::string err;  // standard error, raw bytes: its last kKeptErrorBytes
+    std::string out;                // standard output, raw bytes: its first kKeptOutputBytes
+    std::string err;                // standard error, raw bytes: its last kKeptErrorBytes
     std::uint64_t out_dropped = 0;  // bytes read past the kept head and dropped
     std::uint64_t err_dropped = 0;  // bytes read before the kept tail and dropped
 
@@ -53,8 +53,7 @@ struct ProcessOutput {
 // The error is the start failure: "{strerror} (os error N)", "program not
 // found" for a bare name that is not on PATH, "program path has no file
 // name" for an empty path or one ending in "/".
-std::expected<ProcessOutput, std::string> run_process(const std::string& program,
-                                                      const std::vector<std::string>& args,
+std::expected<ProcessOutput, std::string> run_process(const std::string& program, const std::vector<std::string>& args,
                                                       std::optional<std::chrono::milliseconds> time_limit);
 
 // The children that the calling thread starts from now on run on

@@ -67,8 +67,8 @@ std::expected<std::vector<std::string>, std::string> list_folder_media_files(con
     const std::string folder = path_from_text(folder_path);
     if (!platform::is_folder(folder)) return std::unexpected("フォルダが見つかりません: " + folder_path);
     std::vector<std::string> files;
-    auto listed = list_media_files(
-        folder, {[&](const std::string& path, std::string_view) { files.push_back(path); }, log_unreadable_name(host.log())});
+    auto listed = list_media_files(folder, {[&](const std::string& path, std::string_view) { files.push_back(path); },
+                                            log_unreadable_name(host.log())});
     if (!listed) return std::unexpected(os_error_text(listed.error()));
     return files;
 }
@@ -88,8 +88,7 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregiste
     return counts;
 }
 
-std::vector<std::string> get_unprocessed_files(const std::string& path, ProgramState& state,
-                                               AppHost& host) {
+std::vector<std::string> get_unprocessed_files(const std::string& path, ProgramState& state, AppHost& host) {
     // A path the library cannot be asked about counts as not stored.
     const PathSet stored = read_stored_paths(state).value_or(PathSet{});
     std::vector<std::string> files;

@@ -38,7 +38,6 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> count_unregiste
 // hold, in walk order. Also reads the library first and walks without the
 // lock, so a large tree never holds up other commands. Never fails: a file
 // the library cannot be asked about is listed.
-std::vector<std::string> get_unprocessed_files(const std::string& path, ProgramState& state,
-                                               AppHost& host);
+std::vector<std::string> get_unprocessed_files(const std::string& path, ProgramState& state, AppHost& host);
 
 }  // namespace rk

@@ -12,8 +12,8 @@ inline constexpr std::string_view kVideoKind = "video";
 inline constexpr std::string_view kAudioKind = "audio";
 
 inline constexpr std::array<std::string_view, 24> kVideoExtensions = {
-    "mp4", "m4v", "mkv", "mov", "webm", "ts",   "avi",  "wmv", "flv", "asf", "vob", "3gp",
-    "3g2", "mpg", "mpeg", "divx", "rm", "rmvb", "dv", "mts", "m2ts", "ogv", "mxf", "ifo"};
+    "mp4", "m4v", "mkv",  "mov",  "webm", "ts",   "avi", "wmv", "flv",  "asf", "vob", "3gp",
+    "3g2", "mpg", "mpeg", "divx", "rm",   "rmvb", "dv",  "mts", "m2ts", "ogv", "mxf", "ifo"};
 inline constexpr std::array<std::string_view, 15> kAudioExtensions = {
     "mp3", "wav", "flac", "ogg", "opus", "m4a", "aac", "wma", "ape", "ac3", "dts", "amr", "ra", "aiff", "aif"};
 

@@ -59,7 +59,8 @@ bool overflows(std::string_view text) {
     const auto dot = std::min(text.find('.'), text.size());
     const auto first = text.find_first_of("123456789");
     if (first == std::string_view::npos) return false;
-    const long long magnitude = first < dot ? static_cast<long long>(dot - first) : -static_cast<long long>(first - dot - 1);
+    const long long magnitude =
+        first < dot ? static_cast<long long>(dot - first) : -static_cast<long long>(first - dot - 1);
     return magnitude + exponent > 0;
 }
 
@@ -81,8 +82,7 @@ std::optional<double> parse_number(std::string_view text) {
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error == std::errc::result_out_of_range)
             value = overflows(text) ? std::numeric_limits<double>::infinity() : 0.0;
-        else if (error != std::errc() || end != text.data() + text.size())
-            return std::nullopt;
+        else if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     }
     return negative ? -value : value;
 }
@@ -203,9 +203,9 @@ std::expected<std::string, std::string> get_resolution(const std::string& path, 
 
 std::vector<double> find_keyframes(const std::string& path, const ToolPath& ffmpeg_path, std::int64_t duration) {
     if (duration < 1 || !ffmpeg_path || probe_refusal(path)) return {};
-    auto run = run_ffprobe(ffmpeg_path, {"-v", "error", "-read_intervals", probe_text::keyframe_intervals(duration),
-                                         "-select_streams", "v:0", "-show_entries", "packet=pts_time,flags", "-of",
-                                         "csv=p=0", path});
+    auto run = run_ffprobe(
+        ffmpeg_path, {"-v", "error", "-read_intervals", probe_text::keyframe_intervals(duration), "-select_streams",
+                      "v:0", "-show_entries", "packet=pts_time,flags", "-of", "csv=p=0", path});
     if (!run || !run->succeeded) return {};
     return probe_text::parse_keyframe_lines(run->out);
 }

@@ -67,9 +67,9 @@ struct NewRecord {
     std::string id = new_uuid_v4();
     std::string resolution;
     std::int64_t size = 0;
-    AudioTags tags;                     // audio files only
-    std::filesystem::path thumbnail;    // videos only
-    std::string thumbnail_url;          // its path text; "" for audio
+    AudioTags tags;                   // audio files only
+    std::filesystem::path thumbnail;  // videos only
+    std::string thumbnail_url;        // its path text; "" for audio
 };
 
 NewRecord measure_new_record(const std::string& path, bool is_video, const std::optional<std::string>& ffmpeg_path,
@@ -348,7 +348,9 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
         std::string_view kind;
     };
     std::vector<Found> found;
-    walk_media_files(path, {[&](const std::string& file, std::string_view kind) { found.push_back({file, kind}); },
+    walk_media_files(path, {[&](const std::string& file, std::string_view kind) {
+                                found.push_back({file, kind});
+                            },
                             log_unreadable_name(host.log())});
 
     FilesAhead ahead(found.size(), std::move(plan), host.closing());
@@ -363,8 +365,7 @@ std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string
         if (!registered) return std::unexpected(registered.error());
         const std::string title = title_of(file);
         batch.announce(i, title);
-        if (auto done = batch.take_turn(i, file, kind, title, *registered); !done)
-            return std::unexpected(done.error());
+        if (auto done = batch.take_turn(i, file, kind, title, *registered); !done) return std::unexpected(done.error());
     }
     BatchLists& lists = batch.lists;
     return ScanDirectoryResult{std::move(lists.added), std::move(lists.duplicates), {}, std::move(lists.hevc)};

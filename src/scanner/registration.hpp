@@ -22,10 +22,12 @@ using AddVideoFilesResult = std::vector<std::vector<std::string>>;
 // included). A file that cannot be probed or thumbnailed is registered all
 // the same; a failed insert ends the batch with the database's message, the
 // rows before it kept.
-std::expected<AddVideoFilesResult, std::string> add_video_files(
-    const std::vector<std::string>& paths, bool use_quad, const std::optional<std::string>& ffmpeg_path,
-    const std::optional<std::string>& thumbnail_quality, bool hevc_supported,
-    const std::optional<bool>& needs_external_player, ProgramState& state, AppHost& host);
+std::expected<AddVideoFilesResult, std::string> add_video_files(const std::vector<std::string>& paths, bool use_quad,
+                                                                const std::optional<std::string>& ffmpeg_path,
+                                                                const std::optional<std::string>& thumbnail_quality,
+                                                                bool hevc_supported,
+                                                                const std::optional<bool>& needs_external_player,
+                                                                ProgramState& state, AppHost& host);
 
 // Four lists: new ids, titles already registered, (always empty), titles of
 // HEVC videos left out.
@@ -36,7 +38,6 @@ using ScanDirectoryResult = std::vector<std::vector<std::string>>;
 std::expected<ScanDirectoryResult, std::string> scan_directory(const std::string& path, bool use_quad,
                                                                const std::optional<std::string>& ffmpeg_path,
                                                                const std::optional<std::string>& thumbnail_quality,
-                                                               bool hevc_supported, ProgramState& state,
-                                                               AppHost& host);
+                                                               bool hevc_supported, ProgramState& state, AppHost& host);
 
 }  // namespace rk

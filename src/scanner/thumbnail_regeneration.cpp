@@ -66,8 +66,8 @@ std::expected<Target, std::string> read_target(Database& db, const std::string& 
 // leave the thumbnail beside its place, so several records' runs may go at
 // once, ahead of their turns.
 struct Findings {
-    std::optional<std::int64_t> duration;    // a probed one above 0
-    std::optional<std::string> resolution;   // a probed non-empty one
+    std::optional<std::int64_t> duration;   // a probed one above 0
+    std::optional<std::string> resolution;  // a probed non-empty one
     StagedThumbnailResult made;
 
     void drop() const { drop_thumbnail(made); }
@@ -80,9 +80,9 @@ Findings run_tools(const Target& target, const Making& making) {
         if (auto probed = get_resolution(target.path, making.ffmpeg_path); probed && !probed->empty())
             found.resolution = std::move(*probed);
     }
-    found.made = stage_thumbnail_with_mode(target.path, target.thumbnail.string(),
-                                          found.duration.value_or(target.duration), making.use_quad,
-                                          making.ffmpeg_path, making.settings);
+    found.made =
+        stage_thumbnail_with_mode(target.path, target.thumbnail.string(), found.duration.value_or(target.duration),
+                                  making.use_quad, making.ffmpeg_path, making.settings);
     return found;
 }
 
@@ -100,8 +100,8 @@ std::expected<std::string, std::string> settle(Database& db, const Target& targe
     making.log.out("Thumbnail generated successfully.");
 
     std::string text = path_text(target.thumbnail);
-    auto updated = db.execute("UPDATE videos SET thumbnail_url = ?1, custom_thumbnail = 0 WHERE id = ?2", text,
-                              target.video_id);
+    auto updated =
+        db.execute("UPDATE videos SET thumbnail_url = ?1, custom_thumbnail = 0 WHERE id = ?2", text, target.video_id);
     if (!updated) return std::unexpected(updated.error());
     return text;
 }

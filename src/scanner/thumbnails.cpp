@@ -80,8 +80,7 @@ bool holds_whole_webp(int fd) {
         got += static_cast<std::size_t>(read);
     }
     const std::uint64_t riff_length = head[4] | head[5] << 8 | head[6] << 16 | std::uint64_t{head[7]} << 24;
-    if (std::memcmp(head.data(), "RIFF", 4) != 0 || riff_length + 8 != status->size)
-        return false;
+    if (std::memcmp(head.data(), "RIFF", 4) != 0 || riff_length + 8 != status->size) return false;
     int width = 0, height = 0;
     return WebPGetInfo(head.data(), got, &width, &height) != 0 && width > 0 && height > 0;
 }
@@ -174,23 +173,48 @@ namespace thumbnail_args {
 
 std::vector<std::string> single_frame(const std::string& input, const std::string& output,
                                       const ThumbnailSettings& settings) {
-    return {"-y",      "-ss", "0",       "-i",   input,  "-vf",        frame_graph(settings.width, settings.height),
-            "-c:v",    "libwebp", "-lossless", "0", "-q:v", std::to_string(settings.quality), "-frames:v", "1",
+    return {"-y",
+            "-ss",
+            "0",
+            "-i",
+            input,
+            "-vf",
+            frame_graph(settings.width, settings.height),
+            "-c:v",
+            "libwebp",
+            "-lossless",
+            "0",
+            "-q:v",
+            std::to_string(settings.quality),
+            "-frames:v",
+            "1",
             output};
 }
 
 std::vector<std::string> short_clip(const std::string& input, const std::string& output,
                                     const ThumbnailSettings& settings) {
-    return {"-y",        "-ss", "0", "-i", input, "-vf", frame_graph(settings.width, settings.height),
-            "-frames:v", "1",   "-f", "webp", "-q:v", std::to_string(settings.quality), output};
+    return {"-y",
+            "-ss",
+            "0",
+            "-i",
+            input,
+            "-vf",
+            frame_graph(settings.width, settings.height),
+            "-frames:v",
+            "1",
+            "-f",
+            "webp",
+            "-q:v",
+            std::to_string(settings.quality),
+            output};
 }
 
 std::vector<std::string> quad(const std::vector<std::string>& seek_times, const std::string& input,
                               const std::string& output, const ThumbnailSettings& settings) {
     std::vector<std::string> args{"-y"};
     for (const auto& seek : seek_times) args.insert(args.end(), {"-ss", seek, "-i", input});
-    args.insert(args.end(), {"-filter_complex", grid_graph(settings), "-map", "[out]", "-c:v", "libwebp",
-                             "-lossless", "0", "-q:v", std::to_string(settings.quality), "-frames:v", "1", output});
+    args.insert(args.end(), {"-filter_complex", grid_graph(settings), "-map", "[out]", "-c:v", "libwebp", "-lossless",
+                             "0", "-q:v", std::to_string(settings.quality), "-frames:v", "1", output});
     return args;
 }
 
@@ -239,8 +263,8 @@ StagedThumbnailResult stage_thumbnail_with_mode(const std::string& input, const 
         args = thumbnail_args::short_clip(input, temporary_text, settings);
     } else {
         const auto keyframes = find_keyframes(input, ffmpeg_path, duration);
-        args = thumbnail_args::quad(thumbnail_args::quad_seek_times(keyframes, duration), input, temporary_text,
-                                    settings);
+        args =
+            thumbnail_args::quad(thumbnail_args::quad_seek_times(keyframes, duration), input, temporary_text, settings);
     }
     if (auto made = run_ffmpeg_to(ffmpeg_path, args, temporary); !made) return std::unexpected(made.error());
     return StagedThumbnail{temporary, target};

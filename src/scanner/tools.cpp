@@ -35,8 +35,7 @@ std::optional<std::string_view> parent_of(std::string_view path) {
 std::string quoted_error_output(const platform::ProcessOutput& output) {
     if (output.err_dropped == 0) return utf8_lossy(output.err);
     std::string_view tail = output.err;
-    for (int i = 0; i < 3 && !tail.empty() && is_utf8_continuation(tail.front()); ++i)
-        tail.remove_prefix(1);
+    for (int i = 0; i < 3 && !tail.empty() && is_utf8_continuation(tail.front()); ++i) tail.remove_prefix(1);
     const auto left_out = output.err_dropped + (output.err.size() - tail.size());
     return fmt::format("[{} earlier bytes left out]\n{}", left_out, utf8_lossy(tail));
 }

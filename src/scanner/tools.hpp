@@ -43,7 +43,7 @@ std::optional<std::string> non_regular_input(const std::string& path);
 struct ToolRun {
     bool succeeded = false;  // exit code 0 within the time limit
     std::string out;
-    std::string err;         // ends with a note when the run was stopped
+    std::string err;  // ends with a note when the run was stopped
 };
 
 // Runs `program` with `args` under `time_limit`; the error is the start

@@ -21,10 +21,14 @@ struct Entry {
 // The listing's type of an entry whose kind a stat had to tell.
 unsigned char listing_type_of(platform::FileKind kind) {
     switch (kind) {
-    case platform::FileKind::folder: return DT_DIR;
-    case platform::FileKind::regular: return DT_REG;
-    case platform::FileKind::link: return DT_LNK;
-    default: return DT_UNKNOWN;
+        case platform::FileKind::folder:
+            return DT_DIR;
+        case platform::FileKind::regular:
+            return DT_REG;
+        case platform::FileKind::link:
+            return DT_LNK;
+        default:
+            return DT_UNKNOWN;
     }
 }
 

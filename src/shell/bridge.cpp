@@ -32,8 +32,8 @@ void answer_page(const PendingReply& pending, CommandReply answer) {
     // string it is first widened to two bytes a character, ten times slower
     // for a large answer.
     auto* text = new std::string(ascii_only_json(std::move(answer.body)));
-    GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
-                                               [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        text->data(), text->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
     JSCValue* value = jsc_value_new_string_from_bytes(pending.context, bytes);
     g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(pending.reply, value);

@@ -75,8 +75,8 @@ void show_file_chooser(GtkWindow* parent, const FileDialog& request, std::functi
     const GtkFileChooserAction action = request.saving      ? GTK_FILE_CHOOSER_ACTION_SAVE
                                         : request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                             : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        request.title ? request.title->c_str() : nullptr, parent, action, nullptr, nullptr);
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(request.title ? request.title->c_str() : nullptr, parent, action, nullptr, nullptr);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     const bool multiple = request.multiple && !request.saving;
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);

@@ -142,8 +142,8 @@ struct DropTarget::Drag {
         return TRUE;
     }
 
-    static void on_data_received(GtkWidget* widget, GdkDragContext* candidate, gint, gint,
-                                 GtkSelectionData* selection, guint, guint time, Drag* self) {
+    static void on_data_received(GtkWidget* widget, GdkDragContext* candidate, gint, gint, GtkSelectionData* selection,
+                                 guint, guint time, Drag* self) {
         if (!self->is_followed(candidate)) return;
         g_signal_stop_emission_by_name(widget, "drag-data-received");
         self->paths = local_paths(selection);

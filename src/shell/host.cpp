@@ -48,7 +48,10 @@ void on_main_thread(std::function<void()> work) {
 }
 
 ShellHost::ShellHost(WebKitWebView* view, GtkWindow* window, bool automation)
-    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), window_(window), automation_(automation), drops_(view, *this),
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
+      window_(window),
+      automation_(automation),
+      drops_(view, *this),
       script_dialogs_(view, window, automation) {}
 
 ShellHost::~ShellHost() { g_object_unref(view_); }
@@ -63,8 +66,8 @@ void ShellHost::emit(std::string_view event, std::string json_payload) {
     }
     auto script = fmt::format("window.__reelkeepEmit?.({}, {});", Json(std::string(event)).dump(), json_payload);
     on_main_thread([view = view_, script = std::move(script)] {
-        webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
     });
 }
 

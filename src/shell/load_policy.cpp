@@ -27,7 +27,7 @@ std::string content_rules(std::string_view media_base) {
     auto rules = nlohmann::json::array();
     rules.push_back({{"trigger", {{"url-filter", ".*"}}}, {"action", {{"type", "block"}}}});
     for (const std::string& allowed : {literal_prefix(std::string(kPageOrigin) + "/"), literal_prefix(media_base),
-                                      std::string("^data:"), std::string("^blob:")})
+                                       std::string("^data:"), std::string("^blob:")})
         rules.push_back({{"trigger", {{"url-filter", allowed}}}, {"action", {{"type", "ignore-previous-rules"}}}});
     return rules.dump();
 }
@@ -59,8 +59,9 @@ std::string content_security_policy(std::string_view media_base) {
     const std::string media(media_base);
     // The wasm WebP encoder needs 'wasm-unsafe-eval'; React sets style attributes.
     return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
-           "img-src 'self' data: blob: " + media + "; media-src 'self' data: blob: " + media +
-           "; connect-src 'self' data: blob: " + media + "; font-src 'self' data:; worker-src 'self' blob:; "
+           "img-src 'self' data: blob: " +
+           media + "; media-src 'self' data: blob: " + media + "; connect-src 'self' data: blob: " + media +
+           "; font-src 'self' data:; worker-src 'self' blob:; "
            "object-src 'none'; frame-src 'none'; base-uri 'self'; form-action 'none'";
 }
 

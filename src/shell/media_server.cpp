@@ -45,9 +45,9 @@ class FileWorkers {
 public:
     FileWorkers(GMainContext* server_context, unsigned workers)
         : context_(server_context),
-          pool_(g_thread_pool_new_full(&FileWorkers::work_on, nullptr,
-                                       [](gpointer job) { delete static_cast<Job*>(job); },
-                                       static_cast<gint>(workers), FALSE, nullptr)) {}
+          pool_(g_thread_pool_new_full(
+              &FileWorkers::work_on, nullptr, [](gpointer job) { delete static_cast<Job*>(job); },
+              static_cast<gint>(workers), FALSE, nullptr)) {}
     // Drops the work not started; work under way finishes on its own and
     // what would follow it is never run, as the server thread has ended.
     ~FileWorkers() { g_thread_pool_free(pool_, TRUE, FALSE); }
@@ -142,8 +142,8 @@ bool peer_on_loopback(SoupServerMessage* message) {
 }
 
 media::MediaRequest request_of(SoupServerMessage* message) {
-    media::MediaRequest request{soup_server_message_get_method(message), target_of(message), {},
-                                peer_on_loopback(message)};
+    media::MediaRequest request{
+        soup_server_message_get_method(message), target_of(message), {}, peer_on_loopback(message)};
     soup_message_headers_foreach(
         soup_server_message_get_request_headers(message),
         [](const char* name, const char* value, gpointer headers) {
@@ -227,8 +227,8 @@ void stream_body(SoupServerMessage* message, FileWorkers& workers, int fd, const
                          from->read_ahead(sent);
                      }),
                      stream);
-    g_signal_connect(message, "finished",
-                     G_CALLBACK(+[](SoupServerMessage*, FileStream* from) { from->ended = true; }), stream);
+    g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage*, FileStream* from) { from->ended = true; }),
+                     stream);
     stream->read_ahead(message);
 }
 
@@ -287,8 +287,8 @@ public:
 
     void start(SoupServerMessage* message) {
         if (waiting_.size() >= limits_.max_waiting_heads) give_up(waiting_.front());
-        auto* wait = new Wait{this, waiting_.insert(waiting_.end(), message), g_timeout_source_new(
-                                  static_cast<guint>(limits_.head_wait.count()))};
+        auto* wait = new Wait{this, waiting_.insert(waiting_.end(), message),
+                              g_timeout_source_new(static_cast<guint>(limits_.head_wait.count()))};
         g_source_set_callback(
             wait->timer,
             [](gpointer late) {
@@ -331,8 +331,8 @@ private:
 // an announced body costs nothing. A client still sending one may see the
 // connection reset before it reads the answer.
 void refuse(SoupServerMessage* message, const media::MediaResponse& refusal) {
-    std::string answer = fmt::format("HTTP/1.1 {} {}\r\n", refusal.status,
-                                     soup_status_get_phrase(static_cast<guint>(refusal.status)));
+    std::string answer =
+        fmt::format("HTTP/1.1 {} {}\r\n", refusal.status, soup_status_get_phrase(static_cast<guint>(refusal.status)));
     for (const auto& [name, value] : refusal.headers) answer += fmt::format("{}: {}\r\n", name, value);
     answer += "Connection: close\r\n\r\n";
     close_connection(message, answer);

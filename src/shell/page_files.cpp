@@ -48,8 +48,8 @@ void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     auto* owned = new std::string(std::move(*plain));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
     finish_with_status(request, 200, bytes, media::page_file_media_type(path == "/" ? "/index.html" : path),
                        security_policy);
     g_bytes_unref(bytes);

@@ -96,8 +96,9 @@ gboolean on_mapped(GtkWidget* dialog, GdkEvent*, gpointer label) {
 
 // Once the display has mapped the dialog, on the next turn of the loop.
 void press_when_shown(GtkWidget* dialog, std::string label) {
-    g_signal_connect_data(dialog, "map-event", G_CALLBACK(on_mapped), new std::string(std::move(label)),
-                          [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, G_CONNECT_DEFAULT);
+    g_signal_connect_data(
+        dialog, "map-event", G_CALLBACK(on_mapped), new std::string(std::move(label)),
+        [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, G_CONNECT_DEFAULT);
 }
 
 }  // namespace

@@ -87,8 +87,8 @@ void turn_off_link_preconnection(WebKitSettings* settings) {
 WebKitSettings* web_view_settings(const ShellOptions& options) {
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-javascript", TRUE, "enable-developer-extras", options.devtools,
-        "enable-write-console-messages-to-stdout", options.devtools, "enable-fullscreen", TRUE, "enable-media",
-        TRUE, "enable-media-capabilities", TRUE, "media-playback-requires-user-gesture", FALSE,
+        "enable-write-console-messages-to-stdout", options.devtools, "enable-fullscreen", TRUE, "enable-media", TRUE,
+        "enable-media-capabilities", TRUE, "media-playback-requires-user-gesture", FALSE,
         "enable-back-forward-navigation-gestures", FALSE, nullptr);
     turn_off_link_preconnection(settings);
     return settings;
@@ -106,8 +106,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     if (is_page_uri(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))))
         webkit_policy_decision_use(decision);
-    else
-        webkit_policy_decision_ignore(decision);
+    else webkit_policy_decision_ignore(decision);
     return TRUE;
 }
 
@@ -116,8 +115,7 @@ gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request
     const char* uri = webkit_web_view_get_uri(view);
     if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) && uri != nullptr && is_page_uri(uri))
         webkit_permission_request_allow(request);
-    else
-        webkit_permission_request_deny(request);
+    else webkit_permission_request_deny(request);
     return TRUE;
 }
 
@@ -131,7 +129,8 @@ void harden(WebKitWebView* view) {
 
 WebKitWebView* new_web_view(WebKitWebContext* context, const ShellOptions& options) {
     WebKitSettings* settings = web_view_settings(options);
-    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                               "website-policies", policies, "is-controlled-by-automation",
                                               options.automation, nullptr));
@@ -145,9 +144,8 @@ WebKitWebView* new_web_view(WebKitWebContext* context, const ShellOptions& optio
 void add_page_globals(WebKitWebView* view, const std::string& media_base, bool automation) {
     std::string source = "window.__reelkeepMediaBase = " + Json(media_base).dump() + ";";
     if (automation) source += "\nwindow.__reelkeepAutomation = true;";
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
     webkit_user_script_unref(script);
 }

@@ -47,7 +47,8 @@ inline std::string file_bytes(const std::filesystem::path& path) {
 inline void forge_stated_size(const std::filesystem::path& path, const std::string& name, std::uint32_t size) {
     std::string bytes = file_bytes(path);
     const auto u16 = [&](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
     };
     const auto put32 = [&](std::size_t at) {
         for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(size >> (8 * i));
@@ -79,7 +80,8 @@ struct CentralDirectory {
 inline CentralDirectory read_central_directory(const std::filesystem::path& path) {
     const std::string bytes = file_bytes(path);
     const auto u16 = [&](std::size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                                 << 8);
     };
     const auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | u16(at + 2) << 16); };
     const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
@@ -87,8 +89,8 @@ inline CentralDirectory read_central_directory(const std::filesystem::path& path
     std::size_t at = u32(end + 16);
     for (unsigned i = 0; i < u16(end + 10); ++i) {
         const unsigned name_length = u16(at + 28);
-        directory.entries.push_back({bytes.substr(at + 46, name_length), u16(at + 4), u16(at + 10), u16(at + 12),
-                                     u16(at + 14), u32(at + 38)});
+        directory.entries.push_back(
+            {bytes.substr(at + 46, name_length), u16(at + 4), u16(at + 10), u16(at + 12), u16(at + 14), u32(at + 38)});
         at += 46 + name_length + u16(at + 30) + u16(at + 32);
     }
     return directory;

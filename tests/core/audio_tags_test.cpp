@@ -42,22 +42,25 @@ TEST(Decoders, ShiftJisFollowsTheEncodingStandard) {
         std::string text;
         bool malformed;
     } cases[] = {
-        {"\x5c\x7e", "\\~", false},                      // ASCII, not yen sign and overline
+        {"\x5c\x7e", "\\~", false},                       // ASCII, not yen sign and overline
         {"\x80", "\xC2\x80", false},                      // U+0080
         {"\xA1\xDF", "\xEF\xBD\xA1\xEF\xBE\x9F", false},  // half-width katakana
         {"\x82\xA0\x93\xFA", "あ日", false},
-        {"\x81\x60\x81\x61\x81\x7C", "～∥－", false},      // not 〜 ‖ − as in JIS-based tables
+        {"\x81\x60\x81\x61\x81\x7C", "～∥－", false},  // not 〜 ‖ − as in JIS-based tables
         {"\x81\x5F\x81\x91\x81\xCA", "＼￠￢", false},
-        {"\x87\x40\xED\x40\xFA\x40", "①纊ⅰ", false},      // NEC, NEC-selected IBM, IBM extensions
+        {"\x87\x40\xED\x40\xFA\x40", "①纊ⅰ", false},              // NEC, NEC-selected IBM, IBM extensions
         {"\xF0\x40\xF9\xFC", "\xEE\x80\x80\xEE\x9D\x97", false},  // user-defined: U+E000, U+E757
         {"\xA0", "\xEF\xBF\xBD", true},
         {"\xFD\xFE\xFF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true},
-        {"\x85\x80", "\xEF\xBF\xBD", true},               // a pointer the index lacks
-        {"\x85\x40", "\xEF\xBF\xBD@", true},              // ... with an ASCII trail byte, read again
-        {"\x81\x39", "\xEF\xBF\xBD" "9", true},           // an ASCII trail byte is read again
+        {"\x85\x80", "\xEF\xBF\xBD", true},   // a pointer the index lacks
+        {"\x85\x40", "\xEF\xBF\xBD@", true},  // ... with an ASCII trail byte, read again
+        {"\x81\x39",
+         "\xEF\xBF\xBD"
+         "9",
+         true},  // an ASCII trail byte is read again
         {"\x81\x7F", "\xEF\xBF\xBD\x7F", true},
         {"\x81\xFD", "\xEF\xBF\xBD", true},
-        {"\x82", "\xEF\xBF\xBD", true},                   // a lead byte at the end
+        {"\x82", "\xEF\xBF\xBD", true},  // a lead byte at the end
     };
     for (const auto& c : cases) {
         const Decoded decoded = decode_shift_jis(c.bytes);
@@ -77,12 +80,19 @@ TEST(Decoders, Utf8AndUtf16ReportMalformedInput) {
         {decode_utf8, "caf\xC3\xA9", "café", false},
         {decode_utf8, "\xED\xA0\x80", bad + bad + bad, true},  // a surrogate
         {decode_utf8, "\xF0\x9F\x98", bad, true},              // a cut sequence is one error
-        {decode_utf8, "\xC0\xAF" "a", bad + bad + "a", true},   // overlong
+        {decode_utf8,
+         "\xC0\xAF"
+         "a",
+         bad + bad + "a", true},  // overlong
         {decode_utf16le, std::string("A\0\x3D\xD8\x00\xDE", 6), "A😀", false},
         {decode_utf16be, std::string("\0A\x65\xE5", 4), "A日", false},
-        {decode_utf16le, std::string("\x00\xDC", 2), bad, true},        // a lone trail surrogate
-        {decode_utf16le, std::string("\x3D\xD8" "A\0", 4), bad + "A", true},
-        {decode_utf16be, std::string("\0A\0", 3), "A" + bad, true},     // an odd byte
+        {decode_utf16le, std::string("\x00\xDC", 2), bad, true},  // a lone trail surrogate
+        {decode_utf16le,
+         std::string("\x3D\xD8"
+                     "A\0",
+                     4),
+         bad + "A", true},
+        {decode_utf16be, std::string("\0A\0", 3), "A" + bad, true},  // an odd byte
     };
     for (const auto& c : cases) {
         const Decoded decoded = c.decode(c.bytes);
@@ -102,14 +112,17 @@ TEST(TagRepair, ReadsMisdecodedJapaneseAgain) {
         {utf8, "テスト"},  // not Shift_JIS (odd length): read as UTF-8
         {"café", "café"},
         {as_latin1("\xB1\xB2"), as_latin1("\xB1\xB2")},  // half-width katakana bytes only: no C1 control
-        {sjis + "€", sjis + "€"},                         // beyond Latin-1
-        {as_latin1("a\x80"), as_latin1("a\x80")},         // no Japanese either way
-        {as_latin1("\x81\x40"), as_latin1("\x81\x40")},   // an ideographic space is no Japanese mark
+        {sjis + "€", sjis + "€"},                        // beyond Latin-1
+        {as_latin1("a\x80"), as_latin1("a\x80")},        // no Japanese either way
+        {as_latin1("\x81\x40"), as_latin1("\x81\x40")},  // an ideographic space is no Japanese mark
     };
     for (const auto& c : cases) EXPECT_EQ(repair_tag_text(c.text), c.repaired) << c.text;
 
     // A byte-order mark chooses the decoder, whatever was asked for.
-    EXPECT_EQ(redecode_latin1(as_latin1("\xEF\xBB\xBF" "テスト"), TextEncoding::shift_jis), "テスト");
+    EXPECT_EQ(redecode_latin1(as_latin1("\xEF\xBB\xBF"
+                                        "テスト"),
+                              TextEncoding::shift_jis),
+              "テスト");
     EXPECT_EQ(redecode_latin1(as_latin1(std::string("\xFF\xFE\xE5\x65\x2C\x67", 6)), TextEncoding::utf8), "日本");
     EXPECT_EQ(redecode_latin1(sjis, TextEncoding::utf8), std::nullopt);
 }

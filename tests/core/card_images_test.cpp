@@ -36,8 +36,7 @@ TEST_F(CardImages, RemovedOnlyInsideTheCardFolderAsResolved) {
         {(data() / kDatabaseFileName).string(), data() / kDatabaseFileName, false},
     };
     for (const auto& c : cases) {
-        if (c.file != cards() && !fs::exists(c.file))
-            write_file(c.file);
+        if (c.file != cards() && !fs::exists(c.file)) write_file(c.file);
         remove_card_image(c.stored, data());
         EXPECT_EQ(fs::exists(c.file), !c.removed) << c.stored;
     }
@@ -62,9 +61,13 @@ struct CardOwner {
 };
 
 const CardOwner kOwners[] = {
-    {"set_tag_thumbnail", "clear_tag_thumbnail", {{"tagId", "t"}},
+    {"set_tag_thumbnail",
+     "clear_tag_thumbnail",
+     {{"tagId", "t"}},
      "SELECT COALESCE(representative_thumbnail, '') FROM tags WHERE id = 't'"},
-    {"set_folder_thumbnail", "clear_folder_thumbnail", {{"folderPath", "/m/Folder"}},
+    {"set_folder_thumbnail",
+     "clear_folder_thumbnail",
+     {{"folderPath", "/m/Folder"}},
      "SELECT thumbnail_path FROM folder_thumbnails WHERE folder_path = '/m/Folder'"},
 };
 

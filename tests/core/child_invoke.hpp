@@ -51,7 +51,8 @@ inline ChildRun run_program(std::vector<std::string> argv, const ChildOptions& o
     ::close(out[1]);
     ChildRun run;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        run.output.append(buffer, static_cast<std::size_t>(got));
     ::close(out[0]);
     ::waitpid(pid, &run.status, 0);
     while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();

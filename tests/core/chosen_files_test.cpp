@@ -29,7 +29,8 @@ TEST_F(ChosenFiles, PipesAndDevicesAreRefusedWithoutWaiting) {
         std::string answer;
     };
     const Case cases[] = {
-        {"preview_library_import", R"({"inputPath":)" + path(pipe) + "}", "ERR open zip " + pipe.string() + ": " + pipe_text},
+        {"preview_library_import", R"({"inputPath":)" + path(pipe) + "}",
+         "ERR open zip " + pipe.string() + ": " + pipe_text},
         {"import_library", R"({"inputPath":)" + path(pipe) + R"(,"pathMappings":[]})",
          "ERR open zip " + pipe.string() + ": " + pipe_text},
         {"preview_library_import", R"({"inputPath":"/dev/zero"})", "ERR open zip /dev/zero: " + device_text},
@@ -45,7 +46,7 @@ TEST_F(ChosenFiles, PipesAndDevicesAreRefusedWithoutWaiting) {
         EXPECT_TRUE(WIFEXITED(run.status)) << c.command << " " << c.args << " did not answer";
         EXPECT_EQ(run.output, c.answer) << c.command;
     }
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
     EXPECT_EQ(count_rows("tags"), 1);
@@ -74,13 +75,17 @@ TEST_F(ChosenFiles, PipesAndDevicesAreNeverHandedToTheTools) {
         {"probe_file_codec", {{"path", pipe.string()}, {"ffmpegPath", ffmpeg}}, R"(OK "")"},
         {"probe_file_codec", {{"path", "/dev/zero"}, {"ffmpegPath", ffmpeg}}, R"(OK "")"},
         {"refresh_video_metadata", {{"videoId", "p"}, {"ffmpegPath", ffmpeg}}, R"(OK [60,""])"},
-        {"regenerate_thumbnail", {{"videoId", "p"}, {"useQuadThumbnail", true}, {"ffmpegPath", ffmpeg}},
+        {"regenerate_thumbnail",
+         {{"videoId", "p"}, {"useQuadThumbnail", true}, {"ffmpegPath", ffmpeg}},
          "ERR " + pipe_text},
-        {"regenerate_thumbnail", {{"videoId", "d"}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}},
+        {"regenerate_thumbnail",
+         {{"videoId", "d"}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}},
          "ERR Invalid input path: not a regular file (a character device)"},
-        {"regenerate_thumbnails", {{"videoIds", {"p"}}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}},
+        {"regenerate_thumbnails",
+         {{"videoIds", {"p"}}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}},
          R"(OK [{"videoId":"p","path":null,"error":")" + pipe_text + R"("}])"},
-        {"relink_video", {{"videoId", "d"}, {"newPath", pipe.string()}, {"ffmpegPath", ffmpeg}},
+        {"relink_video",
+         {{"videoId", "d"}, {"newPath", pipe.string()}, {"ffmpegPath", ffmpeg}},
          "ERR File does not exist at the specified path"},
         {"add_video_files",
          {{"paths", {pipe.string()}}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}, {"hevcSupported", false}},

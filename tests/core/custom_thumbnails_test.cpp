@@ -73,8 +73,8 @@ TEST_F(CustomThumbnails, IdsThatAreNoPlainFileNameAreRefusedBeforeAnyFileWork) {
     write_file(victim, "keep");
     write_file(thumbnails() / "..webp", "keep");
     const std::string data_names = names_in(data());
-    const std::string ids[] = {"", ".", "..", "...", "../victim", "a/b", "/etc/passwd", "a\\b", "c:d",
-                               std::string("v\0/../../victim", 15)};
+    const std::string ids[] = {"",    ".",           "..",   "...", "../victim",
+                               "a/b", "/etc/passwd", "a\\b", "c:d", std::string("v\0/../../victim", 15)};
     for (const auto& id : ids) {
         for (const auto& answer :
              {save(id, "UklGRi1vbmU="), invoke("clear_custom_thumbnail", Json{{"videoId", id}}.dump())})

@@ -24,9 +24,8 @@ std::string probe(std::string text, std::optional<std::string> opt_text, bool fl
                        list.size());
 }
 
-constexpr CommandRow kProbe =
-    command<&probe, Text<"text">, OptText<"optText">, Flag<"flag">, OptFlag<"optFlag">, Int32<"small">,
-            Int64<"large">, Double<"real">, TextList<"list">>("probe");
+constexpr CommandRow kProbe = command<&probe, Text<"text">, OptText<"optText">, Flag<"flag">, OptFlag<"optFlag">,
+                                      Int32<"small">, Int64<"large">, Double<"real">, TextList<"list">>("probe");
 
 std::string run_probe(const std::string& args_json) {
     test::RecordingHost host;
@@ -38,7 +37,9 @@ std::string run_probe(const std::string& args_json) {
 
 constexpr const char* kGood = R"("text":"t","flag":true,"small":1,"large":2,"real":3,"list":[])";
 
-std::string with(const std::string& extra) { return "{" + std::string(kGood) + (extra.empty() ? "" : "," + extra) + "}"; }
+std::string with(const std::string& extra) {
+    return "{" + std::string(kGood) + (extra.empty() ? "" : "," + extra) + "}";
+}
 
 TEST(ArgumentReaders, AcceptAndRefuseByKind) {
     struct Case {
@@ -104,8 +105,9 @@ TEST_F(Dispatcher, StartupWarningsAreHandedOutOnce) {
 
 TEST_F(Dispatcher, MissingStateIsRefused) {
     CommandReply answer;
-    command_dispatcher({"take_startup_warnings", Json::object()}, [&](CommandReply reply) { answer = std::move(reply); },
-                       nullptr, host);
+    command_dispatcher(
+        {"take_startup_warnings", Json::object()}, [&](CommandReply reply) { answer = std::move(reply); }, nullptr,
+        host);
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.body, "state not managed for field `state` on command `take_startup_warnings`");
 }
@@ -257,8 +259,9 @@ private:
 // order. Commands that never take the library still run at once when nothing
 // waits before them.
 TEST_F(Dispatcher, MainModeCommandsNeverWaitForTheLibraryOnTheMainThread) {
-    seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, last_position) "
-         "VALUES ('v', 'v', 1, '', '/m/v.mp4', '', 4.5)");
+    seed(
+        "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, last_position) "
+        "VALUES ('v', 'v', 1, '', '/m/v.mp4', '', 4.5)");
     ThreadedHost window;
     AnswerLog answers;
 
@@ -283,11 +286,13 @@ TEST_F(Dispatcher, MainModeCommandsNeverWaitForTheLibraryOnTheMainThread) {
 // without a resolution) runs on a worker even while the library is free, and
 // the main-mode commands behind it keep their order.
 TEST_F(Dispatcher, ProbesRunOffTheMainThread) {
-    seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, last_position) "
-         "VALUES ('v', 'v', 0, '', '/m/v.mp4', '', 4.5)");
+    seed(
+        "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, last_position) "
+        "VALUES ('v', 'v', 0, '', '/m/v.mp4', '', 4.5)");
     test::FakeTools tools;
     // The probe waits for the test's "go", for five seconds at most.
-    tools.answer("duration.sh", R"(n=0; while [ ! -e "${0%/*}/go" ] && [ $n -lt 250 ]; do sleep 0.02; n=$((n+1)); done)");
+    tools.answer("duration.sh",
+                 R"(n=0; while [ ! -e "${0%/*}/go" ] && [ $n -lt 250 ]; do sleep 0.02; n=$((n+1)); done)");
     tools.answer("duration.out", "12\n");
     ThreadedHost window;
     AnswerLog answers;

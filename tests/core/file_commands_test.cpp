@@ -28,8 +28,8 @@ protected:
         auto db = Database::open(":memory:", OpenMode::library);
         ProgramState other(folder, std::move(*db), {});
         CommandReply answer;
-        command_dispatcher({command, Json::object()}, [&](CommandReply reply) { answer = std::move(reply); }, &other,
-                           host);
+        command_dispatcher(
+            {command, Json::object()}, [&](CommandReply reply) { answer = std::move(reply); }, &other, host);
         return (answer.ok ? "OK " : "ERR ") + answer.body;
     }
 

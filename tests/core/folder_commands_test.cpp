@@ -20,8 +20,8 @@ protected:
         //       sub/ b.mkv  sub/deep/ c.webm
         //       other/ d.flac
         //       link-to-other -> other     link-to-a.mp4 -> a.MP4
-        for (const char* file : {"a.MP4", "notes.txt", ".mp4", "clip.", "song.mp3", "sub/b.mkv", "sub/deep/c.webm",
-                                 "other/d.flac"})
+        for (const char* file :
+             {"a.MP4", "notes.txt", ".mp4", "clip.", "song.mp3", "sub/b.mkv", "sub/deep/c.webm", "other/d.flac"})
             write_file(root() / file);
         fs::create_directory_symlink(root() / "other", root() / "link-to-other");
         fs::create_symlink(root() / "a.MP4", root() / "link-to-a.mp4");
@@ -52,7 +52,8 @@ TEST_F(FolderCommands, ExpandDroppedPathsWalksFoldersAndListsGivenFilesOnce) {
         Paths unsupported;
     } cases[] = {
         {{}, {}, {}},
-        {{at("a.MP4"), at("notes.txt"), at("a.MP4"), at("notes.txt"), at("missing.mp4")}, {at("a.MP4")},
+        {{at("a.MP4"), at("notes.txt"), at("a.MP4"), at("notes.txt"), at("missing.mp4")},
+         {at("a.MP4")},
          {at("notes.txt")}},
         {{at(".mp4"), at("clip.")}, {}, {at(".mp4"), at("clip.")}},
         {{at("sub/deep/c.webm"), at("sub")}, {at("sub/deep/c.webm"), at("sub/b.mkv")}, {}},
@@ -90,9 +91,11 @@ TEST_F(FolderCommands, NamesThatAreNotUtf8AreNeverRegisteredUnderAnotherText) {
     write_file(root() / "dir\xff/inside.mp4");
     (void)host.console.take_err();
     // Walked entries are never listed as unsupported: that list holds given paths only.
-    const Json dropped = invoke_ok("expand_dropped_paths", Json{{"paths", Paths{root().string(), root().string()}}}.dump());
+    const Json dropped =
+        invoke_ok("expand_dropped_paths", Json{{"paths", Paths{root().string(), root().string()}}}.dump());
     const Paths unprocessed = invoke_ok("get_unprocessed_files", Json{{"path", root().string()}}.dump()).get<Paths>();
-    const Json counts = invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", Paths{root().string()}}}.dump());
+    const Json counts =
+        invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", Paths{root().string()}}}.dump());
     const std::string log = host.console.take_err();
     EXPECT_EQ(dropped["unsupported"], Json::array());
     EXPECT_EQ(dropped["supported"].size(), 6u);
@@ -120,10 +123,14 @@ TEST_F(FolderCommands, ListFolderMediaFilesOneLevel) {
 TEST_F(FolderCommands, CountUnregisteredPerFolder) {
     add_video("a", at("a.MP4"));
     add_video("b", at("sub/B.mkv"));  // another letter case: a different file
-    const Paths folders = {root().string(), at("sub"), at("sub"), at("sub/deep"), at("other"), at("nowhere"),
-                           at("song.mp3")};
+    const Paths folders = {root().string(), at("sub"),     at("sub"),     at("sub/deep"),
+                           at("other"),     at("nowhere"), at("song.mp3")};
     EXPECT_EQ(invoke_ok("count_unregistered_per_folder", Json{{"folderPaths", folders}}.dump()),
-              (Json{{root().string(), 2}, {at("sub"), 1}, {at("sub/deep"), 1}, {at("other"), 1}, {at("nowhere"), 0},
+              (Json{{root().string(), 2},
+                    {at("sub"), 1},
+                    {at("sub/deep"), 1},
+                    {at("other"), 1},
+                    {at("nowhere"), 0},
                     {at("song.mp3"), 0}}));
     EXPECT_EQ(invoke("count_unregistered_per_folder", R"({"folderPaths":[]})"), "OK {}");
     add_video("c", at("other/d.flac"));
@@ -144,7 +151,8 @@ TEST_F(FolderCommands, GetUnprocessedFilesWalksWithoutLinksToFolders) {
               "OK " + Json(Paths{at("song.mp3")}).dump());
     EXPECT_EQ(invoke("get_unprocessed_files", Json{{"path", at("a.MP4")}}.dump()), "OK []");
     EXPECT_EQ(invoke("get_unprocessed_files", Json{{"path", at("nowhere")}}.dump()), "OK []");
-    EXPECT_EQ(invoke("get_unprocessed_files", Json{{"path", root().string() + std::string("\0zz", 3)}}.dump()), "OK []");
+    EXPECT_EQ(invoke("get_unprocessed_files", Json{{"path", root().string() + std::string("\0zz", 3)}}.dump()),
+              "OK []");
 }
 
 // count_unregistered_per_folder reports a library it cannot read;

@@ -70,8 +70,8 @@ protected:
     // Runs `command` on fresh libraries made by `seed`, killing it at kKills
     // moments spread over one whole run, and checks each with `check` after
     // a restart.
-    void kill_repeatedly(const std::string& command, const std::string& args,
-                         const std::function<fs::path(int)>& seed, const std::function<void(const fs::path&)>& check) {
+    void kill_repeatedly(const std::string& command, const std::string& args, const std::function<fs::path(int)>& seed,
+                         const std::function<void(const fs::path&)>& check) {
         const fs::path timed = seed(-1);
         const auto started = Clock::now();
         int status = 0;
@@ -161,9 +161,9 @@ TEST_F(InterruptedWrites, AnImportCutShortAfterItsCommitGetsItsImagesAtTheNextSt
         const fs::path data = fresh_library(kill_at);
         write_file(data / kThumbnailFolder / "old.webp", "old thumb");
         add_video("old", "/m/old.mp4", (data / kThumbnailFolder / "old.webp").string());
-        const auto run = test::run_invoke(data, "import_library", args,
-                                          {.environment = {"LD_PRELOAD=" RK_KILL_AT_RENAME_PATH,
-                                                           "RK_KILL_AT_RENAME=" + std::to_string(kill_at)}});
+        const auto run = test::run_invoke(
+            data, "import_library", args,
+            {.environment = {"LD_PRELOAD=" RK_KILL_AT_RENAME_PATH, "RK_KILL_AT_RENAME=" + std::to_string(kill_at)}});
         ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << kill_at << ": " << run.output;
         // As an import killed earlier leaves it.
         write_file(data / (std::string(kImportStagingPrefix) + "left") / kThumbnailFolder / "x.webp");
@@ -176,7 +176,8 @@ TEST_F(InterruptedWrites, AnImportCutShortAfterItsCommitGetsItsImagesAtTheNextSt
         EXPECT_EQ(names_in(data / kThumbnailFolder), "new.webp") << kill_at;
         EXPECT_EQ(names_in(data / kCardImageFolder), "card.webp") << kill_at;
         for (const auto& entry : fs::directory_iterator(data))
-            EXPECT_FALSE(entry.path().filename().string().starts_with(kImportStagingPrefix)) << kill_at << ": " << entry.path();
+            EXPECT_FALSE(entry.path().filename().string().starts_with(kImportStagingPrefix))
+                << kill_at << ": " << entry.path();
     }
 }
 
@@ -196,8 +197,8 @@ TEST_F(InterruptedWrites, AnExportLeavesNoTemporaryArchiveBehind) {
         sql("COMMIT");
         return data;
     };
-    const std::string args = fmt::format(R"({{"outputPath":"{}","includeThumbnails":true}})",
-                                         (exports / "library.zip").string());
+    const std::string args =
+        fmt::format(R"({{"outputPath":"{}","includeThumbnails":true}})", (exports / "library.zip").string());
     kill_repeatedly("export_library", args, seed, [&](const fs::path& data) {
         const std::string left = names_in(exports);
         EXPECT_TRUE(left.empty() || left == "library.zip") << left;
@@ -227,8 +228,8 @@ sleep 60
             write_file(media() / name);
             paths.push_back((media() / name).string());
         }
-        const Json args = {{"paths", paths}, {"useQuadThumbnail", quad}, {"hevcSupported", true},
-                           {"ffmpegPath", tools.ffmpeg_path()}};
+        const Json args = {
+            {"paths", paths}, {"useQuadThumbnail", quad}, {"hevcSupported", true}, {"ffmpegPath", tools.ffmpeg_path()}};
         const pid_t pid = start_command(data, "add_video_files", args.dump());
         test::wait_for_state([&] { return fs::exists(tools.left_file("ready")); });
         ::kill(pid, SIGKILL);
@@ -241,8 +242,7 @@ sleep 60
         fs::remove(tools.left_file("answers/first.mp4.ffmpeg.sh"));
         const Json lists = invoke_ok("add_video_files", args.dump());
         ASSERT_EQ(lists[0].size(), 5u) << quad;
-        EXPECT_EQ(names_in(data / kThumbnailFolder),
-                  column("SELECT id || '.webp' FROM videos ORDER BY id || '.webp'"))
+        EXPECT_EQ(names_in(data / kThumbnailFolder), column("SELECT id || '.webp' FROM videos ORDER BY id || '.webp'"))
             << quad;
     }
 }
@@ -261,7 +261,7 @@ TEST_F(InterruptedWrites, StartRemovesTemporaryFilesOfUnfinishedWrites) {
         {data / kBackupFolder / "reelkeep.db.backup-20231231-000000", true},
         {data / kThumbnailFolder / "v1.webp", true},
         {data / kThumbnailFolder / "notes.partial", true},  // not a name the core gives
-        {media() / ".clip.mp4.0b9c.partial", true},          // no export of ours
+        {media() / ".clip.mp4.0b9c.partial", true},         // no export of ours
     };
     for (const auto& file : files) write_file(file.path);
     restart(data);

@@ -172,8 +172,10 @@ TEST_F(LibraryExportTest, ALinkIsWrittenThroughAndWhatIsNoFileIsRefused) {
     fs::create_symlink("../kept/real.zip", folder / "relative.zip");
     fs::create_symlink("absolute.zip", folder / "chained.zip");
     fs::create_symlink("../kept/fresh.zip", folder / "dangling.zip");
-    const std::pair<const char*, fs::path> written[] = {
-        {"absolute.zip", real}, {"relative.zip", real}, {"chained.zip", real}, {"dangling.zip", outside.path() / "kept" / "fresh.zip"}};
+    const std::pair<const char*, fs::path> written[] = {{"absolute.zip", real},
+                                                        {"relative.zip", real},
+                                                        {"chained.zip", real},
+                                                        {"dangling.zip", outside.path() / "kept" / "fresh.zip"}};
     for (const auto& [link, target] : written) {
         fs::remove(target);
         EXPECT_TRUE(export_to(folder / link, false).starts_with("OK ")) << link;
@@ -195,7 +197,7 @@ TEST_F(LibraryExportTest, ALinkIsWrittenThroughAndWhatIsNoFileIsRefused) {
     };
     for (const auto& [output, detail] : refused)
         EXPECT_EQ(export_to(output, false), failure("create zip " + Json(output.string()).dump() + ": " + detail));
-    struct stat info{};
+    struct stat info {};
     EXPECT_TRUE(::stat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the pipe was replaced";
     EXPECT_TRUE(fs::is_empty(a_folder));
 
@@ -218,8 +220,9 @@ TEST_F(LibraryExportTest, ALinkIsWrittenThroughAndWhatIsNoFileIsRefused) {
 
 TEST_F(LibraryExportTest, MalformedBookmarksAreRefusedBeforeAnythingIsWritten) {
     const fs::path output = outside.path() / "a.zip";
-    EXPECT_EQ(export_to(output, true, R"(,"bookmarks":[{"video_id":"v","bookmark_id":"b","time":null,"thumbnail":""}])"),
-              "ERR invalid args `bookmarks` for command `export_library`: invalid type: null, expected f64");
+    EXPECT_EQ(
+        export_to(output, true, R"(,"bookmarks":[{"video_id":"v","bookmark_id":"b","time":null,"thumbnail":""}])"),
+        "ERR invalid args `bookmarks` for command `export_library`: invalid type: null, expected f64");
     EXPECT_EQ(export_to(output, true, R"(,"bookmarks":{})"),
               "ERR invalid args `bookmarks` for command `export_library`: invalid type: map, expected a sequence");
     EXPECT_FALSE(fs::exists(output));

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 class LibraryImportTest : public test::LibraryTest {
 protected:
     std::string import_from(const std::string& archive, const std::string& mappings = "[]") {
-        return invoke("import_library", R"({"inputPath":)" + Json(archive).dump() + R"(,"pathMappings":)" + mappings + "}");
+        return invoke("import_library",
+                      R"({"inputPath":)" + Json(archive).dump() + R"(,"pathMappings":)" + mappings + "}");
     }
     std::string import_from(const fs::path& archive, const std::string& mappings = "[]") {
         return import_from(archive.string(), mappings);
@@ -33,7 +34,8 @@ protected:
     std::string snapshot() {
         std::string all;
         for (const char* query :
-             {"SELECT id || '|' || title || '|' || video_url || '|' || thumbnail_url || '|' || last_position FROM videos "
+             {"SELECT id || '|' || title || '|' || video_url || '|' || thumbnail_url || '|' || last_position FROM "
+              "videos "
               "ORDER BY id",
               "SELECT id || '|' || name || '|' || category || '|' || IFNULL(representative_thumbnail, '-') FROM tags "
               "ORDER BY id",
@@ -48,8 +50,9 @@ protected:
         std::set<std::string> found;
         if (fs::exists(folder))
             for (const auto& entry : fs::recursive_directory_iterator(folder))
-                found.insert(fs::relative(entry.path(), folder).string() +
-                             (entry.is_regular_file() && !entry.is_symlink() ? "=" + test::file_bytes(entry.path()) : "/"));
+                found.insert(
+                    fs::relative(entry.path(), folder).string() +
+                    (entry.is_regular_file() && !entry.is_symlink() ? "=" + test::file_bytes(entry.path()) : "/"));
         std::string listed;
         for (const auto& name : found) listed += name + ";";
         return listed + "\n";
@@ -82,8 +85,8 @@ protected:
     }
 
     static VideoRow video(const std::string& id, const std::string& path, const std::string& thumbnail = "") {
-        return {id, "title " + id, 60, thumbnail, path, "2024-01-01T00:00:00+00:00", 1, "640x360", 100, "video",
-                std::nullopt, std::nullopt, false, false};
+        return {id,      "title " + id, 60,           thumbnail, path, "2024-01-01T00:00:00+00:00", 1, "640x360", 100,
+                "video", std::nullopt,  std::nullopt, false,     false};
     }
 
     int archives_ = 0;
@@ -101,15 +104,20 @@ TEST_F(LibraryImportTest, ExportedLibraryComesBackInAnotherDataFolderWithPathsRe
         ASSERT_TRUE(db->execute_batch(
             ("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, rating, resolution, "
              "file_size, media_type, artist, album, needs_external_player, custom_thumbnail, last_position) VALUES "
-             "('v1', 'One', 61, '" + from + "/thumbnails/v1.webp', '/old/media/one.mp4', '2024-01-02T00:00:00+00:00', "
+             "('v1', 'One', 61, '" +
+             from +
+             "/thumbnails/v1.webp', '/old/media/one.mp4', '2024-01-02T00:00:00+00:00', "
              "-2, '1920x1080', 1234, 'video', NULL, 'al', 1, 0, 30.5), "
              "('v2', 'Two', 5, '', '/old/media/sub/two.mp3', '2024-01-03T00:00:00+00:00', 0, NULL, NULL, 'audio', "
              "'ar', NULL, 0, 1, 0);"
-             "INSERT INTO tags VALUES ('t1', 'n', 'c', '" + from + "/card_thumbnails/t1.webp'), ('t2', 'm', 'c', NULL);"
+             "INSERT INTO tags VALUES ('t1', 'n', 'c', '" +
+             from +
+             "/card_thumbnails/t1.webp'), ('t2', 'm', 'c', NULL);"
              "INSERT INTO video_tags VALUES ('v1', 't1'), ('v2', 't1');"
              "INSERT INTO playlists VALUES ('p1', 'list', '2024-01-04T00:00:00+00:00');"
              "INSERT INTO playlist_videos VALUES ('p1', 'v2', 0), ('p1', 'v1', 1);"
-             "INSERT INTO folder_thumbnails VALUES ('/old/media', '" + from + "/card_thumbnails/f.webp');")
+             "INSERT INTO folder_thumbnails VALUES ('/old/media', '" +
+             from + "/card_thumbnails/f.webp');")
                 .c_str()));
     }
     write_file(source_dir.path() / "thumbnails" / "v1.webp", "thumb one");
@@ -118,11 +126,12 @@ TEST_F(LibraryImportTest, ExportedLibraryComesBackInAnotherDataFolderWithPathsRe
     const fs::path archive = outside.path() / "library.zip";
     test::RecordingHost source_host;
     CommandReply exported;
-    command_dispatcher({"export_library",
-                        Json{{"outputPath", archive.string()},
-                             {"includeThumbnails", true},
-                             {"bookmarks", Json::parse(R"([["v1","bm_1",12,"data:a"],["v9","bm_2",0.000001,""]])")}}},
-                       [&](CommandReply reply) { exported = std::move(reply); }, &source, source_host);
+    command_dispatcher(
+        {"export_library",
+         Json{{"outputPath", archive.string()},
+              {"includeThumbnails", true},
+              {"bookmarks", Json::parse(R"([["v1","bm_1",12,"data:a"],["v9","bm_2",0.000001,""]])")}}},
+        [&](CommandReply reply) { exported = std::move(reply); }, &source, source_host);
     ASSERT_TRUE(exported.ok) << exported.body;
 
     add_current_library();
@@ -130,16 +139,18 @@ TEST_F(LibraryImportTest, ExportedLibraryComesBackInAnotherDataFolderWithPathsRe
         return state->db.lock()->query_row(pragma, [](const Statement& row) { return row.int64(0); }).value_or(-1);
     };
     const std::int64_t map = setting("PRAGMA mmap_size"), cache = setting("PRAGMA cache_size");
-    EXPECT_EQ(import_from(archive, R"([{"from":"/old/media","to":"/new/media"},{"from":"","to":"x"}])"),
-              R"(OK {"videos_added":2,"videos_skipped":0,"tags_added":2,"tags_skipped":0,"playlists_added":1,)"
-              R"("thumbnails_copied":3,"bookmarks":[{"video_id":"v1","bookmark_id":"bm_1","time":12.0,"thumbnail":"data:a"},)"
-              R"({"video_id":"v9","bookmark_id":"bm_2","time":1e-6,"thumbnail":""}]})");
+    EXPECT_EQ(
+        import_from(archive, R"([{"from":"/old/media","to":"/new/media"},{"from":"","to":"x"}])"),
+        R"(OK {"videos_added":2,"videos_skipped":0,"tags_added":2,"tags_skipped":0,"playlists_added":1,)"
+        R"("thumbnails_copied":3,"bookmarks":[{"video_id":"v1","bookmark_id":"bm_1","time":12.0,"thumbnail":"data:a"},)"
+        R"({"video_id":"v9","bookmark_id":"bm_2","time":1e-6,"thumbnail":""}]})");
 
     const std::string to = dir.path().string();
-    EXPECT_EQ(snapshot(),
-              "v1|One|/new/media/one.mp4|" + to + "/thumbnails/v1.webp|0.0,v2|Two|/new/media/sub/two.mp3||0.0\n" +
-                  "t1|n|c|" + to + "/card_thumbnails/t1.webp,t2|m|c|-\nv1|t1,v2|t1\np1\np1|v1|1,p1|v2|0\n" +
-                  "/new/media|" + to + "/card_thumbnails/f.webp\nv1.webp=thumb one;\nf.webp=folder card;t1.webp=tag card;\n");
+    EXPECT_EQ(snapshot(), "v1|One|/new/media/one.mp4|" + to +
+                              "/thumbnails/v1.webp|0.0,v2|Two|/new/media/sub/two.mp3||0.0\n" + "t1|n|c|" + to +
+                              "/card_thumbnails/t1.webp,t2|m|c|-\nv1|t1,v2|t1\np1\np1|v1|1,p1|v2|0\n" + "/new/media|" +
+                              to +
+                              "/card_thumbnails/f.webp\nv1.webp=thumb one;\nf.webp=folder card;t1.webp=tag card;\n");
     EXPECT_EQ(column("SELECT rating || resolution || file_size || media_type || IFNULL(artist, '-') || album || "
                      "needs_external_player || custom_thumbnail FROM videos WHERE id = 'v1'"),
               "-21920x10801234video-al10");
@@ -153,12 +164,14 @@ TEST_F(LibraryImportTest, ExportedLibraryComesBackInAnotherDataFolderWithPathsRe
     ASSERT_EQ(backups.size(), 1u);
     auto backup = Database::open(backups[0], OpenMode::read_only);
     ASSERT_TRUE(backup.has_value());
-    EXPECT_EQ(backup->query_row("SELECT id FROM videos", [](const Statement& row) { return row.text(0); }).value(), "old");
+    EXPECT_EQ(backup->query_row("SELECT id FROM videos", [](const Statement& row) { return row.text(0); }).value(),
+              "old");
 }
 
 TEST_F(LibraryImportTest, ImagesOfAnotherDataFolderNameTheExtractedFiles) {
     const std::string here = dir.path().string();
-    for (const std::string& source : {here.substr(0, here.size() - 1), std::string("C:\\Users\\old\\AppData\\Roaming\\rk")}) {
+    for (const std::string& source :
+         {here.substr(0, here.size() - 1), std::string("C:\\Users\\old\\AppData\\Roaming\\rk")}) {
         const char separator = source.starts_with("C:") ? '\\' : '/';
         const auto at = [&](std::string path) {
             std::replace(path.begin(), path.end(), '/', separator);
@@ -187,9 +200,10 @@ TEST_F(LibraryImportTest, PreviewCountsAndSamplesOnePathPerRoot) {
                        video("4", "/HOME/bob/d.mp4")};
     manifest.tags = {{"t", "n", "c", std::nullopt}};
     const fs::path archive = archive_of(manifest);
-    EXPECT_EQ(invoke("preview_library_import", R"({"inputPath":)" + Json(archive.string()).dump() + "}"),
-              R"(OK {"version":7,"exported_at":"2024-01-01T00:00:00+00:00","source_app_data_dir":"C:\\Users\\a\\AppData",)"
-              R"("videos":4,"tags":1,"playlists":0,"sample_video_paths":["/home/bob/a.mp4","/media/x.mp4","/HOME/bob/d.mp4"]})");
+    EXPECT_EQ(
+        invoke("preview_library_import", R"({"inputPath":)" + Json(archive.string()).dump() + "}"),
+        R"(OK {"version":7,"exported_at":"2024-01-01T00:00:00+00:00","source_app_data_dir":"C:\\Users\\a\\AppData",)"
+        R"("videos":4,"tags":1,"playlists":0,"sample_video_paths":["/home/bob/a.mp4","/media/x.mp4","/HOME/bob/d.mp4"]})");
     EXPECT_EQ(count_rows("videos"), 0);
     // A path holding a NUL names no archive, not the one before the NUL; the message quotes it as given.
     const std::string holding_nul = archive.string() + std::string("\0x", 2);
@@ -204,8 +218,12 @@ TEST_F(LibraryImportTest, RowsTheDatabaseIgnoresAreCountedAsSkipped) {
     // A path holding a NUL names no file: its row is skipped too, never
     // stored as the empty path; an image path holding one names no image.
     const std::string nul("\0", 1);
-    manifest.videos = {video("a", "/m/a.mp4"), video("a", "/m/other.mp4"), video("b", "/old/b.mp4"),
-                       video("c", "/new/b.mp4"), video("d", "/m/d.mp4" + nul + "x"), video("e", "/m/e.mp4" + nul + "y"),
+    manifest.videos = {video("a", "/m/a.mp4"),
+                       video("a", "/m/other.mp4"),
+                       video("b", "/old/b.mp4"),
+                       video("c", "/new/b.mp4"),
+                       video("d", "/m/d.mp4" + nul + "x"),
+                       video("e", "/m/e.mp4" + nul + "y"),
                        video("f", "/m/f.mp4", "/src/thumbnails/f.webp" + nul)};
     manifest.tags = {{"t", "n", "c", std::nullopt}, {"t", "n2", "c", std::nullopt}};
     manifest.playlists = {{"p", "l", "x"}, {"p", "l", "x"}};
@@ -227,7 +245,8 @@ TEST_F(LibraryImportTest, RowsTheDatabaseIgnoresAreCountedAsSkipped) {
 TEST_F(LibraryImportTest, LinksListedBeforeTheirRecordsImportAndTheIndexesStay) {
     add_current_library();
     const auto indexes = [&] {
-        return column("SELECT name || ':' || sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL ORDER BY 1");
+        return column(
+            "SELECT name || ':' || sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL ORDER BY 1");
     };
     const std::string indexes_before = indexes();
     LibraryExport manifest = manifest_from("/src");
@@ -255,7 +274,8 @@ TEST_F(LibraryImportTest, LinksListedBeforeTheirRecordsImportAndTheIndexesStay) 
               R"(OK {"videos_added":2,"videos_skipped":0,"tags_added":1,"tags_skipped":0,"playlists_added":1,)"
               R"("thumbnails_copied":0,"bookmarks":[]})");
     const std::string imported = snapshot();
-    EXPECT_TRUE(imported.starts_with("a|title a|/m/a.mp4||0.0,b|title b|/m/b.mp4||0.0\nt|n|c|-\na|t,b|t\np\np|a|1,p|b|0\n"))
+    EXPECT_TRUE(
+        imported.starts_with("a|title a|/m/a.mp4||0.0,b|title b|/m/b.mp4||0.0\nt|n|c|-\na|t,b|t\np\np|a|1,p|b|0\n"))
         << imported;
     EXPECT_EQ(indexes(), indexes_before);
 
@@ -268,10 +288,18 @@ TEST_F(LibraryImportTest, LinksListedBeforeTheirRecordsImportAndTheIndexesStay) 
 TEST_F(LibraryImportTest, HostileEntryNamesAreSkippedAndLinksBecomePlainFiles) {
     add_current_library();
     std::vector<test::RawEntry> entries = {
-        {"thumbnails/../../evil.webp", "x"}, {"thumbnails/a..b.webp", "x"},   {"thumbnails//abs.webp", "x"},
-        {"thumbnails/\\back.webp", "x"},     {"thumbnails/c:x.webp", "x"},    {"thumbnails/", ""},
-        {"other/x.webp", "x"},               {"thumbnails\\win.webp", "x"},   {"card_thumbnails/ok.webp", "ok"},
-        {"thumbnails/dup.webp", "first"},    {"thumbnails/dup.webp", "second"}, {"thumbnails/sub/a.webp", "a"},
+        {"thumbnails/../../evil.webp", "x"},
+        {"thumbnails/a..b.webp", "x"},
+        {"thumbnails//abs.webp", "x"},
+        {"thumbnails/\\back.webp", "x"},
+        {"thumbnails/c:x.webp", "x"},
+        {"thumbnails/", ""},
+        {"other/x.webp", "x"},
+        {"thumbnails\\win.webp", "x"},
+        {"card_thumbnails/ok.webp", "ok"},
+        {"thumbnails/dup.webp", "first"},
+        {"thumbnails/dup.webp", "second"},
+        {"thumbnails/sub/a.webp", "a"},
         {"thumbnails/link", "/etc/passwd", false, 0120777},
         {"thumbnails/a*../../nul.webp", "x"},
     };
@@ -318,15 +346,16 @@ TEST_F(LibraryImportTest, RefusedArchivesLeaveTheLibraryAndItsImagesAsTheyWere) 
         {archive_of(dangling, {{"thumbnails/new.webp", "new"}, {"card_thumbnails/c.webp", "c"}}),
          "ERR FOREIGN KEY constraint failed"},
         // A deflate bomb: small in the archive, past the limit once inflated.
-        {archive_of(manifest, {{"thumbnails/a.webp", "a"}, {"thumbnails/bomb.webp", std::string((64 << 20) + 1, '\0'), true}}),
+        {archive_of(manifest,
+                    {{"thumbnails/a.webp", "a"}, {"thumbnails/bomb.webp", std::string((64 << 20) + 1, '\0'), true}}),
          "ERR write thumb "},
         {understated, "ERR write thumb "},
         {deep, "ERR parse json: recursion limit exceeded at line 1 column 133"},
         {truncated, "ERR read zip: invalid Zip archive: "},
         {no_manifest, "ERR rkp_export.json not found in zip: specified file not found in archive"},
         {not_utf8, "ERR read json from zip: stream did not contain valid UTF-8"},
-        {outside.path() / "absent.zip", "ERR open zip " + (outside.path() / "absent.zip").string() +
-                                            ": No such file or directory (os error 2)"},
+        {outside.path() / "absent.zip",
+         "ERR open zip " + (outside.path() / "absent.zip").string() + ": No such file or directory (os error 2)"},
         {outside.path(), "ERR read zip: i/o error: Is a directory (os error 21)"},
     };
     std::vector<std::string> answers;
@@ -353,8 +382,9 @@ TEST_F(LibraryImportTest, AnOverlongManifestValueIsRefusedWithinBoundedMemory) {
         zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
         EXPECT_NE(zip, nullptr);
         zip_fileinfo info{};
-        EXPECT_EQ(zipOpenNewFileInZip64(zip, "rkp_export.json", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1),
-                  ZIP_OK);
+        EXPECT_EQ(
+            zipOpenNewFileInZip64(zip, "rkp_export.json", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1),
+            ZIP_OK);
         const auto put = [&](const std::string& text) {
             EXPECT_EQ(zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())), ZIP_OK);
         };
@@ -368,9 +398,11 @@ TEST_F(LibraryImportTest, AnOverlongManifestValueIsRefusedWithinBoundedMemory) {
     };
     const std::string rest = R"("source_app_data_dir":"/x","videos":[],"tags":[],"video_tags":[],"playlists":[],)"
                              R"("playlist_videos":[],"folder_thumbnails":[]})";
-    const std::string long_text = archive_with("long-text.zip", R"({"version":1,"exported_at":")", 'a', 256, "\"," + rest);
+    const std::string long_text =
+        archive_with("long-text.zip", R"({"version":1,"exported_at":")", 'a', 256, "\"," + rest);
     const std::string spaces_inside = archive_with("spaces.zip", R"({"version":1,"exported_at":"t",)", ' ', 128, rest);
-    const std::string spaces_after = archive_with("spaces-after.zip", R"({"version":1,"exported_at":"t",)" + rest, ' ', 128, "");
+    const std::string spaces_after =
+        archive_with("spaces-after.zip", R"({"version":1,"exported_at":"t",)" + rest, ' ', 128, "");
     add_current_library();
     const std::string before = snapshot();
 
@@ -378,12 +410,14 @@ TEST_F(LibraryImportTest, AnOverlongManifestValueIsRefusedWithinBoundedMemory) {
     in_320_mib.address_space = std::uint64_t{320} << 20;
     const std::string too_long = "ERR read json from zip: the manifest holds a value longer than 4194304 bytes";
     const std::string read = R"(OK {"version":1,"exported_at":"t","source_app_data_dir":"/x","videos":0,)";
-    for (const auto& [archive, answer] : {std::pair{long_text, too_long}, {spaces_inside, read}, {spaces_after, read}}) {
-        const auto preview = test::run_invoke(data(), "preview_library_import", R"({"inputPath":)" + archive + "}", in_320_mib);
+    for (const auto& [archive, answer] :
+         {std::pair{long_text, too_long}, {spaces_inside, read}, {spaces_after, read}}) {
+        const auto preview =
+            test::run_invoke(data(), "preview_library_import", R"({"inputPath":)" + archive + "}", in_320_mib);
         EXPECT_TRUE(preview.output.starts_with(answer)) << archive << ": " << preview.output;
     }
-    const auto import = test::run_invoke(data(), "import_library", R"({"inputPath":)" + long_text + R"(,"pathMappings":[]})",
-                                         in_320_mib);
+    const auto import = test::run_invoke(data(), "import_library",
+                                         R"({"inputPath":)" + long_text + R"(,"pathMappings":[]})", in_320_mib);
     EXPECT_EQ(import.output, too_long);
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(staging_left());
@@ -403,17 +437,19 @@ TEST_F(LibraryImportTest, ImagesAreCheckedAgainstTheFreeSpaceKeepingAReserve) {
     };
     // A volume of its own, in a mount namespace of its own.
     const auto import_on_volume = [&](const fs::path& archive) {
-        return test::run_program({"unshare", "-rm", "sh", "-c",
-                                  R"(mount -t tmpfs -o size=64m none "$1" || exit 77; exec "$2" --data-dir "$1/data" "$3" "$4")",
-                                  "sh", volume.string(), RK_INVOKE_PATH, "import_library",
-                                  R"({"inputPath":)" + Json(archive.string()).dump() + R"(,"pathMappings":[]})"});
+        return test::run_program(
+            {"unshare", "-rm", "sh", "-c",
+             R"(mount -t tmpfs -o size=64m none "$1" || exit 77; exec "$2" --data-dir "$1/data" "$3" "$4")", "sh",
+             volume.string(), RK_INVOKE_PATH, "import_library",
+             R"({"inputPath":)" + Json(archive.string()).dump() + R"(,"pathMappings":[]})"});
     };
     const auto fits = import_on_volume(archive_of_images(40));
     if (fits.output.empty()) GTEST_SKIP() << "no mount namespace here to make a small volume in";
     EXPECT_TRUE(fits.output.starts_with("OK ")) << fits.output;
     EXPECT_TRUE(fits.output.find(R"("thumbnails_copied":20,)") != std::string::npos) << fits.output;
     const auto refused = import_on_volume(archive_of_images(62));
-    EXPECT_TRUE(refused.output.starts_with("ERR the archive's images (65011712 bytes) are larger than the free space ("))
+    EXPECT_TRUE(
+        refused.output.starts_with("ERR the archive's images (65011712 bytes) are larger than the free space ("))
         << refused.output;
 }
 
@@ -429,16 +465,16 @@ TEST_F(LibraryImportTest, PathMappingsFollowTheRecordRules) {
         {R"(["a"])", prefix + "invalid type: string \"a\", expected struct PathMapping"},
         {R"([["a","b"],{"from":"c","to":"d","x":[1]}])", "OK"},
     };
-    for (const auto& [mappings, answer] : cases) EXPECT_TRUE(import_from(archive, mappings).starts_with(answer)) << mappings;
+    for (const auto& [mappings, answer] : cases)
+        EXPECT_TRUE(import_from(archive, mappings).starts_with(answer)) << mappings;
     EXPECT_EQ(invoke("import_library", R"({"inputPath":"x"})"),
               prefix + "command import_library missing required key pathMappings");
 }
 
 TEST_F(LibraryImportTest, BookmarkArgumentsAreReadInKeyOrder) {
     // time sorts before video_id: its fault is the one named.
-    EXPECT_EQ(invoke("export_library",
-                     R"({"outputPath":"/nonexistent/a.zip","includeThumbnails":false,)"
-                     R"("bookmarks":[{"video_id":1,"time":null,"bookmark_id":"b","thumbnail":""}]})"),
+    EXPECT_EQ(invoke("export_library", R"({"outputPath":"/nonexistent/a.zip","includeThumbnails":false,)"
+                                       R"("bookmarks":[{"video_id":1,"time":null,"bookmark_id":"b","thumbnail":""}]})"),
               "ERR invalid args `bookmarks` for command `export_library`: invalid type: null, expected f64");
     EXPECT_EQ(invoke("export_library", R"({"outputPath":"/nonexistent/a.zip","includeThumbnails":false,)"
                                        R"("bookmarks":[{"bookmark_id":"b","thumbnail":""}]})"),

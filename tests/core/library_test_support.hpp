@@ -76,9 +76,10 @@ protected:
     // A record; `created_at` orders the listing.
     void add_video(const std::string& id, const std::string& path, const std::string& thumbnail = "",
                    const std::string& created_at = "2024-01-01T00:00:00+00:00") {
-        seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
-             "VALUES (?1, ?1, 60, ?2, ?3, ?4)",
-             id, thumbnail, path, created_at);
+        seed(
+            "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
+            "VALUES (?1, ?1, 60, ?2, ?3, ?4)",
+            id, thumbnail, path, created_at);
     }
     void add_tag(const std::string& id, const std::string& category, const std::string& card = "") {
         seed("INSERT INTO tags (id, name, category, representative_thumbnail) VALUES (?1, ?1, ?2, ?3)", id, category,

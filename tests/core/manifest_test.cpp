@@ -108,10 +108,11 @@ TEST(Manifest, RowsPrintIndentedWithEscapesNullsAndNumbers) {
 
 TEST(Manifest, FloatingPointForm) {
     const std::pair<double, const char*> cases[] = {
-        {12.0, "12.0"},      {83.458, "83.458"},  {0.5, "0.5"},          {0.00001, "0.00001"},
-        {0.000001, "1e-6"},  {1.5e-7, "1.5e-7"},  {1e16, "1e+16"},       {2.5e20, "2.5e+20"},
-        {1e15, "1000000000000000.0"}, {123456.5, "123456.5"}, {0.0, "0.0"}, {-0.0, "-0.0"},
-        {-300.0, "-300.0"},  {NAN, "null"},
+        {12.0, "12.0"},         {83.458, "83.458"},  {0.5, "0.5"},
+        {0.00001, "0.00001"},   {0.000001, "1e-6"},  {1.5e-7, "1.5e-7"},
+        {1e16, "1e+16"},        {2.5e20, "2.5e+20"}, {1e15, "1000000000000000.0"},
+        {123456.5, "123456.5"}, {0.0, "0.0"},        {-0.0, "-0.0"},
+        {-300.0, "-300.0"},     {NAN, "null"},
     };
     for (const auto& [number, text] : cases) EXPECT_EQ(format_json_double(number), text) << text;
 }
@@ -155,11 +156,13 @@ TEST(Manifest, ReadsOtherFormsOfTheSameDocument) {
     ASSERT_TRUE(tags.has_value());
     EXPECT_FALSE(tags->tags[0].representative_thumbnail.has_value());
     EXPECT_FALSE(tags->tags[1].representative_thumbnail.has_value());
-    auto bookmark = test::read_manifest_text(doc() .substr(0, doc().size() - 1) +
-                                               R"(,"bookmarks":[{"video_id":"v","bookmark_id":"b","time":12,"thumbnail":""}]})");
+    auto bookmark =
+        test::read_manifest_text(doc().substr(0, doc().size() - 1) +
+                                 R"(,"bookmarks":[{"video_id":"v","bookmark_id":"b","time":12,"thumbnail":""}]})");
     ASSERT_TRUE(bookmark.has_value());
     EXPECT_EQ(bookmark->bookmarks[0].time, 12.0);
-    auto negative = test::read_manifest_text(doc("[]", "[]", "[]", "[]", R"([{"playlist_id":"p","video_id":"v","position":-1}])"));
+    auto negative =
+        test::read_manifest_text(doc("[]", "[]", "[]", "[]", R"([{"playlist_id":"p","video_id":"v","position":-1}])"));
     ASSERT_TRUE(negative.has_value());
     EXPECT_EQ(negative->playlist_videos[0].position, -1);
 }
@@ -188,22 +191,27 @@ TEST(Manifest, RefusalsNameTheFaultAndWhereReadingStopped) {
          "invalid type: floating point `2.0`, expected i32 at line 1 column 174"},
         {doc("[" + with(kVideo, R"("duration":1)", R"("duration":"x")") + "]"),
          "invalid type: string \"x\", expected i64 at line 1 column 104"},
-        {with(doc(), R"("version":1)", R"("version":-1)"), "invalid value: integer `-1`, expected u32 at line 1 column 13"},
+        {with(doc(), R"("version":1)", R"("version":-1)"),
+         "invalid value: integer `-1`, expected u32 at line 1 column 13"},
         {with(doc(), R"("version":1)", R"("version":-0)"),
          "invalid type: floating point `-0.0`, expected u32 at line 1 column 13"},
-        {doc("[]", R"([["i","n","c"]])"), "invalid length 3, expected struct TagRow with 4 elements at line 1 column 91"},
+        {doc("[]", R"([["i","n","c"]])"),
+         "invalid length 3, expected struct TagRow with 4 elements at line 1 column 91"},
         {doc("[]", R"([["i","n","c",null,5]])"), "trailing characters at line 1 column 97"},
         {doc("[]", "[]", R"([{"video_id":"v","tag_id":"a","tag_id":"a"}])"),
          "duplicate field `tag_id` at line 1 column 131"},
         {doc("[]", "[]", "[]", "[]", "[]", bookmarks + R"([{"bookmark_id":"b","thumbnail":""}])"),
          "missing field `video_id` at line 1 column 202"},
         // The manifest is read in the order written: video_id's fault comes first.
-        {doc("[]", "[]", "[]", "[]", "[]", bookmarks + R"([{"video_id":1,"time":null,"bookmark_id":"b","thumbnail":""}])"),
+        {doc("[]", "[]", "[]", "[]", "[]",
+             bookmarks + R"([{"video_id":1,"time":null,"bookmark_id":"b","thumbnail":""}])"),
          "invalid type: integer `1`, expected a string at line 1 column 181"},
         {doc("[]", "[]", "[]", "[]", R"([{"playlist_id":"p","video_id":"v","position":2.0}])"),
          "invalid type: floating point `2.0`, expected i64 at line 1 column 178"},
-        {doc("[]", "[]", "[]", R"(["x"])"), "invalid type: string \"x\", expected struct PlaylistRow at line 1 column 112"},
-        {doc("[]", "[]", "[]", "[]", "[]", bookmarks + "null"), "invalid type: null, expected a sequence at line 1 column 171"},
+        {doc("[]", "[]", "[]", R"(["x"])"),
+         "invalid type: string \"x\", expected struct PlaylistRow at line 1 column 112"},
+        {doc("[]", "[]", "[]", "[]", "[]", bookmarks + "null"),
+         "invalid type: null, expected a sequence at line 1 column 171"},
         {doc("{}"), "invalid type: map, expected a sequence at line 1 column 67"},
         // Syntax faults, in a member that is not the manifest's.
         {doc("[]", "[]", "[]", "[]", "[]", R"(,"x":[1,])"), "trailing comma at line 1 column 163"},
@@ -213,7 +221,8 @@ TEST(Manifest, RefusalsNameTheFaultAndWhereReadingStopped) {
         {doc("[]", "[]", "[]", "[]", "[]", ",\"x\":\"a\x01\""),
          "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 162"},
         {doc("[]", "[]", "[]", "[]", "[]", R"(,"x":"\q")"), "invalid escape at line 1 column 162"},
-        {doc("[]", "[]", "[]", "[]", "[]", R"(,"x":"\udc00")"), "lone leading surrogate in hex escape at line 1 column 166"},
+        {doc("[]", "[]", "[]", "[]", "[]", R"(,"x":"\udc00")"),
+         "lone leading surrogate in hex escape at line 1 column 166"},
         {doc("[]", "[]", "[]", "[]", "[]", R"(,"x":"\ud800x")"), "unexpected end of hex escape at line 1 column 167"},
         {doc("[]", "[]", "[]", "[]", "[]", R"(,"x":tru)"), "expected ident at line 1 column 163"},
         {doc("[]", "[]", "[]", "[]", "[]", R"(,"x":01)"), "invalid number at line 1 column 161"},
@@ -255,8 +264,8 @@ TEST(Manifest, LargeStreamedDocumentReportsTheFaultsLineAndColumn) {
     TrickleSource faulty(broken);
     auto refused = test::read_whole_manifest(faulty, UINT64_MAX);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().message,
-              "invalid type: string \"61\", expected i64 at line " + std::to_string(line) + " column " + std::to_string(column));
+    EXPECT_EQ(refused.error().message, "invalid type: string \"61\", expected i64 at line " + std::to_string(line) +
+                                           " column " + std::to_string(column));
     EXPECT_EQ(refused.error().stage, ManifestFailure::Stage::parsing);
 }
 
@@ -302,9 +311,11 @@ TEST(Manifest, ValuesAreBoundedAtTheLimitTheMessageNames) {
         {spaces + doc() + "\n" + spaces, "read"},
         {with(doc(), R"("videos":[])", R"("videos")" + spaces + ":" + spaces + "[" + spaces + "]" + spaces), "read"},
         {with(doc(), R"(,"tags")", spaces + "," + spaces + R"("tags")"), "read"},
-        {doc() + spaces + "x", fmt::format("trailing characters at line 1 column {}", doc().size() + spaces.size() + 1)},
+        {doc() + spaces + "x",
+         fmt::format("trailing characters at line 1 column {}", doc().size() + spaces.size() + 1)},
         {"{\"x\"\n" + spaces + "," + spaces + "1}", fmt::format("expected `:` at line 2 column {}", spaces.size() + 1)},
-        {"{\"x\":1\n" + spaces + ":" + spaces + "}", fmt::format("expected `,` or `}}` at line 2 column {}", spaces.size() + 1)},
+        {"{\"x\":1\n" + spaces + ":" + spaces + "}",
+         fmt::format("expected `,` or `}}` at line 2 column {}", spaces.size() + 1)},
         {"{\"x\":1,\n" + spaces + "}", fmt::format("trailing comma at line 2 column {}", spaces.size() + 1)},
         {"[1,\n" + spaces + "]", fmt::format("trailing comma at line 2 column {}", spaces.size() + 1)},
         // A byte-order mark after white space is no white space either.

@@ -28,7 +28,8 @@ protected:
         return column(
             "SELECT title || '|' || duration || '|' || thumbnail_url || '|' || COALESCE(resolution, 'NULL') || '|' || "
             "file_size || '|' || media_type || '|' || needs_external_player || '|' || custom_thumbnail "
-            "FROM videos WHERE video_url = '" + path + "'");
+            "FROM videos WHERE video_url = '" +
+            path + "'");
     }
     std::string id_of(const std::string& answer) { return Json::parse(answer.substr(3)).get<std::string>(); }
 };
@@ -44,8 +45,7 @@ TEST_F(ManualRegistration, StoresTheMeasuredValuesAndThePageThumbnail) {
     EXPECT_EQ(row_of(video), "Trip.2019|95|" + thumbnail + "|1920x1080|10|video|1|0");
     EXPECT_EQ(read_file(thumbnail), "RIFF-one");
     const std::string created = column("SELECT created_at FROM videos");
-    EXPECT_TRUE(std::regex_match(created, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?\+00:00)")))
-        << created;
+    EXPECT_TRUE(std::regex_match(created, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?\+00:00)"))) << created;
 
     EXPECT_EQ(register_file(video, "UklGRi10d28="), "OK \"\"") << "already registered";
     EXPECT_EQ(count_rows("videos"), 1);
@@ -95,8 +95,8 @@ TEST_F(ManualRegistration, RefusalsWriteNothing) {
     for (const auto& c : cases) EXPECT_EQ(register_file(c.path, c.base64), c.answer) << c.path << " " << c.base64;
     EXPECT_EQ(count_rows("videos"), 0);
     EXPECT_EQ(names_in(thumbnails()), "");
-    EXPECT_EQ(invoke("register_video_manually", Json{{"path", video}, {"duration", 1.5}, {"resolution", ""},
-                                                     {"base64Thumb", ""}}.dump()),
+    EXPECT_EQ(invoke("register_video_manually",
+                     Json{{"path", video}, {"duration", 1.5}, {"resolution", ""}, {"base64Thumb", ""}}.dump()),
               "ERR invalid args `duration` for command `register_video_manually`: invalid type: floating point "
               "`1.5`, expected i64");
 }

@@ -22,8 +22,13 @@ inline void run_real_ffmpeg(std::vector<std::string> args) {
 
 // A test-pattern video of `seconds` at 320x240, one key frame a second.
 inline std::string make_video(const std::filesystem::path& path, int seconds, const std::string& codec = "libx264") {
-    std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10", "-t", std::to_string(seconds),
-                                  "-c:v", codec, "-preset", "ultrafast", "-g", "10", "-pix_fmt", "yuv420p"};
+    std::vector<std::string> args{"-f",       "lavfi",
+                                  "-i",       "testsrc=size=320x240:rate=10",
+                                  "-t",       std::to_string(seconds),
+                                  "-c:v",     codec,
+                                  "-preset",  "ultrafast",
+                                  "-g",       "10",
+                                  "-pix_fmt", "yuv420p"};
     if (codec == "libx265") args.insert(args.end(), {"-x265-params", "log-level=error"});
     args.push_back(path.string());
     run_real_ffmpeg(args);
@@ -32,8 +37,8 @@ inline std::string make_video(const std::filesystem::path& path, int seconds, co
 
 // A sine tone of `seconds`, its container chosen by the extension.
 inline std::string make_audio(const std::filesystem::path& path, int seconds) {
-    run_real_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", std::to_string(seconds),
-                     path.string()});
+    run_real_ffmpeg(
+        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", std::to_string(seconds), path.string()});
     return path.string();
 }
 

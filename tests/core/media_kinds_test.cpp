@@ -16,17 +16,31 @@ TEST(MediaKinds, ClassifyByTheLastExtensionLowerCased) {
         const char* path;
         const char* kind;  // "" for none
     } cases[] = {
-        {"/Media/Clip.MP4", "video"},     {"/m/Song.Flac", "audio"},      {"/m/clip.mp4.part", ""},
-        {"/m/archive.tar.m2ts", "video"}, {"/m/.mp4", ""},                {"/m/clip.", ""},
-        {"/Movies.mp4/readme", ""},       {"/m/a.m4b", ""},               {"/m/a.mka", ""},
-        {"/m/a.weba", ""},                {"/m/a.jpg", ""},               {"/m/a.srt", ""},
-        {"/m/a.ra", "audio"},             {"/m/a.rm", "video"},           {"/m/a.IFO", "video"},
-        {"/m/a.aif", "audio"},            {"/m/a.\xC4\xB0" "FO", ""},  // İ lower-cases to i + dot above
-        {"/m/a.mp\xff", ""},              {"/m/..", ""},                  {"/", ""},
+        {"/Media/Clip.MP4", "video"},
+        {"/m/Song.Flac", "audio"},
+        {"/m/clip.mp4.part", ""},
+        {"/m/archive.tar.m2ts", "video"},
+        {"/m/.mp4", ""},
+        {"/m/clip.", ""},
+        {"/Movies.mp4/readme", ""},
+        {"/m/a.m4b", ""},
+        {"/m/a.mka", ""},
+        {"/m/a.weba", ""},
+        {"/m/a.jpg", ""},
+        {"/m/a.srt", ""},
+        {"/m/a.ra", "audio"},
+        {"/m/a.rm", "video"},
+        {"/m/a.IFO", "video"},
+        {"/m/a.aif", "audio"},
+        {"/m/a.\xC4\xB0"
+         "FO",
+         ""},  // İ lower-cases to i + dot above
+        {"/m/a.mp\xff", ""},
+        {"/m/..", ""},
+        {"/", ""},
         {"/m/clip.webm/", "video"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(media_type_of_path(c.path).value_or(""), c.kind) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(media_type_of_path(c.path).value_or(""), c.kind) << c.path;
     EXPECT_FALSE(media_type_for_extension("MP4").has_value());
     EXPECT_EQ(kVideoExtensions.size() + kAudioExtensions.size(), 39u);
 }
@@ -85,7 +99,8 @@ TEST(ExternalTools, OnlyAbsoluteUtf8PathsReachThem) {
 TEST(ThumbnailFiles, OnlyPlainIdsNameAFile) {
     EXPECT_TRUE(check_video_id_for_file_name("3f2b0c1e-1111-4222-8333-444455556666").has_value());
     EXPECT_TRUE(check_video_id_for_file_name("a.b").has_value());
-    for (const std::string& id : std::vector<std::string>{"", ".", "..", "...", "/", "../x", "a/b", "a\\b", "c:", std::string("a\0b", 3)})
+    for (const std::string& id :
+         std::vector<std::string>{"", ".", "..", "...", "/", "../x", "a/b", "a\\b", "c:", std::string("a\0b", 3)})
         EXPECT_FALSE(check_video_id_for_file_name(id).has_value()) << id;
     EXPECT_EQ(thumbnail_file("/data", "abc"), "/data/thumbnails/abc.webp");
 }
@@ -94,8 +109,8 @@ TEST(ThumbnailFiles, PresetsByQualityName) {
     const struct {
         std::optional<std::string> quality;
         std::uint32_t width;
-    } cases[] = {{"HIGH", 640}, {"high", 640}, {"Low", 320}, {" low", 480}, {"medium", 480}, {"", 480},
-                 {std::nullopt, 480}};
+    } cases[] = {{"HIGH", 640},   {"high", 640}, {"Low", 320},       {" low", 480},
+                 {"medium", 480}, {"", 480},     {std::nullopt, 480}};
     for (const auto& c : cases)
         EXPECT_EQ(thumbnail_settings_for_quality(c.quality).width, c.width) << c.quality.value_or("<none>");
     EXPECT_EQ(thumbnail_settings_for_quality("low").quality, 85u);

@@ -15,8 +15,8 @@ const std::string kBase = "/" + kGate.token + "/";
 // The file system the handler sees in these tests.
 const std::map<std::string, std::uint64_t> kFiles = {
     {"/media/big.mp4", 10'000'000}, {"/media/small.MP4", 1000}, {"/media/a+b%zz.jpg", 10},
-    {"/media/empty.webm", 0},      {"/media/notes", 5},        {"/media/.mp4", 5},
-    {"/media/clip.mp4.bak", 5},    {"/media/ünï code.mkv", 7},
+    {"/media/empty.webm", 0},       {"/media/notes", 5},        {"/media/.mp4", 5},
+    {"/media/clip.mp4.bak", 5},     {"/media/ünï code.mkv", 7},
 };
 
 std::optional<std::uint64_t> fake_size(const std::string& path) {
@@ -92,15 +92,15 @@ TEST(MediaRequest, RangesOfAWholeFileAreNeverCapped) {
 TEST(MediaRequest, HeadersComeInAFixedOrder) {
     const auto partial = get(kBase + "%2Fmedia%2Fsmall.MP4", "bytes=0-1");
     const Headers expected = {{"Access-Control-Allow-Origin", "*"},
-                                     {"Accept-Ranges", "bytes"},
-                                     {"Content-Type", "video/mp4"},
-                                     {"Content-Length", "2"},
-                                     {"Content-Range", "bytes 0-1/1000"}};
+                              {"Accept-Ranges", "bytes"},
+                              {"Content-Type", "video/mp4"},
+                              {"Content-Length", "2"},
+                              {"Content-Range", "bytes 0-1/1000"}};
     EXPECT_EQ(partial.headers, expected);
     std::vector<std::string> names;
     for (const auto& [name, value] : get(kBase + "%2Fmedia%2Fsmall.MP4").headers) names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"Access-Control-Allow-Origin", "Accept-Ranges", "Content-Type",
-                                                "Content-Length"}));
+                                               "Content-Length"}));
 }
 
 TEST(MediaRequest, PathsAreDecodedAsSent) {
@@ -110,7 +110,7 @@ TEST(MediaRequest, PathsAreDecodedAsSent) {
         std::string type;
     };
     const Case cases[] = {
-        {"%2fmedia%2fsmall.MP4", "/media/small.MP4", "video/mp4"},  // lower-case escapes, upper-case extension
+        {"%2fmedia%2fsmall.MP4", "/media/small.MP4", "video/mp4"},     // lower-case escapes, upper-case extension
         {"%2Fmedia%2Fa+b%zz.jpg", "/media/a+b%zz.jpg", "image/jpeg"},  // "+" and a bad escape stay as they are
         {"%2Fmedia%2F%C3%BCn%C3%AF%20code.mkv?t=17", "/media/ünï code.mkv", "video/x-matroska"},  // query ignored
         {"/media/small.MP4", "/media/small.MP4", "video/mp4"},  // unencoded slashes name the same file

@@ -20,9 +20,9 @@ TEST(CreateFolders, FailsAsMkdirDoes) {
         int error;
     };
     const Case cases[] = {
-        {dir.path() / "a" / "b" / "c", 0},       // missing parents are made
-        {dir.path() / "present", 0},             // an existing folder is no error
-        {dir.path() / "file", EEXIST},           // a file at the folder's place
+        {dir.path() / "a" / "b" / "c", 0},         // missing parents are made
+        {dir.path() / "present", 0},               // an existing folder is no error
+        {dir.path() / "file", EEXIST},             // a file at the folder's place
         {dir.path() / "file" / "inner", ENOTDIR},  // a file at a parent's place
     };
     for (const auto& c : cases) {

@@ -13,7 +13,9 @@ protected:
         sql("UPDATE videos SET media_type = 'audio' WHERE id = 'd'");
         add_playlist("p");
     }
-    std::string entries() { return column("SELECT video_id || ':' || position FROM playlist_videos ORDER BY video_id"); }
+    std::string entries() {
+        return column("SELECT video_id || ':' || position FROM playlist_videos ORDER BY video_id");
+    }
 };
 
 TEST_F(Playlists, CreateRenameListAndDelete) {

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "child_invoke.hpp"
-#include "fake_tools.hpp"
 #include "core/bounded_pool.hpp"
+#include "fake_tools.hpp"
 #include "library_test_support.hpp"
 
 namespace rk {
@@ -20,10 +20,11 @@ namespace fs = std::filesystem;
 
 class ProbeCommands : public test::LibraryTest {
 protected:
-    void add_record(const std::string& id, const std::string& path, std::int64_t duration, const std::string& resolution,
-                    const std::string& media_type = "video", int custom = 0) {
+    void add_record(const std::string& id, const std::string& path, std::int64_t duration,
+                    const std::string& resolution, const std::string& media_type = "video", int custom = 0) {
         sql("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at, resolution, media_type, "
-            "custom_thumbnail) VALUES ('" + id + "', 't', " + std::to_string(duration) + ", '/old.webp', '" + path +
+            "custom_thumbnail) VALUES ('" +
+            id + "', 't', " + std::to_string(duration) + ", '/old.webp', '" + path +
             "', '2024-01-01T00:00:00+00:00', " + resolution + ", '" + media_type + "', " + std::to_string(custom) +
             ")");
     }
@@ -31,8 +32,10 @@ protected:
         return Json{{"videoId", id}, {"useQuadThumbnail", quad}, {"ffmpegPath", tools.ffmpeg_path()}}.dump();
     }
     std::string row(const std::string& id) {
-        return column("SELECT duration || '|' || IFNULL(resolution, 'NULL') || '|' || thumbnail_url || '|' || "
-                      "custom_thumbnail FROM videos WHERE id = '" + id + "'");
+        return column(
+            "SELECT duration || '|' || IFNULL(resolution, 'NULL') || '|' || thumbnail_url || '|' || "
+            "custom_thumbnail FROM videos WHERE id = '" +
+            id + "'");
     }
     // The first option of each ffprobe run ("format=duration", ...).
     std::vector<std::string> probes_run() const {
@@ -134,8 +137,9 @@ TEST_F(ProbeCommands, ABatchSettlesEachRecordAsItsOwnCommandWould) {
         answers.push_back(invoke("regenerate_thumbnail", single.dump()));
     }
     const std::string lines = host.console.take_out();
-    const std::string rows = column("SELECT id || '|' || duration || '|' || resolution || '|' || thumbnail_url || '|' || "
-                                   "custom_thumbnail FROM videos ORDER BY id");
+    const std::string rows = column(
+        "SELECT id || '|' || duration || '|' || resolution || '|' || thumbnail_url || '|' || "
+        "custom_thumbnail FROM videos ORDER BY id");
     const std::string files = names_in(thumbnails());
     ASSERT_NE(files, "");
 
@@ -152,8 +156,9 @@ TEST_F(ProbeCommands, ABatchSettlesEachRecordAsItsOwnCommandWould) {
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const Json& outcome = outcomes[i];
         EXPECT_EQ(outcome["videoId"], ids[i]);
-        EXPECT_EQ(outcome["error"].is_null() ? "OK " + outcome["path"].dump() : "ERR " + outcome["error"].get<std::string>(),
-                  answers[i]);
+        EXPECT_EQ(
+            outcome["error"].is_null() ? "OK " + outcome["path"].dump() : "ERR " + outcome["error"].get<std::string>(),
+            answers[i]);
         // Each record is told to the page as it is settled, in the same form.
         EXPECT_EQ(host.events[i].first, "thumbnail-regenerated");
         EXPECT_EQ(Json::parse(host.events[i].second), outcome);
@@ -294,7 +299,8 @@ TEST_F(ProbeCommands, AToolPathHoldingNulNamesNoTool) {
     test::ChildOptions tools_on_path;
     tools_on_path.environment = {"PATH=" + tool_folder.string() + ":/usr/bin:/bin"};
     const std::string missing = "Failed to execute ffmpeg: No such file or directory (os error 2)";
-    for (const std::string& ffmpeg : {std::string("/nonexistent/ffmpeg\0x", 21), tools.ffmpeg_path() + std::string("\0x", 2)}) {
+    for (const std::string& ffmpeg :
+         {std::string("/nonexistent/ffmpeg\0x", 21), tools.ffmpeg_path() + std::string("\0x", 2)}) {
         const struct {
             std::string command;
             Json args;
@@ -302,9 +308,11 @@ TEST_F(ProbeCommands, AToolPathHoldingNulNamesNoTool) {
         } cases[] = {
             {"probe_file_codec", {{"path", clip.string()}, {"ffmpegPath", ffmpeg}}, R"(OK "")"},
             {"refresh_video_metadata", {{"videoId", "v"}, {"ffmpegPath", ffmpeg}}, R"(OK [60,"1x1"])"},
-            {"regenerate_thumbnail", {{"videoId", "v"}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}},
+            {"regenerate_thumbnail",
+             {{"videoId", "v"}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}},
              "ERR " + missing},
-            {"regenerate_thumbnails", {{"videoIds", {"v"}}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}},
+            {"regenerate_thumbnails",
+             {{"videoIds", {"v"}}, {"useQuadThumbnail", false}, {"ffmpegPath", ffmpeg}},
              R"(OK [{"videoId":"v","path":null,"error":")" + missing + R"("}])"},
             {"relink_video", {{"videoId", "v"}, {"newPath", clip.string()}, {"ffmpegPath", ffmpeg}}, "OK null"},
         };
@@ -313,11 +321,13 @@ TEST_F(ProbeCommands, AToolPathHoldingNulNamesNoTool) {
                 << c.command;
     }
     write_file(media() / "new.mp4", "video");
-    const auto added = test::run_invoke(
-        data(), "add_video_files",
-        Json{{"paths", {(media() / "new.mp4").string()}}, {"useQuadThumbnail", false},
-             {"ffmpegPath", std::string("/nonexistent/ffmpeg\0x", 21)}, {"hevcSupported", false}}.dump(),
-        tools_on_path);
+    const auto added = test::run_invoke(data(), "add_video_files",
+                                        Json{{"paths", {(media() / "new.mp4").string()}},
+                                             {"useQuadThumbnail", false},
+                                             {"ffmpegPath", std::string("/nonexistent/ffmpeg\0x", 21)},
+                                             {"hevcSupported", false}}
+                                            .dump(),
+                                        tools_on_path);
     EXPECT_TRUE(answer_of(added).ends_with(R"(],[],[],[],["new"]])")) << added.output;
     EXPECT_EQ(column("SELECT duration || '|' || resolution FROM videos WHERE title = 'new'"), "0|");
     EXPECT_TRUE(tools.runs("ffprobe").empty());
@@ -334,8 +344,7 @@ TEST_F(ProbeCommands, ValidateFfmpegPathAnswersTheFirstLine) {
     EXPECT_EQ(invoke("validate_ffmpeg_path", program("two-lines", R"(printf 'ffmpeg version 5.1\r\nbuilt\n')")),
               R"(OK "ffmpeg version 5.1")");
     EXPECT_EQ(invoke("validate_ffmpeg_path", program("silent", "exit 1")), R"(OK "")");
-    EXPECT_EQ(invoke("validate_ffmpeg_path", program("no-newline", R"(printf 'v\r'; echo oops >&2)")),
-              R"(OK "v\r")");
+    EXPECT_EQ(invoke("validate_ffmpeg_path", program("no-newline", R"(printf 'v\r'; echo oops >&2)")), R"(OK "v\r")");
     EXPECT_EQ(invoke("validate_ffmpeg_path", Json{{"path", (outside.path() / "missing").string()}}.dump()),
               "ERR No such file or directory (os error 2)");
     EXPECT_EQ(host.tasks_run, 4);

@@ -43,11 +43,8 @@ TEST_F(Probes, ReadTheCodec) {
         const char* code;
         std::optional<std::string> codec;
     } cases[] = {
-        {"H264\n", "0", "h264"},
-        {" HEVC \r\n", "0", "hevc"},
-        {"", "0", std::nullopt},
-        {"h264\n", "1", std::nullopt},
-        {"\xC4\xB0\n", "0", "i\xCC\x87"},  // full lower-case mapping
+        {"H264\n", "0", "h264"},       {" HEVC \r\n", "0", "hevc"},      {"", "0", std::nullopt},
+        {"h264\n", "1", std::nullopt}, {"\xC4\xB0\n", "0", "i\xCC\x87"},  // full lower-case mapping
     };
     for (const auto& c : cases) {
         tools.answer("codec.out", c.out);
@@ -63,13 +60,33 @@ TEST_F(Probes, ReadTheDurationWithTheStrictNumberGrammar) {
         const char* out;
         std::int64_t seconds;
     } cases[] = {
-        {"5025.233000\n", 5025}, {"0.999", 0},  {"N/A\n", 0},     {"", 0},        {"12.9", 12},
-        {"-3.7", -3},            {"+5", 5},     {".5", 0},        {"5.", 5},      {"1e3", 1000},
-        {"2E+1", 20},            {"1e", 0},     {".", 0},         {"0x10", 0},    {"1,5", 0},
-        {"nan", 0},              {"-NaN", 0},   {"inf", kMax},    {"-Infinity", kMin},
-        {"1e400", kMax},         {"-1e400", kMin}, {"1e-400", 0}, {"9223372036854775807", kMax},
-        {"9223372036854775808", kMax},          {"-9223372036854775808", kMin},
-        {"  42.1 \n", 42},       {"4 2", 0},
+        {"5025.233000\n", 5025},
+        {"0.999", 0},
+        {"N/A\n", 0},
+        {"", 0},
+        {"12.9", 12},
+        {"-3.7", -3},
+        {"+5", 5},
+        {".5", 0},
+        {"5.", 5},
+        {"1e3", 1000},
+        {"2E+1", 20},
+        {"1e", 0},
+        {".", 0},
+        {"0x10", 0},
+        {"1,5", 0},
+        {"nan", 0},
+        {"-NaN", 0},
+        {"inf", kMax},
+        {"-Infinity", kMin},
+        {"1e400", kMax},
+        {"-1e400", kMin},
+        {"1e-400", 0},
+        {"9223372036854775807", kMax},
+        {"9223372036854775808", kMax},
+        {"-9223372036854775808", kMin},
+        {"  42.1 \n", 42},
+        {"4 2", 0},
     };
     for (const auto& c : cases) {
         tools.answer("duration.out", c.out);
@@ -157,7 +174,7 @@ TEST(ProbeText, KeyframeLinesKeepKeyFramesSorted) {
     } cases[] = {
         {"12.512000,K_\n13.013000,__\nN/A,K_\n", {12.512}},
         {"30.0,K_\r\n10.5,K_\n20.0,K__", {10.5, 20.0, 30.0}},  // last line without a line feed
-        {"1.0,K_\n1.0,K_\n", {1.0, 1.0}},                         // repeated windows keep repeats
+        {"1.0,K_\n1.0,K_\n", {1.0, 1.0}},                      // repeated windows keep repeats
         {"-1.0,K_\ninf,K_\nnan,K_\n0,K_\nno comma K\n 2.5 ,_K\n", {0.0, 2.5}},
         {"", {}},
     };

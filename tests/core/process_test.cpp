@@ -183,9 +183,9 @@ TEST_F(ProcessRunner, ToolsRunAtALowerPriorityThanTheCore) {
     EXPECT_EQ(tool->out, std::to_string(std::min(core + 10, 19)) + "\n");
 
     const fs::path marker = dir.path() / "niceness";
-    ASSERT_TRUE(platform::start_detached(script("player", "nice > \"$1.part\"; mv \"$1.part\" \"$1\""),
-                                         {marker.string()})
-                    .has_value());
+    ASSERT_TRUE(
+        platform::start_detached(script("player", "nice > \"$1.part\"; mv \"$1.part\" \"$1\""), {marker.string()})
+            .has_value());
     ASSERT_TRUE(test::wait_for_state([&] { return fs::exists(marker); }));
     std::ifstream written(marker);
     std::string player;

@@ -55,7 +55,9 @@ TEST_F(Records, LenientColumnsFallBackStrictColumnsFail) {
         {"rating = 3000000000", R"("rating":0)"},
         {"file_size = 12", R"("fileSize":12)"},
         // Text that is not UTF-8 shows with U+FFFD in place of each bad sequence.
-        {"title = CAST(x'ff41' AS TEXT)", "\"title\":\"\xEF\xBF\xBD" "A\""},
+        {"title = CAST(x'ff41' AS TEXT)",
+         "\"title\":\"\xEF\xBF\xBD"
+         "A\""},
         {"artist = CAST(x'41c3' AS TEXT)", "\"artist\":\"A\xEF\xBF\xBD\""},
     };
     for (const auto& c : cases) {
@@ -76,9 +78,11 @@ TEST(DatabaseErrors, AccessLayerTexts) {
     EXPECT_EQ(db->execute("SELECT 1").error().message, "Execute returned results - did you mean to call query?");
     EXPECT_EQ(db->query_row("SELECT a FROM t", [](const Statement& r) { return r.int64(0); }).error().message,
               "Query returned no rows");
-    EXPECT_EQ(db->prepare("SELECT nope FROM t").error().message, "no such column: nope in SELECT nope FROM t at offset 7");
+    EXPECT_EQ(db->prepare("SELECT nope FROM t").error().message,
+              "no such column: nope in SELECT nope FROM t at offset 7");
     ASSERT_TRUE(db->execute("INSERT INTO t VALUES (?1)", std::int64_t{1}).has_value());
-    EXPECT_EQ(db->execute("INSERT INTO t VALUES (?1)", std::int64_t{1}).error().message, "UNIQUE constraint failed: t.a");
+    EXPECT_EQ(db->execute("INSERT INTO t VALUES (?1)", std::int64_t{1}).error().message,
+              "UNIQUE constraint failed: t.a");
     EXPECT_EQ(db->query_row("SELECT 5000000000", [](const Statement& r) { return r.int32(0); }).error().message,
               "Integer 5000000000 out of range at index 0");
 }

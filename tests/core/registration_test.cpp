@@ -9,10 +9,10 @@
 #include <stop_token>
 #include <thread>
 
-#include "fake_tools.hpp"
-#include "library_test_support.hpp"
 #include "core/bounded_pool.hpp"
 #include "core/timestamps.hpp"
+#include "fake_tools.hpp"
+#include "library_test_support.hpp"
 #include "media_fixtures.hpp"
 
 namespace rk {
@@ -28,14 +28,16 @@ protected:
         return (media() / name).string();
     }
     Json add(const Paths& paths, Json extra = Json::object()) {
-        Json args = {{"paths", paths}, {"useQuadThumbnail", false}, {"hevcSupported", true},
+        Json args = {{"paths", paths},
+                     {"useQuadThumbnail", false},
+                     {"hevcSupported", true},
                      {"ffmpegPath", tools.ffmpeg_path()}};
         args.update(extra);
         return invoke_ok("add_video_files", args.dump());
     }
     Json scan(const std::string& path, Json extra = Json::object()) {
-        Json args = {{"path", path}, {"useQuadThumbnail", false}, {"hevcSupported", true},
-                     {"ffmpegPath", tools.ffmpeg_path()}};
+        Json args = {
+            {"path", path}, {"useQuadThumbnail", false}, {"hevcSupported", true}, {"ffmpegPath", tools.ffmpeg_path()}};
         args.update(extra);
         return invoke_ok("scan_directory", args.dump());
     }
@@ -65,7 +67,8 @@ TEST_F(Registration, AddsFilesInOrderWithTheirEvents) {
     EXPECT_EQ(lists[0].size(), 2u);
     EXPECT_EQ(lists[2], Json::array({"T.txt"}));
     for (int i : {1, 3, 4}) EXPECT_EQ(lists[i], Json::array()) << i;
-    EXPECT_EQ(progress(), (std::vector<std::string>{"1/3 V adding", "1/3 V thumbnail", "2/3 S adding", "3/3 T adding"}));
+    EXPECT_EQ(progress(),
+              (std::vector<std::string>{"1/3 V adding", "1/3 V thumbnail", "2/3 S adding", "3/3 T adding"}));
     EXPECT_EQ(host.tasks_run, 1);
     // The key order of the payload is part of the event.
     add({video});
@@ -78,33 +81,37 @@ TEST_F(Registration, StoresEachFilesFacts) {
     tools.answer("resolution.out", "1920x1080\n");
     const Json lists = add({video, song});
     const std::string video_id = lists[0][0], song_id = lists[0][1];
-    EXPECT_TRUE(std::regex_match(video_id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(
+        std::regex_match(video_id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     const std::string thumbnail = (thumbnails() / (video_id + ".webp")).string();
-    EXPECT_EQ(row_of(video, "id || '|' || title || '|' || duration || '|' || thumbnail_url || '|' || resolution || '|' "
-                            "|| file_size || '|' || media_type || '|' || IFNULL(artist, 'NULL') || '|' || rating || '|' "
-                            "|| needs_external_player || '|' || custom_thumbnail || '|' || last_position"),
+    EXPECT_EQ(row_of(video,
+                     "id || '|' || title || '|' || duration || '|' || thumbnail_url || '|' || resolution || '|' "
+                     "|| file_size || '|' || media_type || '|' || IFNULL(artist, 'NULL') || '|' || rating || '|' "
+                     "|| needs_external_player || '|' || custom_thumbnail || '|' || last_position"),
               video_id + "|Trip.2019|95|" + thumbnail + "|1920x1080|" + std::to_string(fs::file_size(video)) +
                   "|video|NULL|0|0|0|0.0");
-    EXPECT_EQ(row_of(song, "id || '|' || title || '|' || duration || '|' || thumbnail_url || '|' || resolution || '|' "
-                           "|| media_type || '|' || IFNULL(album, 'NULL')"),
+    EXPECT_EQ(row_of(song,
+                     "id || '|' || title || '|' || duration || '|' || thumbnail_url || '|' || resolution || '|' "
+                     "|| media_type || '|' || IFNULL(album, 'NULL')"),
               song_id + "|Song|95|||audio|NULL");
     EXPECT_TRUE(fs::exists(thumbnail));
     const std::string created = row_of(video, "created_at");
-    EXPECT_TRUE(std::regex_match(created, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
+    EXPECT_TRUE(
+        std::regex_match(created, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
         << created;
 }
 
 TEST_F(Registration, PassesOverWhatItCannotRegister) {
     const auto video = file("V.mp4"), caps = file("W.MP4"), hidden = file(".mp4");
     fs::create_directories(media() / "folder.mp4");
-    const Json lists = add({video, (media() / "missing.mp4").string(), (media() / "folder.mp4").string(), video,
-                            caps, hidden});
+    const Json lists =
+        add({video, (media() / "missing.mp4").string(), (media() / "folder.mp4").string(), video, caps, hidden});
     EXPECT_EQ(lists[0].size(), 2u);
     EXPECT_EQ(lists[1], Json::array({"V"}));
     EXPECT_EQ(lists[2], Json::array({".mp4"}));
-    EXPECT_EQ(progress(), (std::vector<std::string>{"1/6 V adding", "1/6 V thumbnail", "2/6 missing adding",
-                                                    "3/6 folder adding", "4/6 V adding", "5/6 W adding",
-                                                    "5/6 W thumbnail", "6/6 .mp4 adding"}));
+    EXPECT_EQ(progress(),
+              (std::vector<std::string>{"1/6 V adding", "1/6 V thumbnail", "2/6 missing adding", "3/6 folder adding",
+                                        "4/6 V adding", "5/6 W adding", "5/6 W thumbnail", "6/6 .mp4 adding"}));
     // Another spelling of a registered path is another file.
     EXPECT_EQ(add({media().string() + "//V.mp4"})[0].size(), 1u);
     // A path holding a NUL names no file, not the file before the NUL; its
@@ -175,7 +182,8 @@ TEST_F(Registration, EachCommandTellsOfAFailingFileInItsOwnWords) {
          "Thumbnail error for V: FFmpeg error: cannot decode\n\n"},
         {"scan_directory", [&] { return scan((media() / "one").string()); },
          "Processing video: V\nGenerating thumbnail for: V\n" + generator,
-         "Error getting duration for V: ffprobe exited with error: no duration\n\nFFmpeg error for V: FFmpeg error: cannot decode\n\n"},
+         "Error getting duration for V: ffprobe exited with error: no duration\n\nFFmpeg error for V: FFmpeg error: "
+         "cannot decode\n\n"},
     };
     for (const auto& c : cases) {
         sql("DELETE FROM videos");
@@ -307,7 +315,8 @@ TEST_F(Registration, ScanDirectoryOfOneFileOrNothing) {
     write_file(media() / "odd\xff.mp4");
     (void)host.console.take_err();
     EXPECT_EQ(scan(media().string())[0], Json::array());
-    EXPECT_EQ(host.console.take_err(), "[scan] skipped, its name is not valid UTF-8: " + (media() / "odd\xEF\xBF\xBD.mp4").string() + "\n");
+    EXPECT_EQ(host.console.take_err(),
+              "[scan] skipped, its name is not valid UTF-8: " + (media() / "odd\xEF\xBF\xBD.mp4").string() + "\n");
 }
 
 // Runs that end in the reverse order of their start: a batch that ran its
@@ -365,8 +374,8 @@ TEST_F(Registration, AFailedInsertLeavesNoThumbnailOfTheFilesAfterIt) {
     tools.answer("bad.mp4.ffmpeg.sh", "sleep 0.5");
     sql("CREATE TRIGGER refuse BEFORE INSERT ON videos WHEN NEW.title = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); "
         "END");
-    Json args = {{"paths", paths}, {"useQuadThumbnail", false}, {"hevcSupported", true},
-                 {"ffmpegPath", tools.ffmpeg_path()}};
+    Json args = {
+        {"paths", paths}, {"useQuadThumbnail", false}, {"hevcSupported", true}, {"ffmpegPath", tools.ffmpeg_path()}};
     EXPECT_EQ(invoke("add_video_files", args.dump()), "ERR refused");
     EXPECT_EQ(column("SELECT title FROM videos"), "first");
     // The first file's thumbnail and the one just made for the refused file.
@@ -389,12 +398,14 @@ TEST_F(Registration, ABatchThatEndsEarlyStopsTheRunsStartedAheadOfIt) {
     }
     tools.answer(titles[2] + ".mp4.ffmpeg.sh", test::kWaitsForTheHungRun);
     tools.answer(titles[3] + ".mp4.ffmpeg.sh", test::kHangs);
-    const Json add_args = {{"paths", paths}, {"useQuadThumbnail", false}, {"hevcSupported", true},
-                           {"ffmpegPath", tools.ffmpeg_path()}};
-    const Json scan_args = {{"path", folder.string()}, {"useQuadThumbnail", false}, {"hevcSupported", true},
+    const Json add_args = {
+        {"paths", paths}, {"useQuadThumbnail", false}, {"hevcSupported", true}, {"ffmpegPath", tools.ffmpeg_path()}};
+    const Json scan_args = {{"path", folder.string()},
+                            {"useQuadThumbnail", false},
+                            {"hevcSupported", true},
                             {"ffmpegPath", tools.ffmpeg_path()}};
-    const Json regenerate_args = {{"videoIds", titles}, {"useQuadThumbnail", false},
-                                  {"ffmpegPath", tools.ffmpeg_path()}};
+    const Json regenerate_args = {
+        {"videoIds", titles}, {"useQuadThumbnail", false}, {"ffmpegPath", tools.ffmpeg_path()}};
     const std::string closing = "The application is closing";
     const struct {
         std::string command;
@@ -402,10 +413,8 @@ TEST_F(Registration, ABatchThatEndsEarlyStopsTheRunsStartedAheadOfIt) {
         bool window_closes;  // otherwise the third file's insert is refused
         std::string answer;  // its start
     } cases[] = {
-        {"add_video_files", add_args, false, "ERR refused"},
-        {"scan_directory", scan_args, false, "ERR refused"},
-        {"add_video_files", add_args, true, "ERR " + closing},
-        {"scan_directory", scan_args, true, "ERR " + closing},
+        {"add_video_files", add_args, false, "ERR refused"},     {"scan_directory", scan_args, false, "ERR refused"},
+        {"add_video_files", add_args, true, "ERR " + closing},   {"scan_directory", scan_args, true, "ERR " + closing},
         {"regenerate_thumbnails", regenerate_args, true, "OK "},
     };
     for (const auto& c : cases) {
@@ -509,8 +518,11 @@ TEST_F(Registration, ScanDirectoryRunsSideBySideYetKeepsWalkOrder) {
 TEST_F(Registration, RealFilesThroughRkInvoke) {
     const auto clip = test::make_video(media() / "clip one.mp4", 6);
     const auto tone = test::make_audio(media() / "tone.mp3", 2);
-    const Json args = {{"paths", Paths{clip, tone}}, {"useQuadThumbnail", true}, {"hevcSupported", false},
-                       {"ffmpegPath", test::kRealFfmpeg}, {"thumbnailQuality", "low"}};
+    const Json args = {{"paths", Paths{clip, tone}},
+                       {"useQuadThumbnail", true},
+                       {"hevcSupported", false},
+                       {"ffmpegPath", test::kRealFfmpeg},
+                       {"thumbnailQuality", "low"}};
     const fs::path data = outside.path() / "data";
     auto run = platform::run_process(RK_INVOKE_PATH, {"--data-dir", data.string(), "add_video_files", args.dump()},
                                      std::chrono::seconds(120));
@@ -522,8 +534,8 @@ TEST_F(Registration, RealFilesThroughRkInvoke) {
     EXPECT_NE(run->err.find(R"(EVENT scan-progress {"current":1,"total":2,"file":"clip one","stage":"thumbnail"})"),
               std::string::npos);
 
-    auto listed = platform::run_process(RK_INVOKE_PATH, {"--data-dir", data.string(), "get_videos"},
-                                        std::chrono::seconds(60));
+    auto listed =
+        platform::run_process(RK_INVOKE_PATH, {"--data-dir", data.string(), "get_videos"}, std::chrono::seconds(60));
     ASSERT_TRUE(listed.has_value());
     const Json videos = Json::parse(listed->out.substr(listed->out.rfind("OK ") + 3));
     ASSERT_EQ(videos.size(), 2u);

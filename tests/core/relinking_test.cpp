@@ -36,8 +36,10 @@ esac
         return invoke("relink_video", args.dump());
     }
     std::string video_row(const std::string& id) {
-        return column("SELECT video_url || '|' || COALESCE(file_size, 'NULL') || '|' || COALESCE(resolution, '') FROM videos "
-                      "WHERE id = '" + id + "'");
+        return column(
+            "SELECT video_url || '|' || COALESCE(file_size, 'NULL') || '|' || COALESCE(resolution, '') FROM videos "
+            "WHERE id = '" +
+            id + "'");
     }
     std::string relink_folder(const std::string& from, const std::string& to) {
         return invoke("relink_folder", Json{{"oldPath", from}, {"newPath", to}}.dump());
@@ -66,13 +68,11 @@ TEST_F(Relinking, VideoChecksSizeAndDurationBeforeItMoves) {
         {"12", "60", false, "", "", "OK null", true, "640x360"},
         {"12", "60", true, "61.9", "1920x1080", "OK null", true, "1920x1080"},
         {"12", "60", true, "59", "", "OK null", true, "640x360"},
-        {"12", "60", true, "62.0", "1920x1080", "ERR duration mismatch: expected 60 sec, got 62 sec", false,
-         "640x360"},
+        {"12", "60", true, "62.0", "1920x1080", "ERR duration mismatch: expected 60 sec, got 62 sec", false, "640x360"},
         {"12", "60", true, "58", "", "ERR duration mismatch: expected 60 sec, got 58 sec", false, "640x360"},
         {"12", "60", true, "N/A", "1280x720", "OK null", true, "1280x720"},
         {"12", "60", true, "0.5", "", "OK null", true, "640x360"},
-        {"'abc'", "60", false, "", "", "ERR Invalid column type Text at index: 0, name: file_size", false,
-         "640x360"},
+        {"'abc'", "60", false, "", "", "ERR Invalid column type Text at index: 0, name: file_size", false, "640x360"},
     };
     for (const auto& c : cases) {
         sql("UPDATE videos SET video_url = '/old/v.mp4', resolution = '640x360', file_size = " + c.size +
@@ -130,10 +130,12 @@ TEST_F(Relinking, FolderMovesOnlyPathsThatBeginWithIt) {
     };
     const Case cases[] = {
         {"/data", "/new", "OK 3",
-         "/new/a.mp4,/new/sub/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a%b/z.mp4,/elsewhere/h.mp4",
+         "/new/a.mp4,/new/sub/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a%b/z.mp4,/elsewhere/"
+         "h.mp4",
          "/new/thumbs/a.webp,,/data2/c.webp,,,,,/new/thumbs/h.webp"},
         {"/m/a_b", "/z", "OK 0",  // no wildcards, no case folding
-         "/new/a.mp4,/new/sub/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a%b/z.mp4,/elsewhere/h.mp4",
+         "/new/a.mp4,/new/sub/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a%b/z.mp4,/elsewhere/"
+         "h.mp4",
          "/new/thumbs/a.webp,,/data2/c.webp,,,,,/new/thumbs/h.webp"},
         {"/m/a", "/z", "OK 0", "", ""},
         {"/new/", "/z", "OK 0", "", ""},  // the separator is added even after one
@@ -141,13 +143,16 @@ TEST_F(Relinking, FolderMovesOnlyPathsThatBeginWithIt) {
         {"", "/z", "OK 0", "", ""},
         {"/new", "/new", "OK 0", "", ""},
         {"/m/a%b", "/m/a b", "OK 1",
-         "/new/a.mp4,/new/sub/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a b/z.mp4,/elsewhere/h.mp4",
+         "/new/a.mp4,/new/sub/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a "
+         "b/z.mp4,/elsewhere/h.mp4",
          "/new/thumbs/a.webp,,/data2/c.webp,,,,,/new/thumbs/h.webp"},
         {"/new/sub", "/日本/サブ", "OK 1",
-         "/new/a.mp4,/日本/サブ/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a b/z.mp4,/elsewhere/h.mp4",
+         "/new/a.mp4,/日本/サブ/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a "
+         "b/z.mp4,/elsewhere/h.mp4",
          "/new/thumbs/a.webp,,/data2/c.webp,,,,,/new/thumbs/h.webp"},
         {"/日本", "/x", "OK 1",
-         "/new/a.mp4,/x/サブ/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a b/z.mp4,/elsewhere/h.mp4",
+         "/new/a.mp4,/x/サブ/b.mp4,/data2/c.mp4,/new/bk/data/x.mp4,/DATA/e.mp4,/m/aXb/y.mp4,/m/a "
+         "b/z.mp4,/elsewhere/h.mp4",
          "/new/thumbs/a.webp,,/data2/c.webp,,,,,/new/thumbs/h.webp"},
     };
     std::string media, thumbnails;

@@ -23,22 +23,26 @@ using test::TempDir;
 
 std::vector<std::string> column_names(Database& db, const std::string& table) {
     std::vector<std::string> names;
-    auto walked = db.for_each_row("SELECT name FROM pragma_table_info(?1) ORDER BY cid", [&](const Statement& row) {
-        names.push_back(row.text(0).value());
-        return DbResult<void>{};
-    }, table);
+    auto walked = db.for_each_row(
+        "SELECT name FROM pragma_table_info(?1) ORDER BY cid",
+        [&](const Statement& row) {
+            names.push_back(row.text(0).value());
+            return DbResult<void>{};
+        },
+        table);
     EXPECT_TRUE(walked.has_value());
     return names;
 }
 
 std::vector<std::string> schema_objects(Database& db, const char* type) {
     std::vector<std::string> names;
-    (void)db.for_each_row("SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE 'sqlite_%' ORDER BY name",
-                          [&](const Statement& row) {
-                              names.push_back(row.text(0).value());
-                              return DbResult<void>{};
-                          },
-                          std::string(type));
+    (void)db.for_each_row(
+        "SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE 'sqlite_%' ORDER BY name",
+        [&](const Statement& row) {
+            names.push_back(row.text(0).value());
+            return DbResult<void>{};
+        },
+        std::string(type));
     return names;
 }
 
@@ -94,7 +98,8 @@ TEST(InitDb, SecondStartChangesNothing) {
     auto again = init_db(dir.path(), log);
     ASSERT_TRUE(again.has_value());
     EXPECT_TRUE(again->warnings.empty());
-    auto rows = again->db.query_row("SELECT COUNT(*) FROM schema_version", [](const Statement& r) { return r.int64(0); });
+    auto rows =
+        again->db.query_row("SELECT COUNT(*) FROM schema_version", [](const Statement& r) { return r.int64(0); });
     EXPECT_EQ(rows.value(), 1);
     EXPECT_FALSE(fs::exists(dir.path() / kBackupFolder));
 }
@@ -113,8 +118,7 @@ TEST(InitDb, OldVideosTableGainsMissingColumnsWithDefaults) {
         "SELECT rating, media_type, last_position, needs_external_player, custom_thumbnail, resolution IS NULL, "
         "file_size IS NULL, artist IS NULL, album IS NULL FROM videos",
         [](const Statement& r) -> DbResult<std::string> {
-            std::string s = std::to_string(r.int64(0).value()) + r.text(1).value() +
-                            std::to_string(r.real(2).value());
+            std::string s = std::to_string(r.int64(0).value()) + r.text(1).value() + std::to_string(r.real(2).value());
             for (int i = 3; i < 9; ++i) s += std::to_string(r.int64(i).value());
             return s;
         });
@@ -126,8 +130,7 @@ TEST(InitDb, OldVideosTableGainsMissingColumnsWithDefaults) {
 TEST(InitDb, VersionZeroIsBackedUpOnceBeforeTheUpgrade) {
     TempDir dir;
     RecordedLog log;
-    make_database(dir.path() / kDatabaseFileName,
-                  kVersionZero);
+    make_database(dir.path() / kDatabaseFileName, kVersionZero);
     auto opened = init_db(dir.path(), log);
     ASSERT_TRUE(opened.has_value());
     EXPECT_TRUE(opened->warnings.empty());
@@ -159,8 +162,7 @@ TEST(InitDb, RotationKeepsTheThreeNewestBackupsAndNothingElseIsTouched) {
         fs::last_write_time(old, now - std::chrono::hours(100 - i));
     }
     std::ofstream(backups / "notes.txt") << "keep me";
-    make_database(dir.path() / kDatabaseFileName,
-                  kVersionZero);
+    make_database(dir.path() / kDatabaseFileName, kVersionZero);
     ASSERT_TRUE(init_db(dir.path(), log).has_value());
     auto left = backups_in(dir.path());
     ASSERT_EQ(left.size(), 4u);
@@ -173,18 +175,18 @@ TEST(InitDb, RotationKeepsTheThreeNewestBackupsAndNothingElseIsTouched) {
 TEST(InitDb, FailedBackupWarnsAndStartsAnyway) {
     TempDir dir;
     std::ofstream(dir.path() / kBackupFolder) << "a file in the way";
-    make_database(dir.path() / kDatabaseFileName,
-                  kVersionZero);
+    make_database(dir.path() / kDatabaseFileName, kVersionZero);
     RecordedLog log;
     auto opened = init_db(dir.path(), log);
     const std::string err = log.take_err();
     ASSERT_TRUE(opened.has_value());
     ASSERT_EQ(opened->warnings.size(), 1u);
     const std::string& warning = opened->warnings[0];
-    EXPECT_TRUE(warning.starts_with("データベースのバックアップ作成に失敗しました。\n"
-                                    "ディスクの空き容量が不足している可能性があります。\n"
-                                    "アプリは起動を継続しますが、データ保全のため、設定画面から\n"
-                                    "「ライブラリ全体のバックアップ」を手動で実行することをおすすめします。\n\n詳細: "))
+    EXPECT_TRUE(
+        warning.starts_with("データベースのバックアップ作成に失敗しました。\n"
+                            "ディスクの空き容量が不足している可能性があります。\n"
+                            "アプリは起動を継続しますが、データ保全のため、設定画面から\n"
+                            "「ライブラリ全体のバックアップ」を手動で実行することをおすすめします。\n\n詳細: "))
         << warning;
     // what creating the folder reports when a file stands at its place
     EXPECT_TRUE(warning.ends_with("詳細: File exists (os error 17)")) << warning;
@@ -228,10 +230,11 @@ TEST(InitDb, FailedCopyLeavesNoPartialBackupBehind) {
 TEST(InitDb, DuplicateVideoUrlsStartWithoutTheUniqueIndex) {
     TempDir dir;
     RecordedLog log;
-    make_database(dir.path() / kDatabaseFileName,
-                  "CREATE TABLE videos (id TEXT PRIMARY KEY, title TEXT NOT NULL, duration INTEGER NOT NULL, "
-                  "thumbnail_url TEXT NOT NULL, video_url TEXT NOT NULL, created_at TEXT NOT NULL);"
-                  "INSERT INTO videos VALUES ('a', 'a', 1, '', '/same.mp4', 'x'), ('b', 'b', 1, '', '/same.mp4', 'x');");
+    make_database(
+        dir.path() / kDatabaseFileName,
+        "CREATE TABLE videos (id TEXT PRIMARY KEY, title TEXT NOT NULL, duration INTEGER NOT NULL, "
+        "thumbnail_url TEXT NOT NULL, video_url TEXT NOT NULL, created_at TEXT NOT NULL);"
+        "INSERT INTO videos VALUES ('a', 'a', 1, '', '/same.mp4', 'x'), ('b', 'b', 1, '', '/same.mp4', 'x');");
     auto opened = init_db(dir.path(), log);
     ASSERT_TRUE(opened.has_value());
     EXPECT_TRUE(opened->warnings.empty());

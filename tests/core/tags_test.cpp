@@ -71,8 +71,8 @@ TEST_F(Tags, LinksAddAndRemove) {
         {"remove_tag_from_video", R"({"videoId":"v","tagId":"t"})", "OK null", ""},
         {"bulk_add_tag_to_videos", R"({"tagId":"t","videoIds":[]})", "OK null", ""},
         {"bulk_add_tag_to_videos", R"({"tagId":"none","videoIds":[]})", "OK null", ""},
-        {"bulk_add_tag_to_videos", R"({"tagId":"t","videoIds":["v","w","none"]})",
-         "ERR FOREIGN KEY constraint failed", ""},  // rolled back whole
+        {"bulk_add_tag_to_videos", R"({"tagId":"t","videoIds":["v","w","none"]})", "ERR FOREIGN KEY constraint failed",
+         ""},  // rolled back whole
         {"bulk_add_tag_to_videos", R"({"tagId":"none","videoIds":["v"]})", "ERR FOREIGN KEY constraint failed", ""},
         {"bulk_add_tag_to_videos", R"({"tagId":"t","videoIds":["v","v"]})", "OK null", "v"},
         {"bulk_add_tag_to_videos", R"({"tagId":"t","videoIds":["v","w"]})", "OK null", "v,w"},

@@ -49,11 +49,23 @@ protected:
 TEST_F(Thumbnails, SingleFrameLineAndGraph) {
     ASSERT_TRUE(generate(3600, false).has_value());
     const Args expected = {
-        "-y", "-ss", "0", "-i", kClip, "-vf",
+        "-y",
+        "-ss",
+        "0",
+        "-i",
+        kClip,
+        "-vf",
         "setparams=colorspace=bt709:color_primaries=bt709:color_trc=bt709,split=2[bgsrc][fgsrc];"
         "[bgsrc]scale=480:272:force_original_aspect_ratio=increase,crop=480:272,gblur=sigma=18[bg];"
         "[fgsrc]scale=480:272:force_original_aspect_ratio=decrease[fg];[bg][fg]overlay=(W-w)/2:(H-h)/2",
-        "-c:v", "libwebp", "-lossless", "0", "-q:v", "70", "-frames:v", "1"};
+        "-c:v",
+        "libwebp",
+        "-lossless",
+        "0",
+        "-q:v",
+        "70",
+        "-frames:v",
+        "1"};
     EXPECT_EQ(ffmpeg_run(), expected);
     EXPECT_TRUE(tools.runs("ffprobe").empty());
     EXPECT_EQ(content(output()), test::kTinyWebp);
@@ -63,8 +75,8 @@ TEST_F(Thumbnails, SingleFrameLineAndGraph) {
 TEST_F(Thumbnails, ShortClipsGetOneFrameInQuadMode) {
     for (const std::int64_t duration : {3, 0, -5}) {
         test::FakeTools fresh;
-        ASSERT_TRUE(make_thumbnail_with_mode(kClip, output(), duration, true, fresh.ffmpeg_path(), kLowThumbnails)
-                        .has_value());
+        ASSERT_TRUE(
+            make_thumbnail_with_mode(kClip, output(), duration, true, fresh.ffmpeg_path(), kLowThumbnails).has_value());
         const auto runs = fresh.runs("ffmpeg");
         ASSERT_EQ(runs.size(), 1u);
         Args args = runs.front();
@@ -82,9 +94,8 @@ TEST_F(Thumbnails, QuadLineSeeksKeyFramesWithOneGrid) {
     ASSERT_TRUE(generate(100, true).has_value());
     const Args args = ffmpeg_run();
     ASSERT_EQ(args.size(), 29u);
-    EXPECT_EQ(Args(args.begin(), args.begin() + 17),
-              (Args{"-y", "-ss", "20", "-i", kClip, "-ss", "20", "-i", kClip, "-ss", "30", "-i", kClip, "-ss", "40",
-                    "-i", kClip}));
+    EXPECT_EQ(Args(args.begin(), args.begin() + 17), (Args{"-y", "-ss", "20", "-i", kClip, "-ss", "20", "-i", kClip,
+                                                           "-ss", "30", "-i", kClip, "-ss", "40", "-i", kClip}));
     EXPECT_EQ(args[17], "-filter_complex");
     const std::string cell0 =
         "[0:v]setparams=colorspace=bt709:color_primaries=bt709:color_trc=bt709,split=2[bgsrc0][fgsrc0];"
@@ -139,9 +150,9 @@ TEST_F(Thumbnails, AFailedRunKeepsThePreviousImage) {
     cut_short.resize(4096);
     std::string unreadable = test::kTinyWebp;
     unreadable[12] = 'X';
-    for (const std::string& image : {std::string("\0\0\0\0\xf8\xff\xff\xff", 8), std::string(),
-                                     std::string("RIFF0000WEBP"), cut_short, unreadable,
-                                     test::kTinyWebp + "trailing"}) {
+    for (const std::string& image :
+         {std::string("\0\0\0\0\xf8\xff\xff\xff", 8), std::string(), std::string("RIFF0000WEBP"), cut_short, unreadable,
+          test::kTinyWebp + "trailing"}) {
         tools.answer("ffmpeg.image", image);
         EXPECT_EQ(generate(100, false).error(), "FFmpeg error: no image was written\n");
         EXPECT_EQ(content(output()), "previous");
@@ -164,12 +175,11 @@ TEST_F(Thumbnails, RefusedInputsAndMissingTools) {
               "Invalid input path");
     EXPECT_EQ(make_thumbnail_with_mode("pipe:0", output(), 9, true, ffmpeg, kMidThumbnails).error(),
               "Invalid input path");
-    EXPECT_EQ(make_thumbnail_with_mode(kClip, (out.path() / "\xff.webp").string(), 1, false, ffmpeg, kMidThumbnails)
-                  .error(),
-              "Invalid output path");
+    EXPECT_EQ(
+        make_thumbnail_with_mode(kClip, (out.path() / "\xff.webp").string(), 1, false, ffmpeg, kMidThumbnails).error(),
+        "Invalid output path");
     EXPECT_TRUE(tools.runs("ffmpeg").empty());
-    EXPECT_EQ(make_thumbnail_with_mode(kClip, output(), 1, false, "/nonexistent-folder/ffmpeg", kMidThumbnails)
-                  .error(),
+    EXPECT_EQ(make_thumbnail_with_mode(kClip, output(), 1, false, "/nonexistent-folder/ffmpeg", kMidThumbnails).error(),
               "Failed to execute ffmpeg: No such file or directory (os error 2)");
     EXPECT_TRUE(files().empty());
 

@@ -85,8 +85,8 @@ TEST_F(ToolRuns, EndlessOutputIsDrainedWithinBoundedMemory) {
     };
     for (const auto& c : cases) {
         auto args = invoke(c.command, c.args);
-        args.insert(args.begin(), {fmt::format("--as={}", kAddressSpace), fmt::format("--stack={}", kThreadStack),
-                                   "--", RK_INVOKE_PATH});
+        args.insert(args.begin(), {fmt::format("--as={}", kAddressSpace), fmt::format("--stack={}", kThreadStack), "--",
+                                   RK_INVOKE_PATH});
         auto run = platform::run_process("prlimit", args, 120s);
         ASSERT_TRUE(run.has_value()) << run.error();
         EXPECT_TRUE(run->exit_code == 0 || run->exit_code == 1) << c.command << " ended with " << run->exit_code;
@@ -102,8 +102,8 @@ TEST_F(ToolRuns, EndlessOutputIsDrainedWithinBoundedMemory) {
 TEST_F(ToolRuns, ACoreShortOfThreadsStillRunsItsTools) {
     tool("ffprobe", "printf 'h264\\n'");
     auto args = invoke("probe_file_codec", {{"path", clip().string()}, {"ffmpegPath", ffmpeg_path()}});
-    args.insert(args.begin(), {fmt::format("--as={}", 100L << 20), fmt::format("--stack={}", 16L << 20), "--",
-                               RK_INVOKE_PATH});
+    args.insert(args.begin(),
+                {fmt::format("--as={}", 100L << 20), fmt::format("--stack={}", 16L << 20), "--", RK_INVOKE_PATH});
     auto run = platform::run_process("prlimit", args, 60s);
     ASSERT_TRUE(run.has_value()) << run.error();
     EXPECT_EQ(run->exit_code, 0) << run->out.substr(0, 300);
@@ -118,9 +118,8 @@ TEST_F(ToolRuns, ErrorTextsQuoteTheEndOfALongErrorOutput) {
     auto run = platform::run_process(RK_INVOKE_PATH, invoke("regenerate_thumbnail", args), 60s);
     ASSERT_TRUE(run.has_value());
     const auto kept = platform::kKeptErrorBytes;
-    const std::string expected =
-        fmt::format("ERR FFmpeg error: [{} earlier bytes left out]\n{}\nthe last words\n\n", 3000000 + 16 - kept,
-                    std::string(kept - 16, 'x'));
+    const std::string expected = fmt::format("ERR FFmpeg error: [{} earlier bytes left out]\n{}\nthe last words\n\n",
+                                             3000000 + 16 - kept, std::string(kept - 16, 'x'));
     const auto answer = run->out.find("ERR ");
     ASSERT_NE(answer, std::string::npos) << run->out.substr(0, 300);
     EXPECT_EQ(run->out.substr(answer), expected);
@@ -145,14 +144,18 @@ TEST_F(ToolRuns, ChildrenDieWithTheCore) {
     const std::pair<std::string, Json> cases[] = {
         {"probe_file_codec", {{"path", clip().string()}, {"ffmpegPath", ffmpeg_path()}}},
         {"add_video_files",
-         {{"paths", {clip().string()}}, {"useQuadThumbnail", false}, {"hevcSupported", true}, {"ffmpegPath", ffmpeg_path()}}},
+         {{"paths", {clip().string()}},
+          {"useQuadThumbnail", false},
+          {"hevcSupported", true},
+          {"ffmpegPath", ffmpeg_path()}}},
     };
     for (const auto& [command, args] : cases) {
         fs::remove(pid_file);
         auto core = std::async(std::launch::async, [this, &command, &args] {
             return platform::run_process(RK_INVOKE_PATH, invoke(command, args), 60s);
         });
-        ASSERT_TRUE(test::wait_for_state([&] { return fs::exists(pid_file); })) << command << ": the probe never started";
+        ASSERT_TRUE(test::wait_for_state([&] { return fs::exists(pid_file); }))
+            << command << ": the probe never started";
         pid_t child = 0;
         std::ifstream(pid_file) >> child;
         ASSERT_GT(child, 0);

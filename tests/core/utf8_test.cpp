@@ -28,16 +28,21 @@ TEST(Utf8, OneDecoderForValidityLossyTextAndErrors) {
         {"\xE3\x81", kBad, "incomplete utf-8 byte sequence from index 0"},
         {"ab\xF0\x9F\x98", "ab" + kBad, "incomplete utf-8 byte sequence from index 2"},
         // A maximal subpart broken by the byte after it is one error; that byte is read again.
-        {"a\xE2\x82" "b", "a" + kBad + "b", "invalid utf-8 sequence of 2 bytes from index 1"},
+        {"a\xE2\x82"
+         "b",
+         "a" + kBad + "b", "invalid utf-8 sequence of 2 bytes from index 1"},
         {"\xE3\x81x", kBad + "x", "invalid utf-8 sequence of 2 bytes from index 0"},
         {"\xF0\x9F\xE3\x81\x82", kBad + "\xE3\x81\x82", "invalid utf-8 sequence of 2 bytes from index 0"},
         // Bytes that begin nothing: each is an error of its own.
         {"ab\xFF", "ab" + kBad, "invalid utf-8 sequence of 1 bytes from index 2"},
         {"\x80\xBF", kBad + kBad, "invalid utf-8 sequence of 1 bytes from index 0"},
-        {"\xC0\xAF" "a", kBad + kBad + "a", "invalid utf-8 sequence of 1 bytes from index 0"},  // overlong
+        {"\xC0\xAF"
+         "a",
+         kBad + kBad + "a", "invalid utf-8 sequence of 1 bytes from index 0"},                   // overlong
         {"\xE0\x80\xAF", kBad + kBad + kBad, "invalid utf-8 sequence of 1 bytes from index 0"},  // overlong
         {"\xED\xA0\x80", kBad + kBad + kBad, "invalid utf-8 sequence of 1 bytes from index 0"},  // surrogate
-        {"\xF4\x90\x80\x80", kBad + kBad + kBad + kBad, "invalid utf-8 sequence of 1 bytes from index 0"},  // > U+10FFFF
+        {"\xF4\x90\x80\x80", kBad + kBad + kBad + kBad,
+         "invalid utf-8 sequence of 1 bytes from index 0"},  // > U+10FFFF
         {"\xF5\x80", kBad + kBad, "invalid utf-8 sequence of 1 bytes from index 0"},
     };
     for (const auto& c : cases) {
@@ -56,8 +61,13 @@ TEST(Utf8, DecodesCodePointsOfEveryLength) {
         std::string bytes;
         char32_t code;
     } cases[] = {
-        {"A", U'A'}, {"\xC3\xA9", U'\u00E9'}, {"\xD0\x90", U'\u0410'}, {"\xDF\xBF", U'\u07FF'},
-        {"\xE3\x81\x82", U'\u3042'}, {"\xEF\xBB\xBF", U'\uFEFF'}, {"\xF0\x9F\x98\x80", U'\U0001F600'},
+        {"A", U'A'},
+        {"\xC3\xA9", U'\u00E9'},
+        {"\xD0\x90", U'\u0410'},
+        {"\xDF\xBF", U'\u07FF'},
+        {"\xE3\x81\x82", U'\u3042'},
+        {"\xEF\xBB\xBF", U'\uFEFF'},
+        {"\xF0\x9F\x98\x80", U'\U0001F600'},
         {"\xF4\x8F\xBF\xBF", U'\U0010FFFF'},
     };
     for (const auto& c : cases) {
@@ -74,8 +84,12 @@ TEST(Utf8, DecodesCodePointsOfEveryLength) {
 // Messages keep letters of every script and show what cannot be seen.
 TEST(QuotedText, LettersStayInvisibleCharactersAndBadBytesAreEscaped) {
     EXPECT_EQ(quoted_for_message("\xD0\x90\xD0\xB1 \xE8\x98\xAD"), "\"\xD0\x90\xD0\xB1 \xE8\x98\xAD\"");
-    EXPECT_EQ(quoted_for_message("\xEF\xBB\xBF" "a\tb\xD8\x9C"), "\"\\u{feff}a\\tb\\u{61c}\"");
-    EXPECT_EQ(quoted_for_message("a\xE2\x82" "b"), "\"a\\xE2\\x82b\"");
+    EXPECT_EQ(quoted_for_message("\xEF\xBB\xBF"
+                                 "a\tb\xD8\x9C"),
+              "\"\\u{feff}a\\tb\\u{61c}\"");
+    EXPECT_EQ(quoted_for_message("a\xE2\x82"
+                                 "b"),
+              "\"a\\xE2\\x82b\"");
 }
 
 }  // namespace

@@ -72,9 +72,10 @@ TEST_F(VideoListing, ARecordWithTextThatIsNotUtf8ListsWithTheOthersAndShowsAsMis
     link_tag("good", "t");
     const std::string bad_path = media().string() + "/caf\xE9.mp4";  // Latin-1
     write_file(bad_path);
-    seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
-         "VALUES ('bad', CAST(?1 AS TEXT), 1, '', CAST(?2 AS TEXT), '2023-01-01T00:00:00+00:00')",
-         std::string("caf\xE9"), bad_path);
+    seed(
+        "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
+        "VALUES ('bad', CAST(?1 AS TEXT), 1, '', CAST(?2 AS TEXT), '2023-01-01T00:00:00+00:00')",
+        std::string("caf\xE9"), bad_path);
     seed("INSERT INTO tags (id, name, category) VALUES ('u', CAST(?1 AS TEXT), 'c')", std::string("\xFF"));
     link_tag("bad", "u");
 

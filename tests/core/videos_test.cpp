@@ -189,9 +189,10 @@ TEST_F(RenameVideo, AnInterruptedRenameIsFinishedAtTheNextStart) {
     for (const auto& c : cases) {
         sql("DELETE FROM videos");
         fs::remove_all(media());
-        seed("INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
-             "VALUES ('v', 'old', 1, '', ?1, 'c')",
-             at("old.mp4"));
+        seed(
+            "INSERT INTO videos (id, title, duration, thumbnail_url, video_url, created_at) "
+            "VALUES ('v', 'old', 1, '', ?1, 'c')",
+            at("old.mp4"));
         write_file(at(c.file_now));
         write_file(note, c.note);
         state.reset();
@@ -216,7 +217,9 @@ TEST_F(RenameVideo, PathsWithoutAFolderOrRecord) {
 
 class DeleteVideos : public test::LibraryTest {
 protected:
-    std::string remove(const std::string& ids_json) { return invoke("delete_videos", "{\"videoIds\":" + ids_json + "}"); }
+    std::string remove(const std::string& ids_json) {
+        return invoke("delete_videos", "{\"videoIds\":" + ids_json + "}");
+    }
 };
 
 TEST_F(DeleteVideos, CountsDeletedRecords) {
@@ -292,7 +295,8 @@ TEST_F(DeleteVideos, FolderCardGoesWithTheFolderLastRecord) {
     add_folder_card("/elsewhere", (media() / "outside-card.webp").string());
 
     EXPECT_EQ(remove(R"(["a"])"), "OK 1");  // one of two: both stay
-    EXPECT_EQ(column("SELECT folder_path FROM folder_thumbnails ORDER BY folder_path"), "/elsewhere," + one + "," + two);
+    EXPECT_EQ(column("SELECT folder_path FROM folder_thumbnails ORDER BY folder_path"),
+              "/elsewhere," + one + "," + two);
     EXPECT_TRUE(fs::exists(cards() / "one.webp"));
 
     EXPECT_EQ(remove(R"(["b","c","d"])"), "OK 3");
@@ -354,7 +358,7 @@ TEST_F(MissingPathsCheck, ReportsMissingFoldersOnceAndMissingFiles) {
     add_video("g1", gone + "/1.mp4");
     add_video("g2", gone + "/2.mp4");
     add_video("under-file", here + "/file-not-folder/x.mp4");  // folder is a file: the record is reported
-    add_video("bare", "no-folder.mp4");                          // never reported
+    add_video("bare", "no-folder.mp4");                        // never reported
     const Json answer = invoke_ok("check_missing_paths");
     auto ids = answer["missing_video_ids"].get<std::vector<std::string>>();
     std::sort(ids.begin(), ids.end());

@@ -21,8 +21,17 @@ describe('audio bar', () => {
     for (const [at, name] of ['Song 1', 'Song 2', 'Song 3'].entries()) {
       // The first track lasts long enough to be renamed while it plays.
       const seconds = at === 0 ? 30 : 2;
-      const path = makeMp3(join(dataHome, `${name}.mp3`), seconds, { artist: `Artist ${at + 1}`, album: 'Album', frequency: 300 + at * 200 });
-      const id = seedWithRkInvoke(dataHome, 'register_video_manually', { path, duration: seconds, resolution: '', base64Thumb: '' });
+      const path = makeMp3(join(dataHome, `${name}.mp3`), seconds, {
+        artist: `Artist ${at + 1}`,
+        album: 'Album',
+        frequency: 300 + at * 200,
+      });
+      const id = seedWithRkInvoke(dataHome, 'register_video_manually', {
+        path,
+        duration: seconds,
+        resolution: '',
+        base64Thumb: '',
+      });
       seedWithRkInvoke(dataHome, 'update_video_metadata', { videoId: id, artist: `Artist ${at + 1}`, album: 'Album' });
       ids[name] = id;
     }
@@ -34,21 +43,26 @@ describe('audio bar', () => {
     // Which file each start of playback was from, in order.
     await app.inPage(() => {
       window.trackStarts = [];
-      document.addEventListener('play', (event) => window.trackStarts.push(decodeURIComponent(event.target.src).split('/').pop()), true);
+      document.addEventListener(
+        'play',
+        (event) => window.trackStarts.push(decodeURIComponent(event.target.src).split('/').pop()),
+        true,
+      );
     });
   });
   after(() => app?.close());
 
-  const bar = () => app.inPage(() => {
-    const element = document.querySelector('[data-testid="audio-media"]');
-    return {
-      title: document.querySelector('[data-testid="audio-title"]')?.textContent,
-      line: document.querySelector('[data-testid="audio-artist-album"]')?.textContent,
-      file: element && decodeURIComponent(element.src).split('/').pop(),
-      rate: element?.playbackRate,
-      error: document.querySelector('[data-testid="audio-error"]')?.textContent ?? null,
-    };
-  });
+  const bar = () =>
+    app.inPage(() => {
+      const element = document.querySelector('[data-testid="audio-media"]');
+      return {
+        title: document.querySelector('[data-testid="audio-title"]')?.textContent,
+        line: document.querySelector('[data-testid="audio-artist-album"]')?.textContent,
+        file: element && decodeURIComponent(element.src).split('/').pop(),
+        rate: element?.playbackRate,
+        error: document.querySelector('[data-testid="audio-error"]')?.textContent ?? null,
+      };
+    });
 
   it('plays the queue in order, wraps round, and plays a renamed track from its new file', async () => {
     await byCss(app, `#video-container-${ids['Song 1']} [data-video-drop]`).click();
@@ -56,18 +70,35 @@ describe('audio bar', () => {
       const element = document.querySelector('[data-testid="audio-media"]');
       return element && !element.paused && element.readyState >= 1;
     });
-    assert.deepEqual(await bar(), { title: 'Song 1', line: 'Artist 1 • Album', file: 'Song 1.mp3', rate: 2, error: null });
+    assert.deepEqual(await bar(), {
+      title: 'Song 1',
+      line: 'Artist 1 • Album',
+      file: 'Song 1.mp3',
+      rate: 2,
+      error: null,
+    });
 
     // Renamed while it plays: it starts again from its new file, and the queue keeps its old copy.
-    await app.driver.actions({ async: true }).move({ origin: await byCss(app, '[data-testid="audio-title"]') }).perform();
+    await app.driver
+      .actions({ async: true })
+      .move({ origin: await byCss(app, '[data-testid="audio-title"]') })
+      .perform();
     await byCss(app, '[data-testid="audio-bar"] button[title="タイトルを変更"]').click();
     const field = await byCss(app, '[data-testid="audio-title-field"]');
     await field.sendKeys(Key.chord(Key.CONTROL, 'a'));
     await field.sendKeys('Song 1 renamed');
     await field.sendKeys(Key.ENTER);
-    await waitUntil(app, 'the renamed file', () => decodeURIComponent(document.querySelector('[data-testid="audio-media"]')?.src ?? '').endsWith('/Song 1 renamed.mp3'));
+    await waitUntil(app, 'the renamed file', () =>
+      decodeURIComponent(document.querySelector('[data-testid="audio-media"]')?.src ?? '').endsWith(
+        '/Song 1 renamed.mp3',
+      ),
+    );
     assert.ok(existsSync(join(dataHome, 'Song 1 renamed.mp3')) && !existsSync(join(dataHome, 'Song 1.mp3')));
-    await waitUntil(app, 'the renamed file loaded', () => document.querySelector('[data-testid="audio-media"]').duration > 0);
+    await waitUntil(
+      app,
+      'the renamed file loaded',
+      () => document.querySelector('[data-testid="audio-media"]').duration > 0,
+    );
     await app.inPage(() => {
       const element = document.querySelector('[data-testid="audio-media"]');
       element.currentTime = element.duration - 0.5;
@@ -79,14 +110,21 @@ describe('audio bar', () => {
     });
     const order = starts.filter((file, at) => file !== starts[at - 1]);
     assert.deepEqual(order, ['Song 1.mp3', 'Song 1 renamed.mp3', 'Song 2.mp3', 'Song 3.mp3', 'Song 1 renamed.mp3']);
-    await waitUntil(app, 'playing the renamed file', () => document.querySelector('[data-testid="audio-media"]').currentTime > 0.2);
+    await waitUntil(
+      app,
+      'playing the renamed file',
+      () => document.querySelector('[data-testid="audio-media"]').currentTime > 0.2,
+    );
     assert.equal((await bar()).error, null);
   });
 
   it('shares the playback rate with the video player', async () => {
     await byCss(app, '[data-testid="audio-rate"]').click();
     assert.deepEqual(
-      await app.inPage(() => [localStorage.getItem('rkp_playbackRate'), document.querySelector('[data-testid="audio-media"]').playbackRate]),
+      await app.inPage(() => [
+        localStorage.getItem('rkp_playbackRate'),
+        document.querySelector('[data-testid="audio-media"]').playbackRate,
+      ]),
       ['4', 4],
     );
   });
@@ -106,7 +144,11 @@ describe('audio bar', () => {
       return { entries, right: Math.round(box.right - button.right), gap: Math.round(button.top - box.bottom) };
     });
     assert.deepEqual(seen, {
-      entries: [['タグを編集', 1], ['ファイルを再リンク', 1], ['元ファイルのフォルダを開く', 1]],
+      entries: [
+        ['タグを編集', 1],
+        ['ファイルを再リンク', 1],
+        ['元ファイルのフォルダを開く', 1],
+      ],
       right: 0,
       gap: 8,
     });
@@ -119,7 +161,11 @@ describe('audio bar', () => {
     renameSync(path, `${path}.away`);
     try {
       await byCss(app, '[data-testid="audio-bar"] button[title="次の曲"]').click();
-      const error = await waitUntil(app, 'the error on the bar', () => document.querySelector('[data-testid="audio-error"]')?.textContent);
+      const error = await waitUntil(
+        app,
+        'the error on the bar',
+        () => document.querySelector('[data-testid="audio-error"]')?.textContent,
+      );
       assert.equal(error, '再生できません: ファイルが見つかりません');
       assert.equal((await bar()).title, 'Song 2');
     } finally {

@@ -10,14 +10,28 @@ import { acceptAlert, waitUntil } from './page-helpers.mjs';
 import { byCss, openPlayingItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
-const press = (app, ...keys) => app.driver.actions({ async: true }).sendKeys(...keys).perform();
+const press = (app, ...keys) =>
+  app.driver
+    .actions({ async: true })
+    .sendKeys(...keys)
+    .perform();
 
 describe('scene bookmarks', () => {
   let app;
   let dataHome;
   before(async () => {
     dataHome = freshDataHome();
-    seedLibrary(dataHome, { videos: [{ id: 'm', title: 'Marked', path: makeH264Clip(join(dataHome, 'm.mp4'), 20), duration: 20, resolution: '320x240' }] });
+    seedLibrary(dataHome, {
+      videos: [
+        {
+          id: 'm',
+          title: 'Marked',
+          path: makeH264Clip(join(dataHome, 'm.mp4'), 20),
+          duration: 20,
+          resolution: '320x240',
+        },
+      ],
+    });
     app = await startApp({ dataHome });
   });
   after(() => app?.close());
@@ -38,7 +52,10 @@ describe('scene bookmarks', () => {
     const picture = await app.inPage(async (url) => {
       const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
       const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/webp' }));
-      return { head: String.fromCharCode(...bytes.subarray(0, 4), ...bytes.subarray(8, 12)), size: [bitmap.width, bitmap.height] };
+      return {
+        head: String.fromCharCode(...bytes.subarray(0, 4), ...bytes.subarray(8, 12)),
+        size: [bitmap.width, bitmap.height],
+      };
     }, mark.thumbnail);
     assert.deepEqual(picture, { head: 'RIFFWEBP', size: [480, 272] });
     assert.ok(mark.thumbnail.startsWith('data:image/webp;base64,'));
@@ -46,7 +63,10 @@ describe('scene bookmarks', () => {
     await app.close();
     app = await startApp({ dataHome });
     await openPlayingItem(app, 'm');
-    assert.equal(await waitUntil(app, 'the strip', () => document.querySelector('[data-testid="bookmark-strip"] h3')?.textContent), 'Bookmark Scenes(1)');
+    assert.equal(
+      await waitUntil(app, 'the strip', () => document.querySelector('[data-testid="bookmark-strip"] h3')?.textContent),
+      'Bookmark Scenes(1)',
+    );
     assert.deepEqual(await storedMarks(), [mark]);
   });
 
@@ -80,11 +100,19 @@ describe('scene bookmarks', () => {
     await waitUntil(app, 'paused', () => document.querySelector('[data-testid="player-media"]').paused);
     const [mark] = await storedMarks();
     await byCss(app, `[data-bookmark-id="${mark.id}"]`).click();
-    await waitUntil(app, 'playing from the mark', (time) => {
-      const element = document.querySelector('[data-testid="player-media"]');
-      return !element.paused && element.currentTime >= time;
-    }, mark.time);
-    await app.driver.actions({ async: true }).move({ origin: await byCss(app, `[data-bookmark-id="${mark.id}"]`) }).perform();
+    await waitUntil(
+      app,
+      'playing from the mark',
+      (time) => {
+        const element = document.querySelector('[data-testid="player-media"]');
+        return !element.paused && element.currentTime >= time;
+      },
+      mark.time,
+    );
+    await app.driver
+      .actions({ async: true })
+      .move({ origin: await byCss(app, `[data-bookmark-id="${mark.id}"]`) })
+      .perform();
     await byCss(app, `[data-bookmark-id="${mark.id}"] button[title="ブックマークを削除"]`).click();
     await waitUntil(app, 'the strip gone', () => document.querySelector('[data-testid="bookmark-strip"]') === null);
     assert.equal(await app.inPage(() => localStorage.getItem('rkp_bookmarks_m')), '[]');
@@ -99,14 +127,22 @@ describe('scene bookmarks', () => {
       return box && { left: box.left, top: box.top };
     });
     // The pointer is at the centre of the picture.
-    assert.ok(Math.abs(menu.left - (rect.x + rect.width / 2)) <= 1 && Math.abs(menu.top - (rect.y + rect.height / 2)) <= 1, JSON.stringify({ menu, rect }));
+    assert.ok(
+      Math.abs(menu.left - (rect.x + rect.width / 2)) <= 1 && Math.abs(menu.top - (rect.y + rect.height / 2)) <= 1,
+      JSON.stringify({ menu, rect }),
+    );
     await byXpath(app, "//button[contains(., 'このシーンを Bookmark Scenes に追加')]").click();
     await waitUntil(app, 'one mark', () => document.querySelectorAll('[data-bookmark-id]').length === 1);
     assert.equal(await app.inPage(() => document.querySelector('[data-testid="frame-menu"]')), null);
   });
 
   it('keeps each frame menu entry on one line and the whole menu inside the window at every corner', async () => {
-    for (const corner of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
+    for (const corner of [
+      [0, 0],
+      [1, 0],
+      [0, 1],
+      [1, 1],
+    ]) {
       const seen = await app.inPage(async ([right, bottom]) => {
         const x = right ? innerWidth - 1 : 0;
         const y = bottom ? innerHeight - 1 : 0;

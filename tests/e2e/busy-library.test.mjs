@@ -68,7 +68,11 @@ test('opening an item while a batch holds the library keeps the window drawing; 
   // the library there, neither the player nor a frame would come until the batch ended.
   const besideTheBatch = (async () => {
     await openItem(app, 'seeded');
-    await waitUntil(app, 'the item to ask for its position', () => window.reelkeepTest.sentAt('get_video_position') !== undefined);
+    await waitUntil(
+      app,
+      'the item to ask for its position',
+      () => window.reelkeepTest.sentAt('get_video_position') !== undefined,
+    );
     return app.inPage(
       () =>
         new Promise((done) => {
@@ -87,10 +91,18 @@ test('opening an item while a batch holds the library keeps the window drawing; 
   const deadline = sleep(STATE_DEADLINE_MS, { drawn: false }, { ref: false });
   const whileHeld = await Promise.race([besideTheBatch.catch((error) => ({ error: error.message })), deadline]);
   writeFileSync(join(tools, 'go'), '');
-  assert.deepEqual(whileHeld, { drawn: true, answered: false }, 'the window opened the item and drew while the batch held the library; the position waited');
+  assert.deepEqual(
+    whileHeld,
+    { drawn: true, answered: false },
+    'the window opened the item and drew while the batch held the library; the position waited',
+  );
 
   await waitForRunsToEnd(app);
-  await waitUntil(app, 'the position answered once the batch let go', () => window.reelkeepTest.answeredAt('get_video_position') !== undefined);
+  await waitUntil(
+    app,
+    'the position answered once the batch let go',
+    () => window.reelkeepTest.answeredAt('get_video_position') !== undefined,
+  );
 });
 
 test('an item awaited by going back while the library loads does not open once the user has chosen Categories', async () => {
@@ -106,7 +118,11 @@ test('an item awaited by going back while the library loads does not open once t
   await app.inPage(() => history.back());
   await waitUntil(app, 'the entry naming the item', () => location.hash === '#video-seeded');
   await clickText(app, 'Categories', 'aside button');
-  assert.equal(await app.inPage(() => window.reelkeepTest.answeredAt('get_videos') ?? null), null, 'the library is still loading');
+  assert.equal(
+    await app.inPage(() => window.reelkeepTest.answeredAt('get_videos') ?? null),
+    null,
+    'the library is still loading',
+  );
 
   writeFileSync(join(tools, 'go'), '');
   // The tile's count comes with the library.
@@ -115,7 +131,11 @@ test('an item awaited by going back while the library loads does not open once t
   );
   const shown = await app.inPage(async () => {
     for (let frame = 0; frame < 2; frame++) await new Promise((done) => requestAnimationFrame(done));
-    return { player: document.querySelector('[data-testid="video-player"]') !== null, entry: history.state, hash: location.hash };
+    return {
+      player: document.querySelector('[data-testid="video-player"]') !== null,
+      entry: history.state,
+      hash: location.hash,
+    };
   });
   assert.deepEqual(shown, { player: false, entry: { view: 'categories' }, hash: '' });
   await waitForRunsToEnd(app);

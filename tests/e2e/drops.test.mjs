@@ -45,14 +45,30 @@ test('an image resting on a tag tile becomes its card image; one dropped at once
   await app.inPage(() => window.reelkeepTest.clearSentCommands());
   await dropOn(tile, [join(files, 'cover.png')], 0);
   await dropOn(tile, [join(files, 'cover.png')], 450);
-  const card = await waitUntil(app, 'the card image', (tagId) =>
-    window.reelkeepTest.invoke('get_tags', {}).then((tags) => tags.find((t) => t.id === tagId)?.representativeThumbnail), id);
+  const card = await waitUntil(
+    app,
+    'the card image',
+    (tagId) =>
+      window.reelkeepTest
+        .invoke('get_tags', {})
+        .then((tags) => tags.find((t) => t.id === tagId)?.representativeThumbnail),
+    id,
+  );
   assert.ok(card.startsWith(join(app.dataFolder, 'card_thumbnails')), card);
   assert.ok(isWebpBytes(readFileSync(card)));
   // The drops reach the page in their order: by now the first has been handled, and was ignored.
   const sent = await app.inPage(() => window.reelkeepTest.sentCommands());
-  assert.deepEqual(sent.filter((name) => name === 'set_tag_thumbnail'), ['set_tag_thumbnail'], 'a drop without a rest is ignored');
-  await waitUntil(app, 'the tile showing it', (css) => document.querySelector(`${css} img`)?.src.includes('card_thumbnails'), tile);
+  assert.deepEqual(
+    sent.filter((name) => name === 'set_tag_thumbnail'),
+    ['set_tag_thumbnail'],
+    'a drop without a rest is ignored',
+  );
+  await waitUntil(
+    app,
+    'the tile showing it',
+    (css) => document.querySelector(`${css} img`)?.src.includes('card_thumbnails'),
+    tile,
+  );
 });
 
 test('the image hint is one centred pill on one line, inside a tag tile of every size', async () => {
@@ -61,13 +77,20 @@ test('the image hint is one centred pill on one line, inside a tag tile of every
   for (const size of ['S', 'M', 'L', 'LL']) {
     await clickText(app, size, 'header button');
     // The drop goes to the tile's middle, so the tiles of the new size must be at rest first.
-    await waitUntil(app, 'the tiles at rest', (css) => {
-      const moving = document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getTiming().iterations !== Infinity);
-      const width = document.querySelector(css)?.getBoundingClientRect().width;
-      const settled = !moving && width && width === window.lastTileWidth;
-      window.lastTileWidth = width;
-      return settled;
-    }, tile);
+    await waitUntil(
+      app,
+      'the tiles at rest',
+      (css) => {
+        const moving = document
+          .getAnimations()
+          .some((a) => a.playState === 'running' && a.effect?.getTiming().iterations !== Infinity);
+        const width = document.querySelector(css)?.getBoundingClientRect().width;
+        const settled = !moving && width && width === window.lastTileWidth;
+        window.lastTileWidth = width;
+        return settled;
+      },
+      tile,
+    );
     // Measured as soon as the hint is laid over the tile.
     await app.inPage(() => {
       window.hintSeen = null;
@@ -125,10 +148,18 @@ test('a program dropped on the ffmpeg field becomes the ffmpeg path and validate
   await dropOn(field, [notes], 0);
   await dropOn(field, [program, notes], 0);
   await dropOn(field, [program], 0);
-  await waitUntil(app, 'the path stored and validated', (path) =>
-    localStorage.getItem('rkp_ffmpegPath') === path && sessionStorage.getItem('rkp_ffmpegValid') === '1', program);
+  await waitUntil(
+    app,
+    'the path stored and validated',
+    (path) => localStorage.getItem('rkp_ffmpegPath') === path && sessionStorage.getItem('rkp_ffmpegValid') === '1',
+    program,
+  );
   // The drops reach the page, and their answers from the core come back, in their order: by now the
   // first two have been handled. A document, and two files, are never taken.
   assert.deepEqual(await app.inPage(() => window.storedFfmpegPaths), [program]);
-  assert.equal(await app.inPage((css) => document.querySelector(`${css} input`).value, field), program, 'the field shows it');
+  assert.equal(
+    await app.inPage((css) => document.querySelector(`${css} input`).value, field),
+    program,
+    'the field shows it',
+  );
 });

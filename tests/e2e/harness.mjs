@@ -328,8 +328,10 @@ export class AppSession {
         // the alert, or a session that ended with the window
       }
     }
-    const ended = await waitFor('the app did not end after its window closed', STATE_DEADLINE_MS, () =>
-      this.appProcesses().length === 0,
+    const ended = await waitFor(
+      'the app did not end after its window closed',
+      STATE_DEADLINE_MS,
+      () => this.appProcesses().length === 0,
     ).catch((error) => error);
     try {
       await this.driver.quit();

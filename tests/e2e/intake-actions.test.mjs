@@ -59,12 +59,22 @@ test('an image on the clipboard becomes an item thumbnail from the card menu', a
   await waitUntil(app, 'the clipboard written', () => window.clipboardWritten);
   await app.inPage(() => document.getElementById('write-clipboard').remove());
 
-  await app.driver.actions({ async: true }).contextClick(await byCss(`#video-container-${a.id} [data-video-drop]`)).perform();
+  await app.driver
+    .actions({ async: true })
+    .contextClick(await byCss(`#video-container-${a.id} [data-video-drop]`))
+    .perform();
   await waitUntil(app, 'the card menu', () => document.querySelector('[data-testid="item-context-menu"]'));
   await app.driver.findElement({ xpath: "//button[contains(., 'クリップボードの画像をサムネにする')]" }).click();
 
-  const pasted = await waitUntil(app, 'the custom thumbnail', (id) =>
-    window.reelkeepTest.invoke('get_videos', {}).then((videos) => videos.find((v) => v.id === id && v.customThumbnail)), a.id);
+  const pasted = await waitUntil(
+    app,
+    'the custom thumbnail',
+    (id) =>
+      window.reelkeepTest
+        .invoke('get_videos', {})
+        .then((videos) => videos.find((v) => v.id === id && v.customThumbnail)),
+    a.id,
+  );
   assert.ok(isWebpBytes(readFileSync(pasted.thumbnailUrl)));
   assert.deepEqual(await app.inPage(() => window.alerts), []);
 });
@@ -76,22 +86,40 @@ test('a moved folder is relinked from its tile; its badge counts the new file, w
 
   await clickText(app, 'Folders', 'aside button');
   const oldTile = `[data-folder-drop="${oldFolder}"]`;
-  await waitUntil(app, 'the folder shown missing', (css) => document.querySelector(css)?.textContent.includes('リンク切れ'), oldTile);
+  await waitUntil(
+    app,
+    'the folder shown missing',
+    (css) => document.querySelector(css)?.textContent.includes('リンク切れ'),
+    oldTile,
+  );
   await app.queueDialogAnswers([newFolder]);
   await app.inPage((css, folder) => document.querySelector(`${css} p[title="${folder}"]`).click(), oldTile, oldFolder);
-  await waitUntil(app, 'the relink reported', (text) => window.alerts.includes(text), `2 本の動画のパスを ${newFolder} に更新しました`);
+  await waitUntil(
+    app,
+    'the relink reported',
+    (text) => window.alerts.includes(text),
+    `2 本の動画のパスを ${newFolder} に更新しました`,
+  );
   const library = await libraryByTitle(app);
   assert.deepEqual([library.a.videoUrl, library.b.videoUrl], [join(newFolder, 'a.mp4'), join(newFolder, 'b.mp4')]);
 
   const newTile = `[data-folder-drop="${newFolder}"]`;
   await waitUntil(app, 'the tile at the new place', (css) => document.querySelector(css), newTile);
   await app.inPage(() => document.querySelector('button[title^="登録済み全フォルダをスキャン"]').click());
-  const results = await waitUntil(app, 'the scan results', () =>
-    document.querySelector('[data-testid="unregistered-scan-results"]')?.textContent);
+  const results = await waitUntil(
+    app,
+    'the scan results',
+    () => document.querySelector('[data-testid="unregistered-scan-results"]')?.textContent,
+  );
   assert.match(results, /1 個のフォルダで合計 1 件の未登録ファイルが見つかりました。/);
   await clickText(app, '閉じる', '[data-testid="unregistered-scan-results"] button');
 
-  const badge = await waitUntil(app, 'the badge', (css) => document.querySelector(`${css} button[title^="未登録ファイル"]`)?.textContent, newTile);
+  const badge = await waitUntil(
+    app,
+    'the badge',
+    (css) => document.querySelector(`${css} button[title^="未登録ファイル"]`)?.textContent,
+    newTile,
+  );
   assert.equal(badge, '+1 未登録');
   await app.inPage((css) => document.querySelector(`${css} button[title^="未登録ファイル"]`).click(), newTile);
   const listed = await waitUntil(app, 'the new-files dialog', () => {
@@ -103,7 +131,8 @@ test('a moved folder is relinked from its tile; its badge counts the new file, w
   await waitUntil(app, 'the import to start', () => !document.querySelector('[data-testid="new-files-dialog"]'));
   await waitForRunsToEnd(app);
   await waitUntil(app, 'the imported item', () =>
-    window.reelkeepTest.invoke('get_videos', {}).then((videos) => videos.some((v) => v.title === 'c')));
+    window.reelkeepTest.invoke('get_videos', {}).then((videos) => videos.some((v) => v.title === 'c')),
+  );
 });
 
 test('an item whose file was moved is relinked from its card; without a usable ffmpeg the path goes out as null', async () => {
@@ -120,8 +149,12 @@ test('an item whose file was moved is relinked from its card; without a usable f
     return sent.length > 0 && sent;
   });
   assert.deepEqual(sent, [{ videoId: c.id, newPath: moved, ffmpegPath: null }]);
-  await waitUntil(app, 'the item at its new place', (path) =>
-    window.reelkeepTest.invoke('get_videos', {}).then((videos) => videos.some((v) => v.videoUrl === path)), moved);
+  await waitUntil(
+    app,
+    'the item at its new place',
+    (path) => window.reelkeepTest.invoke('get_videos', {}).then((videos) => videos.some((v) => v.videoUrl === path)),
+    moved,
+  );
 });
 
 test('with ffmpeg, the thumbnails of a selection are made again by one batch, the custom one included', async () => {
@@ -137,7 +170,8 @@ test('with ffmpeg, the thumbnails of a selection are made again by one batch, th
   await app.inPage(() => {
     window.bulkCounts = new Set();
     const look = () => {
-      for (const button of document.querySelectorAll('button[title="サムネイル生成"]')) window.bulkCounts.add(button.textContent);
+      for (const button of document.querySelectorAll('button[title="サムネイル生成"]'))
+        window.bulkCounts.add(button.textContent);
     };
     new MutationObserver(look).observe(document.body, { subtree: true, childList: true, characterData: true });
   });
@@ -155,5 +189,8 @@ test('with ffmpeg, the thumbnails of a selection are made again by one batch, th
   }
   assert.notDeepEqual(readFileSync(after.a.thumbnailUrl), pasted);
   const sent = await app.inPage(() => window.reelkeepTest.sentCommands());
-  assert.deepEqual(sent.filter((name) => name.startsWith('regenerate_thumbnail')), ['regenerate_thumbnails']);
+  assert.deepEqual(
+    sent.filter((name) => name.startsWith('regenerate_thumbnail')),
+    ['regenerate_thumbnails'],
+  );
 });

@@ -48,7 +48,8 @@ const rectOf = (app, css) =>
     return rect ? { left: rect.left, right: rect.right, top: rect.top, bottom: rect.bottom, width: rect.width } : null;
   }, css);
 
-const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) <= 2, `${what}: ${actual}, expected ${expected}`);
+const near = (actual, expected, what) =>
+  assert.ok(Math.abs(actual - expected) <= 2, `${what}: ${actual}, expected ${expected}`);
 
 describe('cards and rows in the window', () => {
   let app;
@@ -65,15 +66,29 @@ describe('cards and rows in the window', () => {
 
   it('opens the hover details beside the hovered card by the placement rule', async () => {
     const hover = async (id) => {
-      await app.inPage((id) => document.getElementById(`video-container-${id}`).scrollIntoView({ block: 'nearest' }), id);
+      await app.inPage(
+        (id) => document.getElementById(`video-container-${id}`).scrollIntoView({ block: 'nearest' }),
+        id,
+      );
       // The card rises in as it first appears: measured at rest.
-      await waitUntil(app, 'the card at rest', (id) =>
-        document.getElementById(`video-container-${id}`)
-          .getAnimations({ subtree: true })
-          .every((animation) => animation.playState === 'finished' || animation.effect?.getTiming().iterations === Infinity),
-      id);
+      await waitUntil(
+        app,
+        'the card at rest',
+        (id) =>
+          document
+            .getElementById(`video-container-${id}`)
+            .getAnimations({ subtree: true })
+            .every(
+              (animation) =>
+                animation.playState === 'finished' || animation.effect?.getTiming().iterations === Infinity,
+            ),
+        id,
+      );
       const card = await rectOf(app, `#video-container-${id} [data-video-drop] > div`);
-      await app.driver.actions({ async: true }).move({ origin: await app.driver.findElement({ css: `#video-container-${id}` }) }).perform();
+      await app.driver
+        .actions({ async: true })
+        .move({ origin: await app.driver.findElement({ css: `#video-container-${id}` }) })
+        .perform();
       // Measured once it has settled where its own window coordinates put it: its pop-in animation scales
       // it for a while, and a transformed ancestor would keep it elsewhere for good.
       const panel = await waitUntil(app, 'the hover details settled at their place', () => {
@@ -99,7 +114,10 @@ describe('cards and rows in the window', () => {
     // The last card of the third row, at the right: above it, its right edge 24 px further right, as far
     // as the window allows.
     await app.inPage(() => (document.querySelector('[data-testid="videos-scroll"]').scrollTop = 0));
-    const columns = await app.inPage(() => new Set([...document.querySelectorAll('[data-grid-item]')].map((el) => el.getBoundingClientRect().left)).size);
+    const columns = await app.inPage(
+      () =>
+        new Set([...document.querySelectorAll('[data-grid-item]')].map((el) => el.getBoundingClientRect().left)).size,
+    );
     const lastOfThirdRow = `i${String(3 * columns - 1).padStart(2, '0')}`;
     const right = await hover(lastOfThirdRow);
     assert.ok(right.card.top >= 400, `the card's top ${right.card.top} lies 400 px or more down`);
@@ -169,9 +187,14 @@ describe('cards and rows in the window', () => {
     try {
       await waitUntil(app, 'the rows', () => document.querySelectorAll('[data-list-item]').length > 5);
       const tops = () =>
-        app.inPage(() => [...document.querySelectorAll('[data-list-item]')].slice(0, 6).map((row) => row.getBoundingClientRect().top));
+        app.inPage(() =>
+          [...document.querySelectorAll('[data-list-item]')].slice(0, 6).map((row) => row.getBoundingClientRect().top),
+        );
       const before = await tops();
-      await app.driver.actions({ async: true }).move({ origin: await app.driver.findElement({ css: '#video-container-i02 [data-video-drop]' }) }).perform();
+      await app.driver
+        .actions({ async: true })
+        .move({ origin: await app.driver.findElement({ css: '#video-container-i02 [data-video-drop]' }) })
+        .perform();
       // The enlargement is a 0.2 s transition: wait until the thumbnail cell has its full height, then
       // for two frames, in which a list that measured its rows would have moved the ones below.
       await waitUntil(app, 'the enlarged row', async () => {
@@ -190,29 +213,36 @@ describe('cards and rows in the window', () => {
   it('gives a list title the rest of the row, the columns needed least giving way first, hovered or not', async () => {
     /** The headings, where the row's cells start, and how wide the first row's title is, at rest or hovered. */
     const listAt = (hovered) =>
-      waitUntil(app, `the ${hovered ? 'hovered' : 'resting'} list row at rest`, async (hovered) => {
-        const measure = () => {
-          const header = document.querySelector('[data-testid="list-header"]');
-          const row = document.querySelector('[data-list-item] [data-video-drop] > div');
-          if (!header || !row || row.classList.contains('z-10') !== hovered) return null;
-          // The grid's cells, without the missing item's veil laid over the row.
-          const cells = (el) => [...el.children].filter((cell) => getComputedStyle(cell).position !== 'absolute');
-          return {
-            headings: cells(header).map((cell) => cell.textContent).filter(Boolean),
-            headerStarts: cells(header).map((cell) => Math.round(cell.getBoundingClientRect().left)),
-            rowStarts: cells(row).map((cell) => Math.round(cell.getBoundingClientRect().left)),
-            third: Math.round(cells(row)[2].getBoundingClientRect().width),
-            title: Math.round(row.querySelector('[data-testid="item-title"]').getBoundingClientRect().width),
-            overflows: row.scrollWidth > row.clientWidth,
+      waitUntil(
+        app,
+        `the ${hovered ? 'hovered' : 'resting'} list row at rest`,
+        async (hovered) => {
+          const measure = () => {
+            const header = document.querySelector('[data-testid="list-header"]');
+            const row = document.querySelector('[data-list-item] [data-video-drop] > div');
+            if (!header || !row || row.classList.contains('z-10') !== hovered) return null;
+            // The grid's cells, without the missing item's veil laid over the row.
+            const cells = (el) => [...el.children].filter((cell) => getComputedStyle(cell).position !== 'absolute');
+            return {
+              headings: cells(header)
+                .map((cell) => cell.textContent)
+                .filter(Boolean),
+              headerStarts: cells(header).map((cell) => Math.round(cell.getBoundingClientRect().left)),
+              rowStarts: cells(row).map((cell) => Math.round(cell.getBoundingClientRect().left)),
+              third: Math.round(cells(row)[2].getBoundingClientRect().width),
+              title: Math.round(row.querySelector('[data-testid="item-title"]').getBoundingClientRect().width),
+              overflows: row.scrollWidth > row.clientWidth,
+            };
           };
-        };
-        // Measured once it stands still for two frames: the window's new width and the hovered row's 0.2 s
-        // enlargement take a moment to settle.
-        const first = JSON.stringify(measure());
-        for (let frame = 0; frame < 2; frame++) await new Promise((done) => requestAnimationFrame(done));
-        const second = measure();
-        return second && JSON.stringify(second) === first ? second : null;
-      }, hovered);
+          // Measured once it stands still for two frames: the window's new width and the hovered row's 0.2 s
+          // enlargement take a moment to settle.
+          const first = JSON.stringify(measure());
+          for (let frame = 0; frame < 2; frame++) await new Promise((done) => requestAnimationFrame(done));
+          const second = measure();
+          return second && JSON.stringify(second) === first ? second : null;
+        },
+        hovered,
+      );
     const order = ['Size', 'Format', 'Date'];
     try {
       for (const mediaType of ['video', 'audio']) {
@@ -227,9 +257,13 @@ describe('cards and rows in the window', () => {
           assert.deepEqual(resting.rowStarts, resting.headerStarts, `${what}: the row's cells under the headings`);
           assert.equal(resting.overflows, false, `${what}: the row holds its cells`);
           assert.ok(resting.title >= 150, `${what}: the title is ${resting.title} px wide`);
-          if (mediaType === 'audio') assert.ok(resting.third >= 140 && resting.third <= 190, `${what}: Artist / Album ${resting.third} px`);
+          if (mediaType === 'audio')
+            assert.ok(resting.third >= 140 && resting.third <= 190, `${what}: Artist / Album ${resting.third} px`);
           if (width === 1280) assert.deepEqual(shown, order, `${what}: every column`);
-          await app.driver.actions({ async: true }).move({ origin: await app.driver.findElement({ css: '[data-list-item] [data-video-drop]' }) }).perform();
+          await app.driver
+            .actions({ async: true })
+            .move({ origin: await app.driver.findElement({ css: '[data-list-item] [data-video-drop]' }) })
+            .perform();
           const hovered = await listAt(true);
           await app.driver.actions({ async: true }).move({ x: 1, y: 1 }).perform();
           if (width >= 900) assert.ok(hovered.title >= 120, `${what}: the hovered title is ${hovered.title} px wide`);
@@ -253,9 +287,13 @@ describe('cards and rows in the window', () => {
         });
         assert.equal(music, true, `the MUSIC button shows in a ${width} px window`);
       }
-      await app.inPage(() => [...document.querySelectorAll('header button')].find((b) => b.textContent.includes('MUSIC')).click());
+      await app.inPage(() =>
+        [...document.querySelectorAll('header button')].find((b) => b.textContent.includes('MUSIC')).click(),
+      );
       await waitUntil(app, 'the audio media type', () => localStorage.getItem('rkp_mediaTypeView') === 'audio');
-      await app.inPage(() => [...document.querySelectorAll('header button')].find((b) => b.textContent.includes('VIDEO')).click());
+      await app.inPage(() =>
+        [...document.querySelectorAll('header button')].find((b) => b.textContent.includes('VIDEO')).click(),
+      );
       await waitUntil(app, 'the video media type', () => localStorage.getItem('rkp_mediaTypeView') === 'video');
     } finally {
       await setWindowWidth(app, 1280);
@@ -279,9 +317,15 @@ describe('cards and rows in the window', () => {
     /** Over two cards of the first row, then released over the header, where nothing takes a drop. */
     const dragOverCards = async (actions) => {
       for (const id of ['i02', 'i03']) {
-        await actions.move({ origin: await cardOf(id), duration: 200 }).pause(300).perform();
+        await actions
+          .move({ origin: await cardOf(id), duration: 200 })
+          .pause(300)
+          .perform();
       }
-      await actions.move({ origin: await element('header'), duration: 200 }).release().perform();
+      await actions
+        .move({ origin: await element('header'), duration: 200 })
+        .release()
+        .perform();
       await actions.clear();
     };
     await app.inPage(() => document.querySelector('[data-testid="videos-scroll"]').scrollTo(0, 0));
@@ -291,14 +335,23 @@ describe('cards and rows in the window', () => {
 
     // A card: its details show on hover, and go once the press has moved it far enough to drag it.
     await waitUntil(app, 'the card at rest', () =>
-      document.getElementById('video-container-i00')
+      document
+        .getElementById('video-container-i00')
         .getAnimations({ subtree: true })
-        .every((animation) => animation.playState === 'finished' || animation.effect?.getTiming().iterations === Infinity),
+        .every(
+          (animation) => animation.playState === 'finished' || animation.effect?.getTiming().iterations === Infinity,
+        ),
     );
     const actions = app.driver.actions({ async: true });
-    await actions.move({ x: 1, y: 1 }).move({ origin: await cardOf('i00'), duration: 100 }).perform();
+    await actions
+      .move({ x: 1, y: 1 })
+      .move({ origin: await cardOf('i00'), duration: 100 })
+      .perform();
     await waitUntil(app, 'the hover details', () => document.querySelector('[data-testid="hover-details"]'));
-    await actions.press().move({ origin: await cardOf('i00'), x: 8, y: 8, duration: 100 }).perform();
+    await actions
+      .press()
+      .move({ origin: await cardOf('i00'), x: 8, y: 8, duration: 100 })
+      .perform();
     await waitUntil(app, 'the card lifted by the drag', () =>
       document.querySelector('#video-container-i00 [data-video-drop]').classList.contains('opacity-0'),
     );

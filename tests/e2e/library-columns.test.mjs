@@ -17,7 +17,16 @@ it('gives the same records, in order, from the columns as from the JSON listing'
       { id: 't-unused', name: 'Unused', category: 'c' },
     ],
     videos: [
-      { id: 'a', title: odd, thumbnail: `/thumbs/${odd}.png`, path: `/média/${odd}/a.mp4`, resolution: '1920x1080', rating: 3, fileSize: 2 ** 40, tags: ['t-odd', 't-plain'] },
+      {
+        id: 'a',
+        title: odd,
+        thumbnail: `/thumbs/${odd}.png`,
+        path: `/média/${odd}/a.mp4`,
+        resolution: '1920x1080',
+        rating: 3,
+        fileSize: 2 ** 40,
+        tags: ['t-odd', 't-plain'],
+      },
       { id: 'b', title: '', thumbnail: '', path: 'no-folder.mp4', rating: -3, tags: ['t-plain'] },
       { id: 'c', title: 'c', thumbnail: 'relative/thumb.png', path: '/', resolution: '', fileSize: 0, duration: 0 },
       { id: 'd "quoted" \\ id', title: 'd', path: '/média/d.mp3', tags: ['t-plain', 't-odd'] },

@@ -47,13 +47,18 @@ export function seedLibrary(dataHome, { videos = [], tags = [], playlists = [] }
   videos.forEach((video, at) => {
     const created = new Date(Date.UTC(2024, 0, 1, 0, 0, at)).toISOString().replace('Z', '+00:00');
     lines.push(videoInsert(video, created));
-    for (const tagId of video.tags ?? []) lines.push(`INSERT INTO video_tags VALUES (${quote(video.id)}, ${quote(tagId)});`);
+    for (const tagId of video.tags ?? [])
+      lines.push(`INSERT INTO video_tags VALUES (${quote(video.id)}, ${quote(tagId)});`);
   });
   for (const tag of tags) {
-    lines.push(`INSERT INTO tags (id, name, category) VALUES (${quote(tag.id)}, ${quote(tag.name)}, ${quote(tag.category)});`);
+    lines.push(
+      `INSERT INTO tags (id, name, category) VALUES (${quote(tag.id)}, ${quote(tag.name)}, ${quote(tag.category)});`,
+    );
   }
   for (const playlist of playlists) {
-    lines.push(`INSERT INTO playlists VALUES (${quote(playlist.id)}, ${quote(playlist.name)}, '2024-01-01T00:00:00+00:00');`);
+    lines.push(
+      `INSERT INTO playlists VALUES (${quote(playlist.id)}, ${quote(playlist.name)}, '2024-01-01T00:00:00+00:00');`,
+    );
     playlist.videoIds.forEach((videoId, position) =>
       lines.push(`INSERT INTO playlist_videos VALUES (${quote(playlist.id)}, ${quote(videoId)}, ${position});`),
     );
@@ -61,7 +66,10 @@ export function seedLibrary(dataHome, { videos = [], tags = [], playlists = [] }
   lines.push('COMMIT;');
   // Tags first: the links refer to them.
   const tagLines = lines.filter((line) => line.startsWith('INSERT INTO tags'));
-  sql(dataHome, ['BEGIN;', ...tagLines, ...lines.filter((line) => !tagLines.includes(line) && line !== 'BEGIN;')].join('\n'));
+  sql(
+    dataHome,
+    ['BEGIN;', ...tagLines, ...lines.filter((line) => !tagLines.includes(line) && line !== 'BEGIN;')].join('\n'),
+  );
 }
 
 /**

@@ -31,7 +31,10 @@ describe('a value written to localStorage just before the window closes is there
 
       const second = await startApp({ dataHome });
       try {
-        assert.equal(await second.driver.executeScript("return localStorage.getItem('rkp_e2eProbe')"), 'kept across runs');
+        assert.equal(
+          await second.driver.executeScript("return localStorage.getItem('rkp_e2eProbe')"),
+          'kept across runs',
+        );
       } finally {
         await second.close();
       }

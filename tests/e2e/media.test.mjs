@@ -14,9 +14,38 @@ let mediaBase;
 /** A 20 MB H.264 clip of 10 s at 720p, its index at the end so that playing it needs ranges. */
 function makeClip(folder) {
   const path = join(folder, 'clip ü #1.mp4');
-  execFileSync('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=1280x720:rate=30', '-t', '10',
-    '-c:v', 'libx264', '-preset', 'ultrafast', '-b:v', '16M', '-minrate', '16M', '-maxrate', '16M', '-bufsize', '4M',
-    '-x264-params', 'nal-hrd=cbr', '-pix_fmt', 'yuv420p', path], { timeout: 60_000 });
+  execFileSync(
+    'ffmpeg',
+    [
+      '-v',
+      'error',
+      '-y',
+      '-f',
+      'lavfi',
+      '-i',
+      'testsrc2=size=1280x720:rate=30',
+      '-t',
+      '10',
+      '-c:v',
+      'libx264',
+      '-preset',
+      'ultrafast',
+      '-b:v',
+      '16M',
+      '-minrate',
+      '16M',
+      '-maxrate',
+      '16M',
+      '-bufsize',
+      '4M',
+      '-x264-params',
+      'nal-hrd=cbr',
+      '-pix_fmt',
+      'yuv420p',
+      path,
+    ],
+    { timeout: 60_000 },
+  );
   return path;
 }
 
@@ -91,8 +120,10 @@ test('requests without the token, with another token or another host are refused
   assert.equal((await fetch(`${origin}/${'0'.repeat(32)}/${encodedClip()}`)).status, 403);
   const status = await new Promise((resolve, reject) => {
     const url = new URL(mediaBase + encodedClip());
-    const asked = request({ host: url.hostname, port: url.port, path: url.pathname, headers: { Host: `localhost:${url.port}` } },
-      (response) => resolve(response.statusCode));
+    const asked = request(
+      { host: url.hostname, port: url.port, path: url.pathname, headers: { Host: `localhost:${url.port}` } },
+      (response) => resolve(response.statusCode),
+    );
     asked.on('error', reject);
     asked.end();
   });

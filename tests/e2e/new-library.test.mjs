@@ -9,7 +9,9 @@ describe('an empty library', () => {
   let app;
   before(async () => {
     app = await startApp();
-    await waitUntil(app, 'the empty tag list', () => document.querySelector('aside')?.textContent.includes('No tags found.'));
+    await waitUntil(app, 'the empty tag list', () =>
+      document.querySelector('aside')?.textContent.includes('No tags found.'),
+    );
   });
   after(() => app?.close());
 
@@ -27,11 +29,15 @@ describe('an empty library', () => {
     await driver.findElement(By.css('aside [title="カテゴリーにタグを追加"]')).click();
     await driver.findElement(By.css('aside input[placeholder="New tag..."]')).sendKeys('Ann', Key.ENTER);
 
-    await waitUntil(app, 'the tag count on the group', () =>
-      document.querySelector('aside span.rounded-full.bg-surface-hover')?.textContent === '1');
+    await waitUntil(
+      app,
+      'the tag count on the group',
+      () => document.querySelector('aside span.rounded-full.bg-surface-hover')?.textContent === '1',
+    );
     await header.click(); // a new group starts collapsed
     await waitUntil(app, 'the first tag in its group', () =>
-      [...document.querySelectorAll('aside [data-tag-drop]')].some((row) => row.textContent.startsWith('Ann')));
+      [...document.querySelectorAll('aside [data-tag-drop]')].some((row) => row.textContent.startsWith('Ann')),
+    );
     assert.deepEqual(
       (await app.invoke('get_tags')).map(({ name, category }) => ({ name, category })),
       [{ name: 'Ann', category: 'people' }],

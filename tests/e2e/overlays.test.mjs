@@ -29,7 +29,9 @@ describe('overlays over the settings dialog', () => {
 
   const openSettings = async () => {
     await app.inPage(() => document.querySelector('button[title="Settings"]').click());
-    await waitUntil(app, 'the settings dialog', () => Boolean(document.querySelector('[role="dialog"][aria-label="設定"]')));
+    await waitUntil(app, 'the settings dialog', () =>
+      Boolean(document.querySelector('[role="dialog"][aria-label="設定"]')),
+    );
   };
 
   it('show a registration started meanwhile, its progress and its notice above the settings', async () => {
@@ -55,7 +57,11 @@ describe('overlays over the settings dialog', () => {
     assert.deepEqual(new Set(seen.map(({ onTop, blur }) => `${onTop} ${blur}`)), new Set(['true blur(12px)']));
     const notice = {
       onTop: await app.inPage(onTop, '[data-testid="import-results-notice"]'),
-      blur: await app.inPage(() => getComputedStyle(document.querySelector('[data-testid="import-results-notice"]').parentElement).backdropFilter),
+      blur: await app.inPage(
+        () =>
+          getComputedStyle(document.querySelector('[data-testid="import-results-notice"]').parentElement)
+            .backdropFilter,
+      ),
     };
     assert.deepEqual(notice, { onTop: true, blur: 'blur(4px)' });
     await acknowledge(app, 'import-results-notice');

@@ -36,9 +36,17 @@ async function typeIntoFocused(app, text) {
 }
 
 async function confirmDialog(app, testId) {
-  await waitUntil(app, `the ${testId} dialog`, (id) => Boolean(document.querySelector(`[data-testid="${id}"]`)), testId);
+  await waitUntil(
+    app,
+    `the ${testId} dialog`,
+    (id) => Boolean(document.querySelector(`[data-testid="${id}"]`)),
+    testId,
+  );
   const text = await app.inPage((id) => document.querySelector(`[data-testid="${id}"]`).innerText, testId);
-  await app.inPage((id) => document.querySelector(`[data-testid="${id}"] [data-testid="confirm-action"]`).click(), testId);
+  await app.inPage(
+    (id) => document.querySelector(`[data-testid="${id}"] [data-testid="confirm-action"]`).click(),
+    testId,
+  );
   return text;
 }
 
@@ -51,7 +59,9 @@ describe('editing through the dialogs', () => {
     try {
       await expectShown(app, ['v1', 'v2', 'v3', 'v5'], 'the library on screen');
       await waitUntil(app, 'the category groups', () =>
-        ['Trips', 'Seasons'].every((name) => [...document.querySelectorAll('aside span')].some((el) => el.textContent === name)),
+        ['Trips', 'Seasons'].every((name) =>
+          [...document.querySelectorAll('aside span')].some((el) => el.textContent === name),
+        ),
       );
       await clickText(app, 'Trips', 'span');
       await clickText(app, 'travel', 'span');
@@ -111,7 +121,9 @@ describe('editing through the dialogs', () => {
       const body = await confirmDialog(app, 'playlist-deletion');
       assert.match(body, /プレイリスト「Holiday」を削除します。/);
       assert.match(body, /登録中のメディア 2 件のリンクが解除されます \(ファイル自体は残ります\)。/);
-      await waitUntil(app, 'the playlist gone', () => document.querySelector('aside').innerText.includes('No playlists yet'));
+      await waitUntil(app, 'the playlist gone', () =>
+        document.querySelector('aside').innerText.includes('No playlists yet'),
+      );
       assert.deepEqual(await app.invoke('get_playlists'), []);
       assert.ok(!(await sidebarText(app)).includes(playlist.id));
     } finally {
@@ -171,7 +183,11 @@ describe("the page's alerts and questions", () => {
       await openZoo();
       await waitUntil(app, 'the relink failure reported', () => window.dialogAnswers.length === 3);
 
-      assert.deepEqual(await app.inPage(() => window.dialogAnswers), ['confirm false', 'confirm true', 'alert undefined']);
+      assert.deepEqual(await app.inPage(() => window.dialogAnswers), [
+        'confirm false',
+        'confirm true',
+        'alert undefined',
+      ]);
       const question = '「Zoo」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？';
       assert.deepEqual(await app.invoke('automation_take_shown_script_dialogs', {}), [
         { title: 'Reelkeep', message: question, buttons: ['キャンセル', 'OK'] },
@@ -191,11 +207,16 @@ describe('start-up warnings', () => {
     mkdirSync(dataFolder, { recursive: true });
     // A library of schema version 0 is backed up before it is opened; a file where the backup folder
     // belongs makes that backup fail, which the core reports as a start-up warning.
-    sql(dataHome, "CREATE TABLE schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL); INSERT INTO schema_version VALUES (0, 'then');");
+    sql(
+      dataHome,
+      "CREATE TABLE schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL); INSERT INTO schema_version VALUES (0, 'then');",
+    );
     writeFileSync(join(dataFolder, 'backups'), 'not a folder');
     const app = await startApp({ dataHome });
     try {
-      await waitUntil(app, 'the warnings dialog', () => Boolean(document.querySelector('[data-testid="startup-warnings"]')));
+      await waitUntil(app, 'the warnings dialog', () =>
+        Boolean(document.querySelector('[data-testid="startup-warnings"]')),
+      );
       const shown = await app.inPage(() => ({
         text: document.querySelector('[data-testid="startup-warnings"]').innerText,
         warnings: [...document.querySelectorAll('[data-testid="startup-warning"]')].map((p) => p.innerText),
@@ -203,7 +224,10 @@ describe('start-up warnings', () => {
       assert.match(shown.text, /起動時の警告/);
       assert.match(shown.text, /アプリは起動していますが、注意事項があります。/);
       assert.equal(shown.warnings.length, 1);
-      assert.match(shown.warnings[0], /^データベースのバックアップ作成に失敗しました。\nディスクの空き容量が不足している可能性があります。\n/);
+      assert.match(
+        shown.warnings[0],
+        /^データベースのバックアップ作成に失敗しました。\nディスクの空き容量が不足している可能性があります。\n/,
+      );
       await waitUntil(app, 'the focus on 了解', () => document.activeElement?.textContent === '了解');
       await app.driver.findElement({ xpath: '//button[text()="了解"]' }).click();
       await waitUntil(app, 'the dialog gone', () => !document.querySelector('[data-testid="startup-warnings"]'));
@@ -211,7 +235,11 @@ describe('start-up warnings', () => {
       // The core hands the warnings out once: a reloaded page shows none.
       await reloadWith(app, {});
       await startupDone(app);
-      await waitUntil(app, 'the warnings answered', () => window.reelkeepTest.answeredAt('take_startup_warnings') !== undefined);
+      await waitUntil(
+        app,
+        'the warnings answered',
+        () => window.reelkeepTest.answeredAt('take_startup_warnings') !== undefined,
+      );
       await framesDrawn(app);
       assert.equal(await app.inPage(() => Boolean(document.querySelector('[data-testid="startup-warnings"]'))), false);
     } finally {

@@ -8,7 +8,8 @@ import { waitUntil } from './page-helpers.mjs';
 
 export const databaseOf = (dataHome) => join(dataHome, appId, 'reelkeep.db');
 
-export const sql = (dataHome, script) => execFileSync('sqlite3', [databaseOf(dataHome)], { input: script, encoding: 'utf8' });
+export const sql = (dataHome, script) =>
+  execFileSync('sqlite3', [databaseOf(dataHome)], { input: script, encoding: 'utf8' });
 
 export const quote = (text) => `'${String(text).replaceAll("'", "''")}'`;
 
@@ -23,10 +24,35 @@ export function seededLibrary({ refuseDeleting } = {}) {
   const beta = join(dataHome, 'media', 'beta');
   for (const folder of [alpha, beta]) mkdirSync(folder, { recursive: true });
   const items = [
-    { id: 'v1', title: 'Beach day', path: join(alpha, 'beach-day.mp4'), created: '2024-05-01T10:00:00.000000001+00:00', duration: 300 },
-    { id: 'v2', title: 'Beach night', path: join(alpha, 'beach-night.mp4'), created: '2024-05-01T10:00:00.000000002+00:00', duration: 120 },
-    { id: 'v3', title: 'City walk', path: join(beta, 'city-walk.mp4'), created: '2024-05-01T10:00:00+00:00', duration: 600 },
-    { id: 'v4', title: 'Album track', path: join(beta, 'track.mp3'), created: '2024-06-01T00:00:00+00:00', duration: 200, audio: true },
+    {
+      id: 'v1',
+      title: 'Beach day',
+      path: join(alpha, 'beach-day.mp4'),
+      created: '2024-05-01T10:00:00.000000001+00:00',
+      duration: 300,
+    },
+    {
+      id: 'v2',
+      title: 'Beach night',
+      path: join(alpha, 'beach-night.mp4'),
+      created: '2024-05-01T10:00:00.000000002+00:00',
+      duration: 120,
+    },
+    {
+      id: 'v3',
+      title: 'City walk',
+      path: join(beta, 'city-walk.mp4'),
+      created: '2024-05-01T10:00:00+00:00',
+      duration: 600,
+    },
+    {
+      id: 'v4',
+      title: 'Album track',
+      path: join(beta, 'track.mp3'),
+      created: '2024-06-01T00:00:00+00:00',
+      duration: 200,
+      audio: true,
+    },
     { id: 'v5', title: 'Zoo', path: join(beta, 'zoo.mp4'), created: '2023-01-01T00:00:00.5+00:00', duration: 60 },
   ];
   for (const item of items) writeFileSync(item.path, '');
@@ -46,10 +72,20 @@ export function seededLibrary({ refuseDeleting } = {}) {
   const travel = seed('create_tag', { name: 'travel', category: 'trips' });
   const summer = seed('create_tag', { name: 'summer', category: 'seasons' });
   seed('create_tag', { name: 'winter', category: 'seasons' });
-  for (const [videoId, tag] of [['v1', travel], ['v2', travel], ['v1', summer], ['v5', summer]]) {
+  for (const [videoId, tag] of [
+    ['v1', travel],
+    ['v2', travel],
+    ['v1', summer],
+    ['v5', summer],
+  ]) {
     seed('add_tag_to_video', { videoId, tagId: tag.id });
   }
-  for (const [videoId, rating] of [['v1', 2], ['v2', 0], ['v3', -1], ['v5', 3]]) {
+  for (const [videoId, rating] of [
+    ['v1', 2],
+    ['v2', 0],
+    ['v3', -1],
+    ['v5', 3],
+  ]) {
     seed('update_video_rating', { videoId, rating });
   }
   const playlist = seed('create_playlist', { name: 'Road trip' });
@@ -73,7 +109,9 @@ export const startupDone = (app) =>
   });
 
 export const shownIds = (app) =>
-  app.inPage(() => [...document.querySelectorAll('[id^="video-container-"]')].map((el) => el.id.slice('video-container-'.length)));
+  app.inPage(() =>
+    [...document.querySelectorAll('[id^="video-container-"]')].map((el) => el.id.slice('video-container-'.length)),
+  );
 
 /** Waits until the cards shown are `expected`, in that order; fails showing the last ones seen. */
 export async function expectShown(app, expected, what) {

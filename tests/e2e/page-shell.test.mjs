@@ -84,7 +84,9 @@ describe('start-up', () => {
         await pageTimersPassed(app, toolPathDelayMs);
         assert.ok(!(await app.inPage(() => window.reelkeepTest.sentCommands())).includes('validate_ffmpeg_path'));
       } else {
-        await waitUntil(app, 'the ffmpeg path validation', () => window.reelkeepTest.sentCommands().includes('validate_ffmpeg_path'));
+        await waitUntil(app, 'the ffmpeg path validation', () =>
+          window.reelkeepTest.sentCommands().includes('validate_ffmpeg_path'),
+        );
       }
     } finally {
       await app.close();
@@ -146,7 +148,12 @@ describe('filters and sorts', () => {
 
       // Folder filter from the Folders view.
       await clickText(app, 'Folders', 'aside button');
-      await waitUntil(app, 'the folder tiles', (folder) => Boolean(document.querySelector(`[data-folder-drop="${folder}"]`)), beta);
+      await waitUntil(
+        app,
+        'the folder tiles',
+        (folder) => Boolean(document.querySelector(`[data-folder-drop="${folder}"]`)),
+        beta,
+      );
       // The tile's name opens it (a row opens from anywhere).
       await app.inPage((folder) => {
         const tile = document.querySelector(`[data-folder-drop="${folder}"]`);

@@ -9,14 +9,26 @@ import { waitUntil } from './page-helpers.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
 import { byCss, openPlayingItem } from './player-helpers.mjs';
 
-const press = (app, ...keys) => app.driver.actions({ async: true }).sendKeys(...keys).perform();
+const press = (app, ...keys) =>
+  app.driver
+    .actions({ async: true })
+    .sendKeys(...keys)
+    .perform();
 
 describe('video player controls', () => {
   let app;
   before(async () => {
     const dataHome = freshDataHome();
     seedLibrary(dataHome, {
-      videos: [{ id: 'd', title: 'Clip d', path: makeH264Clip(join(dataHome, 'd.mp4'), 20), duration: 20, resolution: '320x240' }],
+      videos: [
+        {
+          id: 'd',
+          title: 'Clip d',
+          path: makeH264Clip(join(dataHome, 'd.mp4'), 20),
+          duration: 20,
+          resolution: '320x240',
+        },
+      ],
     });
     app = await startApp({ dataHome });
     await openPlayingItem(app, 'd');
@@ -26,10 +38,11 @@ describe('video player controls', () => {
   after(() => app?.close());
 
   it('takes its keys as typed, and none typed into a field', async () => {
-    const state = () => app.inPage(() => {
-      const element = document.querySelector('[data-testid="player-media"]');
-      return { paused: element.paused, time: element.currentTime };
-    });
+    const state = () =>
+      app.inPage(() => {
+        const element = document.querySelector('[data-testid="player-media"]');
+        return { paused: element.paused, time: element.currentTime };
+      });
     await press(app, 'K');
     assert.equal((await state()).paused, true, 'Shift+K does nothing');
     await press(app, 'k');
@@ -40,7 +53,11 @@ describe('video player controls', () => {
       return element.paused && !element.seeking ? { time: element.currentTime } : null;
     });
     await press(app, 'j');
-    await waitUntil(app, 'ten seconds back, not below 0', () => document.querySelector('[data-testid="player-media"]').currentTime === 0);
+    await waitUntil(
+      app,
+      'ten seconds back, not below 0',
+      () => document.querySelector('[data-testid="player-media"]').currentTime === 0,
+    );
     assert.ok(stepped.time < 10);
 
     // Any text field of the page: one made for the test, so it does not depend on a dialog's layout.
@@ -57,14 +74,20 @@ describe('video player controls', () => {
   });
 
   it('copies the frame to the clipboard at the picture’s own size from its menu', async () => {
-    await app.driver.actions({ async: true }).contextClick(await byCss(app, '[data-testid="player-media"]')).perform();
+    await app.driver
+      .actions({ async: true })
+      .contextClick(await byCss(app, '[data-testid="player-media"]'))
+      .perform();
     await waitUntil(app, 'the frame menu', () => document.querySelector('[data-testid="frame-menu"]'));
     // The write ends once the picture is encoded; a read still under way then is refused.
     await app.inPage(() => {
       const write = navigator.clipboard.write.bind(navigator.clipboard);
       navigator.clipboard.write = (items) => {
         const writing = write(items);
-        window.clipboardWritten = writing.then(() => 'written', (error) => String(error));
+        window.clipboardWritten = writing.then(
+          () => 'written',
+          (error) => String(error),
+        );
         return writing;
       };
     });
@@ -92,7 +115,6 @@ describe('video player controls', () => {
     await app.inPage(() => document.getElementById('read-clipboard').remove());
     assert.deepEqual(picture, { types: ['image/png'], size: [320, 240] });
   });
-
 });
 
 describe('returning to a large grid', () => {
@@ -128,7 +150,9 @@ describe('returning to a large grid', () => {
       await waitUntil(app, 'the ring to go', () => !document.querySelector('.ring-2[id^="video-container-"]'));
 
       // A card of the first row: the whole ring, 2 px wide at 4 px from the card, shows below the toolbar.
-      await app.inPage(() => document.querySelector('[data-testid="videos-scroll"]').scrollTo({ top: 0, behavior: 'instant' }));
+      await app.inPage(() =>
+        document.querySelector('[data-testid="videos-scroll"]').scrollTo({ top: 0, behavior: 'instant' }),
+      );
       const first = await waitUntil(app, 'the first card', () => {
         const card = document.querySelector('[id^="video-container-"]');
         return card && card.getBoundingClientRect().top < 200 && card.id.slice(16);

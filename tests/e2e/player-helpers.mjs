@@ -14,10 +14,15 @@ export async function openItem(app, id) {
 export async function openPlayingItem(app, id) {
   await openItem(app, id);
   try {
-    await waitUntil(app, `the media of ${id}`, (wanted) => {
-      const element = document.querySelector('[data-testid="player-media"]');
-      return element && element.readyState >= 1 && decodeURIComponent(element.src).endsWith(`/${wanted}.mp4`);
-    }, id);
+    await waitUntil(
+      app,
+      `the media of ${id}`,
+      (wanted) => {
+        const element = document.querySelector('[data-testid="player-media"]');
+        return element && element.readyState >= 1 && decodeURIComponent(element.src).endsWith(`/${wanted}.mp4`);
+      },
+      id,
+    );
   } catch (error) {
     const screen = await app.inPage(() => document.querySelector('[data-testid$="-screen"]')?.textContent ?? null);
     error.message += `; screen shown: ${screen}`;

@@ -12,11 +12,18 @@ import { acceptAlert, reloadWith, waitUntil } from './page-helpers.mjs';
 import { byCss, openPlayingItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
-const press = (app, ...keys) => app.driver.actions({ async: true }).sendKeys(...keys).perform();
+const press = (app, ...keys) =>
+  app.driver
+    .actions({ async: true })
+    .sendKeys(...keys)
+    .perform();
 
 /** Opens the title editor (its pencil shows while the pointer is on the title) and types a new title. */
 async function renameTo(app, title) {
-  await app.driver.actions({ async: true }).move({ origin: await byCss(app, '[data-testid="player-title"]') }).perform();
+  await app.driver
+    .actions({ async: true })
+    .move({ origin: await byCss(app, '[data-testid="player-title"]') })
+    .perform();
   await byCss(app, '[data-testid="edit-title"]').click();
   const field = await byCss(app, '[data-testid="title-field"]');
   // Separate calls: typed after the chord in one call, the text never reaches the field.
@@ -25,7 +32,8 @@ async function renameTo(app, title) {
   await field.sendKeys(Key.ENTER);
 }
 
-const libraryItem = (app, id) => app.inPage(async (wanted) => (await window.reelkeepTest.invoke('get_videos', {})).find((v) => v.id === wanted), id);
+const libraryItem = (app, id) =>
+  app.inPage(async (wanted) => (await window.reelkeepTest.invoke('get_videos', {})).find((v) => v.id === wanted), id);
 
 describe('player information panel', () => {
   let app;
@@ -41,7 +49,14 @@ describe('player information panel', () => {
     seedLibrary(dataHome, {
       videos: [
         { id: 'a', title: 'a', path: a, duration: 20, resolution: '320x240', fileSize: size, tags: [] },
-        { id: 'copy', title: 'a copy', path: join(folder, 'a copy.mp4'), duration: 20, resolution: '320x240', fileSize: size },
+        {
+          id: 'copy',
+          title: 'a copy',
+          path: join(folder, 'a copy.mp4'),
+          duration: 20,
+          resolution: '320x240',
+          fileSize: size,
+        },
       ],
       tags: [{ id: 't-live', name: 'Live', category: 'Mood' }],
       playlists: [{ id: 'p-mix', name: 'Mix', videoIds: [] }],
@@ -53,7 +68,11 @@ describe('player information panel', () => {
 
   it('names a byte-identical copy as a possible duplicate', async () => {
     await openPlayingItem(app, 'a');
-    const notice = await waitUntil(app, 'the duplicate notice', () => document.querySelector('[data-testid="duplicate-notice"]')?.textContent);
+    const notice = await waitUntil(
+      app,
+      'the duplicate notice',
+      () => document.querySelector('[data-testid="duplicate-notice"]')?.textContent,
+    );
     assert.equal(notice, '重複の可能性を検出:「a copy」（同じ尺・ファイルサイズ）');
   });
 
@@ -63,15 +82,33 @@ describe('player information panel', () => {
     });
     await waitUntil(app, 'the seek', () => document.querySelector('[data-testid="player-media"]').currentTime >= 6);
     await byCss(app, '[data-testid="play-pause"]').click();
-    const before = await waitUntil(app, 'paused', () => document.querySelector('[data-testid="player-media"]').paused && document.querySelector('[data-testid="player-media"]').currentTime);
+    const before = await waitUntil(
+      app,
+      'paused',
+      () =>
+        document.querySelector('[data-testid="player-media"]').paused &&
+        document.querySelector('[data-testid="player-media"]').currentTime,
+    );
     await renameTo(app, 'Renamed a');
     const renamed = join(folder, 'Renamed a.mp4');
-    const state = await waitUntil(app, 'the media from its new path', async (path) => {
-      const element = document.querySelector('[data-testid="player-media"]');
-      return decodeURIComponent(element.src).endsWith(path) && element.readyState >= 1 && !element.seeking && element.currentTime > 1
-        ? { paused: element.paused, time: element.currentTime, title: document.querySelector('[data-testid="player-title"]').textContent }
-        : null;
-    }, renamed);
+    const state = await waitUntil(
+      app,
+      'the media from its new path',
+      async (path) => {
+        const element = document.querySelector('[data-testid="player-media"]');
+        return decodeURIComponent(element.src).endsWith(path) &&
+          element.readyState >= 1 &&
+          !element.seeking &&
+          element.currentTime > 1
+          ? {
+              paused: element.paused,
+              time: element.currentTime,
+              title: document.querySelector('[data-testid="player-title"]').textContent,
+            }
+          : null;
+      },
+      renamed,
+    );
     assert.equal(state.paused, true);
     assert.ok(Math.abs(state.time - before) < 0.5, `at ${state.time}, was ${before}`);
     assert.equal(state.title, 'Renamed a');
@@ -82,27 +119,43 @@ describe('player information panel', () => {
     // Where the element was on each file, by its own reports.
     await app.inPage(() => {
       window.lastTimes = {};
-      window.addEventListener('timeupdate', (event) => {
-        window.lastTimes[decodeURIComponent(event.target.src)] = event.target.currentTime;
-      }, true);
+      window.addEventListener(
+        'timeupdate',
+        (event) => {
+          window.lastTimes[decodeURIComponent(event.target.src)] = event.target.currentTime;
+        },
+        true,
+      );
     });
     await byCss(app, '[data-testid="play-pause"]').click();
     const renamedAt = await app.inPage(() => document.querySelector('[data-testid="player-media"]').currentTime);
     await renameTo(app, 'Renamed again');
     // The stretch the new file has played without a break, as the element counts it.
-    const state = await waitUntil(app, 'playing on from the new path', async (path) => {
-      const element = document.querySelector('[data-testid="player-media"]');
-      if (!decodeURIComponent(element.src).endsWith(path) || element.paused) return null;
-      const ranges = element.played;
-      for (let at = 0; at < ranges.length; at++) {
-        if (ranges.start(at) <= element.currentTime && element.currentTime <= ranges.end(at) && element.currentTime > ranges.start(at) + 0.5)
-          return { from: ranges.start(at), lastTimes: window.lastTimes };
-      }
-      return null;
-    }, join(folder, 'Renamed again.mp4'));
+    const state = await waitUntil(
+      app,
+      'playing on from the new path',
+      async (path) => {
+        const element = document.querySelector('[data-testid="player-media"]');
+        if (!decodeURIComponent(element.src).endsWith(path) || element.paused) return null;
+        const ranges = element.played;
+        for (let at = 0; at < ranges.length; at++) {
+          if (
+            ranges.start(at) <= element.currentTime &&
+            element.currentTime <= ranges.end(at) &&
+            element.currentTime > ranges.start(at) + 0.5
+          )
+            return { from: ranges.start(at), lastTimes: window.lastTimes };
+        }
+        return null;
+      },
+      join(folder, 'Renamed again.mp4'),
+    );
     const [, oldFileLast] = Object.entries(state.lastTimes).find(([src]) => src.endsWith('/Renamed a.mp4'));
     // It goes on from the position saved before the rename, which the old file had reached.
-    assert.ok(state.from >= renamedAt - 0.5 && state.from <= oldFileLast + 0.5, `the new file played from ${state.from} s; the old one was renamed at ${renamedAt} s and reached ${oldFileLast} s`);
+    assert.ok(
+      state.from >= renamedAt - 0.5 && state.from <= oldFileLast + 0.5,
+      `the new file played from ${state.from} s; the old one was renamed at ${renamedAt} s and reached ${oldFileLast} s`,
+    );
   });
 
   it('refuses a name a sibling file has, leaving both files and the title as they were', async () => {
@@ -112,30 +165,55 @@ describe('player information panel', () => {
     assert.deepEqual(readFileSync(join(folder, 'Taken.mp4')), sibling);
     assert.ok(existsSync(join(folder, 'Renamed again.mp4')));
     assert.equal((await libraryItem(app, 'a')).title, 'Renamed again');
-    assert.equal(await app.inPage(() => document.querySelector('[data-testid="player-title"]').textContent), 'Renamed again');
+    assert.equal(
+      await app.inPage(() => document.querySelector('[data-testid="player-title"]').textContent),
+      'Renamed again',
+    );
   });
 
   it('rates, takes a dropped tag and changes playlist membership', async () => {
     await byCss(app, '[data-testid="player-info"] [data-testid="rating-up"]').click();
-    await waitUntil(app, 'the rating badge', () => document.querySelector('[data-testid="rating-badge"]')?.textContent === '+1');
+    await waitUntil(
+      app,
+      'the rating badge',
+      () => document.querySelector('[data-testid="rating-badge"]')?.textContent === '+1',
+    );
     assert.equal((await libraryItem(app, 'a')).rating, 1);
 
-    const tagRow = await byXpath(app, "//*[@title='タグを一括付与']/ancestor::*[.//*[text()='Live']][1]//*[text()='Live']");
+    const tagRow = await byXpath(
+      app,
+      "//*[@title='タグを一括付与']/ancestor::*[.//*[text()='Live']][1]//*[text()='Live']",
+    );
     await app.inPage(() => document.querySelector('[data-testid="player-tags"]').scrollIntoView({ block: 'center' }));
     const box = await byCss(app, '[data-testid="player-tags"]');
     const actions = app.driver.actions({ async: true });
     await actions.move({ origin: tagRow }).press().move({ origin: tagRow, x: 8, y: 8, duration: 100 }).perform();
-    await actions.pause(500).move({ origin: box, x: 2, y: 2, duration: 400 }).move({ origin: box, duration: 200 }).pause(500).release().perform();
+    await actions
+      .pause(500)
+      .move({ origin: box, x: 2, y: 2, duration: 400 })
+      .move({ origin: box, duration: 200 })
+      .pause(500)
+      .release()
+      .perform();
     await actions.clear();
     await waitUntil(app, 'the chip', () => document.querySelector('[data-tag-chip="t-live"]'));
-    assert.deepEqual((await libraryItem(app, 'a')).tags.map((tag) => tag.id), ['t-live']);
+    assert.deepEqual(
+      (await libraryItem(app, 'a')).tags.map((tag) => tag.id),
+      ['t-live'],
+    );
 
     await byXpath(app, "//*[@data-testid='player-playlists']//button[text()='開く']").click();
     await byCss(app, '[data-playlist-row="p-mix"] button').click();
     const members = () => app.inPage(() => window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p-mix' }));
-    await waitUntil(app, 'a in Mix', async () => (await window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p-mix' })).includes('a'));
+    await waitUntil(app, 'a in Mix', async () =>
+      (await window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p-mix' })).includes('a'),
+    );
     await byCss(app, '[data-playlist-row="p-mix"] button').click();
-    await waitUntil(app, 'Mix empty', async () => (await window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p-mix' })).length === 0);
+    await waitUntil(
+      app,
+      'Mix empty',
+      async () => (await window.reelkeepTest.invoke('get_playlist_videos', { playlistId: 'p-mix' })).length === 0,
+    );
     assert.deepEqual(await members(), []);
   });
 });

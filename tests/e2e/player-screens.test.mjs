@@ -36,7 +36,10 @@ describe('player screens', () => {
     });
     const player = join(dataHome, 'player.sh');
     // Written beside the log and moved into place, so that the log never exists half written.
-    writeFileSync(player, `#!/bin/sh\nfor a in "$@"; do echo "$a"; done > "${argvLog()}.part" && mv "${argvLog()}.part" "${argvLog()}"\n`);
+    writeFileSync(
+      player,
+      `#!/bin/sh\nfor a in "$@"; do echo "$a"; done > "${argvLog()}.part" && mv "${argvLog()}.part" "${argvLog()}"\n`,
+    );
     chmodSync(player, 0o755);
     // This web view then has no H.264 decoder at all, as on a machine without the codec packages.
     process.env.GST_PLUGIN_FEATURE_RANK = 'avdec_h264:NONE,openh264dec:NONE';
@@ -64,11 +67,16 @@ describe('player screens', () => {
     await waitUntil(app, 'four cards', () => document.querySelectorAll('[id^="video-container-"]').length === 4);
     await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
     await openItem(app, 'blocked');
-    await waitUntil(app, 'the detected codec', () => document.querySelector('[data-testid="codec-screen"]')?.textContent.includes('検出コーデック: h264'));
+    await waitUntil(app, 'the detected codec', () =>
+      document.querySelector('[data-testid="codec-screen"]')?.textContent.includes('検出コーデック: h264'),
+    );
     await byXpath(app, "//button[contains(., '外部プレーヤーで開く')]").click();
     await waitForState('the external player to start', () => existsSync(argvLog()));
     assert.equal(readFileSync(argvLog(), 'utf8'), `${blocked}\n`, 'the path, spaces and all, as the one argument');
-    assert.ok(await app.inPage(() => document.querySelector('[data-testid="codec-screen"]') !== null), 'the screen stays');
+    assert.ok(
+      await app.inPage(() => document.querySelector('[data-testid="codec-screen"]') !== null),
+      'the screen stays',
+    );
     await backToLibrary(app);
   });
 

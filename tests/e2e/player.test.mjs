@@ -18,7 +18,13 @@ describe('video player', () => {
     const dataHome = freshDataHome();
     const ids = ['a', 'b', 'c', 'd'];
     seedLibrary(dataHome, {
-      videos: ids.map((id) => ({ id, title: `Clip ${id}`, path: makeH264Clip(join(dataHome, `${id}.mp4`), 20), duration: 20, resolution: '320x240' })),
+      videos: ids.map((id) => ({
+        id,
+        title: `Clip ${id}`,
+        path: makeH264Clip(join(dataHome, `${id}.mp4`), 20),
+        duration: 20,
+        resolution: '320x240',
+      })),
     });
     app = await startApp({ dataHome });
     await waitUntil(app, 'four cards', () => document.querySelectorAll('[id^="video-container-"]').length === 4);
@@ -29,7 +35,11 @@ describe('video player', () => {
     await reloadWith(app, { rkp_playbackRate: '3' });
     await waitUntil(app, 'cards', () => document.querySelectorAll('[id^="video-container-"]').length === 4);
     await openPlayingItem(app, 'c');
-    await waitUntil(app, 'the stored rate', () => document.querySelector('[data-testid="player-media"]').playbackRate === 3);
+    await waitUntil(
+      app,
+      'the stored rate',
+      () => document.querySelector('[data-testid="player-media"]').playbackRate === 3,
+    );
     await byCss(app, '[data-testid="rate"]').click();
     await byCss(app, '[data-testid="rate"]').click();
     const after = await app.inPage(() => ({
@@ -48,18 +58,30 @@ describe('video player', () => {
       window.playerSeeks = [];
       window.addEventListener('seeking', (event) => window.playerSeeks.push(event.target.currentTime), true);
     });
-    for (const [id, position, expectResume] of [['a', 1.0, false], ['b', 1.01, true], ['c', 19.7, false]]) {
+    for (const [id, position, expectResume] of [
+      ['a', 1.0, false],
+      ['b', 1.01, true],
+      ['c', 19.7, false],
+    ]) {
       app.seedWithRkInvoke('update_video_position', { videoId: id, position });
       await app.inPage(() => {
         window.playerSeeks.length = 0;
       });
       await openPlayingItem(app, id);
       if (expectResume) {
-        const seeks = await waitUntil(app, `the resume of ${id}`, () => window.playerSeeks.length > 0 && [...window.playerSeeks]);
+        const seeks = await waitUntil(
+          app,
+          `the resume of ${id}`,
+          () => window.playerSeeks.length > 0 && [...window.playerSeeks],
+        );
         assert.ok(Math.abs(seeks[0] - position) < 0.01, `${id} resumed at ${seeks}`);
       } else {
         // By 1.5 s of playback the stored position has long been answered.
-        await waitUntil(app, `${id} playing on`, () => document.querySelector('[data-testid="player-media"]').currentTime > 1.5);
+        await waitUntil(
+          app,
+          `${id} playing on`,
+          () => document.querySelector('[data-testid="player-media"]').currentTime > 1.5,
+        );
         assert.deepEqual(await app.inPage(() => window.playerSeeks), [], `${id} is not resumed`);
       }
       await backToLibrary(app);
@@ -77,11 +99,16 @@ describe('video player', () => {
       window.positionSaves = [];
       const send = handler.postMessage.bind(handler);
       handler.postMessage = (message) => {
-        if (message.cmd === 'update_video_position') window.positionSaves.push({ position: message.args.position, at: Date.now() });
+        if (message.cmd === 'update_video_position')
+          window.positionSaves.push({ position: message.args.position, at: Date.now() });
         return send(message);
       };
     });
-    const saves = await waitUntil(app, 'two saves while playing', () => window.positionSaves.length >= 2 && [...window.positionSaves]);
+    const saves = await waitUntil(
+      app,
+      'two saves while playing',
+      () => window.positionSaves.length >= 2 && [...window.positionSaves],
+    );
     assert.ok(saves[0].position >= 2, `the first save at ${saves[0].position} s`);
     for (let at = 1; at < saves.length; at++) {
       const [before, after] = [saves[at - 1], saves[at]];
@@ -95,7 +122,13 @@ describe('video player', () => {
       const element = document.querySelector('[data-testid="player-media"]');
       return element.paused && { time: element.currentTime };
     });
-    await waitUntil(app, 'the forced save', async (time) => Math.abs((await window.reelkeepTest.invoke('get_video_position', { videoId: 'd' })) - time) < 0.01, paused.time);
+    await waitUntil(
+      app,
+      'the forced save',
+      async (time) =>
+        Math.abs((await window.reelkeepTest.invoke('get_video_position', { videoId: 'd' })) - time) < 0.01,
+      paused.time,
+    );
   });
 
   it('saves the item it leaves before the next one opens, and nothing of it under the next', async () => {
@@ -123,7 +156,10 @@ describe('video player', () => {
     });
     const sent = await sentCommands(app);
     assert.ok(sent.indexOf('update_video_position') >= 0, sent.join());
-    assert.ok(sent.indexOf('update_video_position') < sent.indexOf('path_exists'), `a saved before b is tested: ${sent}`);
+    assert.ok(
+      sent.indexOf('update_video_position') < sent.indexOf('path_exists'),
+      `a saved before b is tested: ${sent}`,
+    );
     assert.ok(sent.indexOf('path_exists') < sent.indexOf('get_video_position'), sent.join());
     const a = storedPosition(app, 'a');
     assert.ok(a > 12 && Math.abs(a - left) < 1, `a saved at ${a}, left at ${left}`);
@@ -134,7 +170,9 @@ describe('video player', () => {
   it('goes back item by item, then to the library', async () => {
     // History: library, a, b.
     await byCss(app, '[data-testid="video-player"] header button').click();
-    await waitUntil(app, 'a again', () => decodeURIComponent(document.querySelector('[data-testid="player-media"]')?.src ?? '').endsWith('/a.mp4'));
+    await waitUntil(app, 'a again', () =>
+      decodeURIComponent(document.querySelector('[data-testid="player-media"]')?.src ?? '').endsWith('/a.mp4'),
+    );
     await byCss(app, '[data-testid="video-player"] header button').click();
     await waitUntil(app, 'the library', () => document.querySelector('[data-testid="video-player"]') === null);
     assert.equal(await app.inPage(() => window.location.hash), '');

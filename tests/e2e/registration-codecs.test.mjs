@@ -13,7 +13,8 @@ let media;
 
 before(async () => {
   // Every element that could decode AV1 here, shut out as on a machine without them.
-  process.env.GST_PLUGIN_FEATURE_RANK = 'av1dec:NONE,avdec_av1:NONE,avdec_libdav1d:NONE,avdec_libaom-av1:NONE,dav1ddec:NONE';
+  process.env.GST_PLUGIN_FEATURE_RANK =
+    'av1dec:NONE,avdec_av1:NONE,avdec_libdav1d:NONE,avdec_libaom-av1:NONE,dav1ddec:NONE';
   try {
     app = await startApp();
   } finally {

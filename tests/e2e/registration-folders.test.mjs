@@ -40,8 +40,11 @@ test('"Scan" registers a folder tree; a folder without media files says so', asy
 
   await app.queueDialogAnswers([join(media, 'empty')]);
   await clickHeaderButton(app, 'フォルダを参照して登録');
-  const shown = await waitUntil(app, 'the empty-folder notice', () =>
-    document.querySelector('[data-testid="empty-folder-path"]')?.textContent);
+  const shown = await waitUntil(
+    app,
+    'the empty-folder notice',
+    () => document.querySelector('[data-testid="empty-folder-path"]')?.textContent,
+  );
   assert.equal(shown, join(media, 'empty'));
   await acknowledge(app, 'empty-folder-notice');
 });

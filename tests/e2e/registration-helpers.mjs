@@ -11,7 +11,12 @@ export function clickHeaderButton(app, title) {
 
 /** Waits until no run is in progress. */
 export function waitForRunsToEnd(app) {
-  return waitWithin(runLimitMs, app, 'the run to end', () => !document.querySelector('[data-testid="progress-overlay"]'));
+  return waitWithin(
+    runLimitMs,
+    app,
+    'the run to end',
+    () => !document.querySelector('[data-testid="progress-overlay"]'),
+  );
 }
 
 /**
@@ -25,8 +30,9 @@ export function readResultsNotice(app) {
     const sections = {};
     const texts = {};
     for (const section of notice.querySelectorAll('section')) {
-      sections[section.dataset.section] = [...section.querySelectorAll('li[title], [data-testid="external-only-entry"]')]
-        .map((row) => row.textContent);
+      sections[section.dataset.section] = [
+        ...section.querySelectorAll('li[title], [data-testid="external-only-entry"]'),
+      ].map((row) => row.textContent);
       texts[section.dataset.section] = section.textContent;
     }
     return { subtitle: notice.querySelector('[data-testid="notice-subtitle"]').textContent, sections, texts };
@@ -36,7 +42,8 @@ export function readResultsNotice(app) {
 /** Presses a notice's "了解" and waits for it to close. */
 export async function acknowledge(app, testId) {
   await app.inPage(
-    (id) => [...document.querySelectorAll(`[data-testid="${id}"] button`)].find((b) => b.textContent === '了解').click(),
+    (id) =>
+      [...document.querySelectorAll(`[data-testid="${id}"] button`)].find((b) => b.textContent === '了解').click(),
     testId,
   );
   await waitUntil(app, `${testId} to close`, (id) => !document.querySelector(`[data-testid="${id}"]`), testId);

@@ -86,7 +86,10 @@ test('the panel takes the files tested and measured side by side one at a time, 
   await acknowledge(app, 'import-results-notice');
   const videos = await libraryByTitle(app);
   const external = names.map((name) => videos[name.replace(/\.\w+$/, '')]?.needsExternalPlayer);
-  assert.deepEqual(external, names.map((name) => name.endsWith('.wmv')));
+  assert.deepEqual(
+    external,
+    names.map((name) => name.endsWith('.wmv')),
+  );
 
   const seen = await app.inPage(() => window.panelSeen);
   const shown = seen.map(({ title, count, file }) => `${title} ${count} ${file}`).join('\n');

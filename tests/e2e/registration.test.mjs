@@ -76,15 +76,23 @@ test('"Add" registers a playable clip with its thumbnail and hands an undecodabl
   assert.ok(isWebpBytes(readFileSync(library.clip.thumbnailUrl)));
   assert.equal(library['old codec'].needsExternalPlayer, true);
   // The card shows the thumbnail the core wrote.
-  await waitUntil(app, 'the card with its thumbnail', (id) => {
-    const image = document.querySelector(`#video-container-${id} img`);
-    return image && image.complete && image.naturalWidth > 0;
-  }, library.clip.id);
+  await waitUntil(
+    app,
+    'the card with its thumbnail',
+    (id) => {
+      const image = document.querySelector(`#video-container-${id} img`);
+      return image && image.complete && image.naturalWidth > 0;
+    },
+    library.clip.id,
+  );
 });
 
 test('files of a refused external-player batch are listed as failed with the reason, not as registered', async () => {
-  sql(app.dataHome, `CREATE TRIGGER refuse_external BEFORE INSERT ON videos WHEN new.needs_external_player = 1
-                     BEGIN SELECT RAISE(ABORT, 'refused by test'); END;`);
+  sql(
+    app.dataHome,
+    `CREATE TRIGGER refuse_external BEFORE INSERT ON videos WHEN new.needs_external_player = 1
+                     BEGIN SELECT RAISE(ABORT, 'refused by test'); END;`,
+  );
   try {
     await app.queueDialogAnswers([['fine.mp4', 'refused.wmv'].map((name) => join(media, name))]);
     await clickHeaderButton(app, 'ファイルを参照して登録');
@@ -107,8 +115,11 @@ test('a full data volume warns before registering, and "中止" registers nothin
   await app.queueDialogAnswers([[join(media, 'again.mp4')]]);
   await app.inPage(() => window.reelkeepTest.clearSentCommands());
   await clickHeaderButton(app, 'ファイルを参照して登録');
-  const warning = await waitUntil(app, 'the disk-space warning', () =>
-    document.querySelector('[data-testid="disk-space-warning"]')?.textContent);
+  const warning = await waitUntil(
+    app,
+    'the disk-space warning',
+    () => document.querySelector('[data-testid="disk-space-warning"]')?.textContent,
+  );
   assert.match(warning, /取り込み予定ファイル数1 件/);
   assert.match(warning, /想定必要容量 \(サムネイル\)450 KB/);
   assert.match(warning, /現在の空き容量0 KB/);

@@ -41,7 +41,9 @@ after(async () => {
 
 const openSettings = async () => {
   await app.inPage(() => document.querySelector('button[title="Settings"]').click());
-  await waitUntil(app, 'the settings dialog', () => Boolean(document.querySelector('[role="dialog"][aria-label="設定"]')));
+  await waitUntil(app, 'the settings dialog', () =>
+    Boolean(document.querySelector('[role="dialog"][aria-label="設定"]')),
+  );
 };
 const dialogText = (label) =>
   app.inPage((label) => document.querySelector(`[role="dialog"][aria-label="${label}"]`)?.innerText ?? null, label);
@@ -64,7 +66,13 @@ test('tool paths are checked in the window, and a valid ffmpeg path makes ffmpeg
   const blocks = await waitUntil(app, 'both checks', () => {
     const text = (marker) => document.querySelector(`[data-exec-drop="${marker}"]`).innerText;
     const done = /Valid/.test(text('ffmpeg')) && /Error/.test(text('externalPlayer'));
-    return done && { ffmpeg: text('ffmpeg'), player: text('externalPlayer'), flag: sessionStorage.getItem('rkp_ffmpegValid') };
+    return (
+      done && {
+        ffmpeg: text('ffmpeg'),
+        player: text('externalPlayer'),
+        flag: sessionStorage.getItem('rkp_ffmpegValid'),
+      }
+    );
   });
   assert.match(blocks.ffmpeg, /Detected: ffmpeg version /);
   assert.match(blocks.player, /Invalid path or file not found/);
@@ -73,7 +81,9 @@ test('tool paths are checked in the window, and a valid ffmpeg path makes ffmpeg
   // Collapsed, the header shows a badge per path.
   await clickText(app, 'FFmpeg / 外部プレーヤーPATH入力', 'button span');
   assert.match(await dialogText('設定'), /FF ✓[\s\S]*EXT ✗/);
-  await app.inPage(() => document.querySelector('[role="dialog"][aria-label="設定"] button[aria-label="閉じる"]').click());
+  await app.inPage(() =>
+    document.querySelector('[role="dialog"][aria-label="設定"] button[aria-label="閉じる"]').click(),
+  );
 });
 
 test('the library goes out with its bookmarks and comes back, on a new folder, through a path rule', async () => {
@@ -92,8 +102,15 @@ test('the library goes out with its bookmarks and comes back, on a new folder, t
   await app.queueDialogAnswers([zip]);
   await clickText(app, 'ライブラリをエクスポート');
   const exported = await acceptAlert(app);
-  assert.equal(exported, `エクスポート完了\n動画: 3\nタグ: 2\nプレイリスト: 1\nサムネ: 0\nブックマーク: 2\n出力先: ${zip}`);
-  const stamp = await waitUntil(app, 'the last-export line', () => document.querySelector('[data-testid="last-export"]')?.innerText);
+  assert.equal(
+    exported,
+    `エクスポート完了\n動画: 3\nタグ: 2\nプレイリスト: 1\nサムネ: 0\nブックマーク: 2\n出力先: ${zip}`,
+  );
+  const stamp = await waitUntil(
+    app,
+    'the last-export line',
+    () => document.querySelector('[data-testid="last-export"]')?.innerText,
+  );
   assert.match(stamp, /^最終エクスポート: 今日 \(\d{4}\/\d{1,2}\/\d{1,2}\)$/);
 
   // Wipe the library and move the media, as on another computer.
@@ -105,19 +122,29 @@ test('the library goes out with its bookmarks and comes back, on a new folder, t
 
   await app.queueDialogAnswers([zip]);
   await clickText(app, 'ライブラリをインポート');
-  await waitUntil(app, 'the import dialog', () => Boolean(document.querySelector('[aria-label="ライブラリのインポート"]')));
+  await waitUntil(app, 'the import dialog', () =>
+    Boolean(document.querySelector('[aria-label="ライブラリのインポート"]')),
+  );
   const summary = await dialogText('ライブラリのインポート');
   assert.match(summary, new RegExp(`読み込み元\\n${zip}`));
   assert.match(summary, /動画: 3\s+タグ: 2\s+プレイリスト: 1/);
   await typeInto('[data-testid="path-rule"] input:first-of-type', media.old);
   await typeInto('[data-testid="path-rule"] input:nth-of-type(2)', media.now);
   const preview = await app.inPage(() => document.querySelector('[data-testid="rule-preview"]').innerText);
-  assert.ok(preview.includes(`変更後: ${join(media.now, 'a.mp4')}`) || preview.includes(`変更後: ${media.now}`), preview);
+  assert.ok(
+    preview.includes(`変更後: ${join(media.now, 'a.mp4')}`) || preview.includes(`変更後: ${media.now}`),
+    preview,
+  );
   await clickText(app, 'インポート実行');
-  await waitUntil(app, 'the confirmation', () => Boolean(document.querySelector('[aria-label="ライブラリを置き換える"]')));
+  await waitUntil(app, 'the confirmation', () =>
+    Boolean(document.querySelector('[aria-label="ライブラリを置き換える"]')),
+  );
   await clickText(app, '置き換えて取り込む');
   const imported = await acceptAlert(app);
-  assert.equal(imported, 'インポート完了 (置き換え)\n動画: 3 件\nタグ: 2 件\nプレイリスト: 1 件\nサムネイル: 0 件\nブックマーク: 2 件');
+  assert.equal(
+    imported,
+    'インポート完了 (置き換え)\n動画: 3 件\nタグ: 2 件\nプレイリスト: 1 件\nサムネイル: 0 件\nブックマーク: 2 件',
+  );
 
   assert.equal(await app.inPage(() => document.querySelector('[aria-label="ライブラリのインポート"]')), null);
   const videos = await app.invoke('get_videos');
@@ -126,7 +153,9 @@ test('the library goes out with its bookmarks and comes back, on a new folder, t
     ['b', join(media.now, 'b.mp4'), ['Live']],
     ['c', join(media.now, 'c.mp4'), []],
   ]);
-  await app.inPage(() => document.querySelector('[role="dialog"][aria-label="設定"] button[aria-label="閉じる"]').click());
+  await app.inPage(() =>
+    document.querySelector('[role="dialog"][aria-label="設定"] button[aria-label="閉じる"]').click(),
+  );
   await waitUntil(app, 'the imported cards', () => document.querySelectorAll('[id^="video-container-"]').length === 3);
   assert.deepEqual(await shownIds(), ['a', 'b', 'c']);
   assert.match(await sidebarText(), /Genre[\s\S]*Live[\s\S]*People[\s\S]*Ann/);
@@ -152,30 +181,42 @@ test('tags go out to a CSV file and new ones come back in', async () => {
   await app.queueDialogAnswers([[csv]]);
   await clickText(app, 'インポート');
   assert.equal(await acceptAlert(app), 'インポート完了: 追加 1 件 / スキップ 2 件');
-  await waitUntil(app, 'the new category in the sidebar', () => /Mood[\s\S]*Calm/.test(document.querySelector('aside').innerText));
-  await app.inPage(() => document.querySelector('[role="dialog"][aria-label="設定"] button[aria-label="閉じる"]').click());
+  await waitUntil(app, 'the new category in the sidebar', () =>
+    /Mood[\s\S]*Calm/.test(document.querySelector('aside').innerText),
+  );
+  await app.inPage(() =>
+    document.querySelector('[role="dialog"][aria-label="設定"] button[aria-label="閉じる"]').click(),
+  );
 });
 
 test('About shows the version and the notices of every package the app is built from', async () => {
   await openSettings();
   await clickText(app, 'About / オープンソースライセンス', 'button span');
   await waitUntil(app, 'the notices', () =>
-    document.querySelector('[data-testid="licenses-text"]')?.textContent.startsWith('Reelkeep'));
+    document.querySelector('[data-testid="licenses-text"]')?.textContent.startsWith('Reelkeep'),
+  );
   assert.match(await dialogText('About'), /Reelkeep\nVersion 1\.0\.1\n/);
   // Megabytes of notices: only what is near the view is laid out, and scrolling reaches their end.
   const notices = await app.invoke('get_licenses_text');
   assert.ok(notices.length > 1_000_000);
-  assert.ok(await app.inPage(() => document.querySelector('[data-testid="licenses-text"]').textContent.length < 100_000));
+  assert.ok(
+    await app.inPage(() => document.querySelector('[data-testid="licenses-text"]').textContent.length < 100_000),
+  );
   const lastLine = notices.trimEnd().split('\n').pop();
   await app.inPage(() => {
     const scroller = document.querySelector('[data-testid="licenses-text"]').parentElement;
     scroller.scrollTop = scroller.scrollHeight;
   });
-  await waitUntil(app, 'the last notice in view', (line) => {
-    const scroller = document.querySelector('[data-testid="licenses-text"]').parentElement;
-    scroller.scrollTop = scroller.scrollHeight; // the blocks measured on the way change the height
-    return scroller.textContent.includes(line);
-  }, lastLine);
+  await waitUntil(
+    app,
+    'the last notice in view',
+    (line) => {
+      const scroller = document.querySelector('[data-testid="licenses-text"]').parentElement;
+      scroller.scrollTop = scroller.scrollHeight; // the blocks measured on the way change the height
+      return scroller.textContent.includes(line);
+    },
+    lastLine,
+  );
   assert.match(notices, /^react \d/m);
   assert.match(notices, /^libsqlite3-0 /m);
   // Every Debian package behind a library the executable loads has its entry.
@@ -211,6 +252,8 @@ test('About shows the version and the notices of every package the app is built 
     });
   });
   assert.equal(new Set(valueLefts).size, 1, `value columns at ${valueLefts}`);
-  await app.inPage(() => document.querySelector('[role="dialog"][aria-label="プライバシーポリシー"] button[aria-label="閉じる"]').click());
+  await app.inPage(() =>
+    document.querySelector('[role="dialog"][aria-label="プライバシーポリシー"] button[aria-label="閉じる"]').click(),
+  );
   assert.equal(await dialogText('プライバシーポリシー'), null);
 });

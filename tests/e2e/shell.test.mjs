@@ -134,7 +134,8 @@ test('files dropped on the window reach the page with their paths and physical p
 });
 
 test('event payloads reach the page with their keys in the order the core wrote them', async () => {
-  const keys = await app.inPage(`async (deadlineMs) => {
+  const keys = await app.inPage(
+    `async (deadlineMs) => {
     const received = new Promise((resolve, reject) => {
       const stop = window.reelkeepTest.listen('scan-progress', (payload) => { stop(); resolve(Object.keys(payload)); });
       setTimeout(() => reject(new Error('no scan-progress event within ' + deadlineMs + ' ms')), deadlineMs);
@@ -142,7 +143,9 @@ test('event payloads reach the page with their keys in the order the core wrote 
     await window.reelkeepTest.invoke('add_video_files',
       { paths: ['/nonexistent/clip.mp4'], useQuadThumbnail: false, hevcSupported: true });
     return received;
-  }`, STATE_DEADLINE_MS);
+  }`,
+    STATE_DEADLINE_MS,
+  );
   assert.deepEqual(keys, ['current', 'total', 'file', 'stage']);
 });
 

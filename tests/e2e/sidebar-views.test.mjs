@@ -41,7 +41,9 @@ const sidebarGroups = (app) =>
 
 const shownItemIds = (app) =>
   app.inPage(() =>
-    [...document.querySelectorAll('[id^="video-container-"]')].map((el) => el.id.slice('video-container-'.length)).sort(),
+    [...document.querySelectorAll('[id^="video-container-"]')]
+      .map((el) => el.id.slice('video-container-'.length))
+      .sort(),
   );
 
 describe('sidebar, categories and folders on a seeded library', () => {
@@ -51,7 +53,11 @@ describe('sidebar, categories and folders on a seeded library', () => {
     library = seededLibrary();
     app = await startApp({ dataHome: library.dataHome });
     await reloadWith(app, { rkp_category_order: JSON.stringify(['people', 'empty', 'genre']) });
-    await waitUntil(app, 'the category groups', () => document.querySelectorAll('aside span.text-sm.font-semibold').length > 0);
+    await waitUntil(
+      app,
+      'the category groups',
+      () => document.querySelectorAll('aside span.text-sm.font-semibold').length > 0,
+    );
   });
   after(() => app?.close());
 
@@ -67,14 +73,19 @@ describe('sidebar, categories and folders on a seeded library', () => {
   });
 
   it('keeps a group open across a restart', async () => {
-    const tagRows = () => app.inPage(() => [...document.querySelectorAll('aside [data-tag-drop]')].map((el) => el.dataset.tagDrop));
+    const tagRows = () =>
+      app.inPage(() => [...document.querySelectorAll('aside [data-tag-drop]')].map((el) => el.dataset.tagDrop));
     assert.deepEqual(await tagRows(), [], 'every group starts collapsed');
     await clickText(app, 'Mood', 'aside span.text-sm.font-semibold');
     await waitUntil(app, 'the open group', () => document.querySelector('aside [data-tag-drop="t-calm"]') !== null);
 
     await app.close();
     app = await startApp({ dataHome: library.dataHome });
-    await waitUntil(app, 'the open group after the restart', () => document.querySelector('aside [data-tag-drop="t-calm"]') !== null);
+    await waitUntil(
+      app,
+      'the open group after the restart',
+      () => document.querySelector('aside [data-tag-drop="t-calm"]') !== null,
+    );
     assert.deepEqual(await tagRows(), ['t-calm']);
     assert.deepEqual(await sidebarGroups(app), ['People', 'Empty', 'Genre', 'Mood']);
   });
@@ -82,7 +93,11 @@ describe('sidebar, categories and folders on a seeded library', () => {
   it('opens the Videos view filtered by a tag from its tile', async () => {
     await clickText(app, 'Categories', 'aside button');
     await clickText(app, 'Genre1', 'button');
-    await waitUntil(app, 'the Live tile', () => document.querySelector('[data-tag-drop="t-live"] p[title="Live"]') !== null);
+    await waitUntil(
+      app,
+      'the Live tile',
+      () => document.querySelector('[data-tag-drop="t-live"] p[title="Live"]') !== null,
+    );
     await app.inPage(() => document.querySelector('[data-tag-drop="t-live"] p[title="Live"]').click());
     await waitUntil(app, 'the items tagged Live', async () => {
       const ids = [...document.querySelectorAll('[id^="video-container-"]')].map((el) => el.id).sort();
@@ -101,7 +116,10 @@ describe('sidebar, categories and folders on a seeded library', () => {
     await reloadWith(app, {});
     await clickText(app, 'Folders', 'aside button');
     await waitUntil(app, 'the folder cards', () => document.querySelectorAll('[data-folder-drop]').length === 3);
-    await app.inPage((folder) => document.querySelector(`[data-folder-drop="${folder}"] p[title="${folder}"]`).click(), library.walks);
+    await app.inPage(
+      (folder) => document.querySelector(`[data-folder-drop="${folder}"] p[title="${folder}"]`).click(),
+      library.walks,
+    );
     await waitUntil(app, 'the items of the folder', () => {
       const ids = [...document.querySelectorAll('[id^="video-container-"]')].map((el) => el.id);
       return ids.join() === 'video-container-c';
@@ -110,12 +128,20 @@ describe('sidebar, categories and folders on a seeded library', () => {
 
   it('marks a folder that is gone from disk as missing, offers to relink it and does not filter by it', async () => {
     await clickText(app, 'Folders', 'aside button');
-    const badge = await waitUntil(app, 'the missing mark', (folder) => {
-      const tile = document.querySelector(`[data-folder-drop="${folder}"]`);
-      return tile?.textContent.includes('⚠ リンク切れ') ? tile.getAttribute('title') : null;
-    }, library.gone);
+    const badge = await waitUntil(
+      app,
+      'the missing mark',
+      (folder) => {
+        const tile = document.querySelector(`[data-folder-drop="${folder}"]`);
+        return tile?.textContent.includes('⚠ リンク切れ') ? tile.getAttribute('title') : null;
+      },
+      library.gone,
+    );
     assert.equal(badge, `フォルダが見つかりません: ${library.gone} — クリックで再連携`);
-    const present = await app.inPage((folder) => document.querySelector(`[data-folder-drop="${folder}"]`).textContent, library.walks);
+    const present = await app.inPage(
+      (folder) => document.querySelector(`[data-folder-drop="${folder}"]`).textContent,
+      library.walks,
+    );
     assert.ok(!present.includes('リンク切れ'));
 
     // The user is asked to relink it; declining leaves everything as it was.
@@ -129,7 +155,11 @@ describe('sidebar, categories and folders on a seeded library', () => {
     const question = await waitUntil(app, 'the relink question', () => window.relinkQuestion);
     assert.equal(question, `「${library.gone}」が見つかりません。\n新しい場所を指定して再連携しますか？`);
     await framesDrawn(app);
-    assert.equal(await app.inPage(() => document.querySelectorAll('[data-folder-drop]').length), 3, 'still in the Folders view');
+    assert.equal(
+      await app.inPage(() => document.querySelectorAll('[data-folder-drop]').length),
+      3,
+      'still in the Folders view',
+    );
   });
 
   it('shows the groups when the stored category keys do not parse, and stores sound ones on the next change', async () => {

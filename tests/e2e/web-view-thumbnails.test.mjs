@@ -36,7 +36,12 @@ function readCells(app, path) {
     const context = canvas.getContext('2d', { willReadFrequently: true });
     context.drawImage(image, 0, 0);
     const cells = [];
-    for (const [x, y] of [[0, 0], [240, 0], [0, 136], [240, 136]]) {
+    for (const [x, y] of [
+      [0, 0],
+      [240, 0],
+      [0, 136],
+      [240, 136],
+    ]) {
       const { data } = context.getImageData(x, y, 240, 136);
       let opaque = 0;
       let difference = 0;

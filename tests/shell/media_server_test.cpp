@@ -70,7 +70,9 @@ public:
 
     // For a peer that may have closed already, or not taken the connection
     // yet: whether it did shows elsewhere.
-    void send_while_open(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
+    void send_while_open(const std::string& text) {
+        ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
 
     // Every byte until the answer is complete (by its Content-Length), the
     // peer closes, or `wait` passes without a byte.
@@ -92,7 +94,8 @@ public:
     bool closed_by_server(std::chrono::milliseconds wait = kAnswerWait) {
         const auto until = std::chrono::steady_clock::now() + wait;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             pollfd ready{fd_, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
             char buffer[65536];
@@ -126,7 +129,8 @@ Answer parse(const std::string& received) {
 
 std::string encoded(const std::string& path) {
     std::string text;
-    for (unsigned char c : path) text += std::isalnum(c) || c == '.' || c == '-' ? std::string(1, c) : fmt::format("%{:02X}", c);
+    for (unsigned char c : path)
+        text += std::isalnum(c) || c == '.' || c == '-' ? std::string(1, c) : fmt::format("%{:02X}", c);
     return text;
 }
 

@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
         }
     }
     rk::CommandReply answer;
-    rk::command_dispatcher({argv[3], std::move(args)}, [&](rk::CommandReply reply) { answer = std::move(reply); },
-                           state->get(), host);
+    rk::command_dispatcher(
+        {argv[3], std::move(args)}, [&](rk::CommandReply reply) { answer = std::move(reply); }, state->get(), host);
     host.await_tasks();
     std::cout << (answer.ok ? "OK " : "ERR ") << answer.body << std::endl;
     return answer.ok ? 0 : 1;

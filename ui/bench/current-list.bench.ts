@@ -11,14 +11,14 @@ const titles = library.map((video) => video.title);
 // Camera and recorder names share long prefixes, which makes each collation step longer.
 const prefixedTitles = titles.map((title, at) => `VID_2024${String(at).padStart(6, '0')} ${title}`);
 
-
 // Warm the per-library keys once, as the root view does after the library loads.
 for (const sortKey of ['title', 'date', 'rating', 'duration'] as const) {
   currentList(library, { ...noFilters, sortKey });
 }
 
 // A new tag list each time, so the list is made again rather than taken as the one last made.
-const made = (filters: typeof noFilters) => currentList(library, { ...filters, selectedTags: [...filters.selectedTags] });
+const made = (filters: typeof noFilters) =>
+  currentList(library, { ...filters, selectedTags: [...filters.selectedTags] });
 
 describe(`currentList over ${count} items, keys cached`, () => {
   bench('no filter, title ascending', () => {

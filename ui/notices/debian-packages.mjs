@@ -79,7 +79,11 @@ function paragraphs(text) {
     });
 }
 
-const firstLine = (value) => (value ?? '').split('\n').find((line) => line.trim() !== '')?.trim();
+const firstLine = (value) =>
+  (value ?? '')
+    .split('\n')
+    .find((line) => line.trim() !== '')
+    ?.trim();
 
 /**
  * What a machine-readable copyright file says of the package: the licences of its files (the
@@ -111,7 +115,12 @@ export function copyrightSummary(text) {
 
 function versions(packages) {
   const output = execFileSync('dpkg-query', ['-W', '-f=${Package}\t${Version}\n', ...packages], { encoding: 'utf8' });
-  return new Map(output.trim().split('\n').map((line) => line.split('\t')));
+  return new Map(
+    output
+      .trim()
+      .split('\n')
+      .map((line) => line.split('\t')),
+  );
 }
 
 /** The notices of the named Debian packages, sorted by name. */

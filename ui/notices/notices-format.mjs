@@ -20,9 +20,9 @@ const explanation = [
   '',
   'This software includes the open-source software listed below. The copyright',
   'notices and license terms of each package follow, package by package. The',
-  'entries of the user interface packages are taken from each package\'s',
+  "entries of the user interface packages are taken from each package's",
   'package.json and license files; those of the core libraries from the Debian',
-  'package\'s /usr/share/doc/<package>/copyright file.',
+  "package's /usr/share/doc/<package>/copyright file.",
 ];
 
 function banner(title) {

@@ -84,7 +84,8 @@ describe('Debian packages', () => {
   });
 
   it('reads the owners dpkg-query -S reports, architecture qualifier dropped', () => {
-    const output = 'libsqlite3-0:amd64: /usr/lib/x86_64-linux-gnu/libsqlite3.so.0\nlibc6:amd64, libc6:i386: /usr/share/x\n';
+    const output =
+      'libsqlite3-0:amd64: /usr/lib/x86_64-linux-gnu/libsqlite3.so.0\nlibc6:amd64, libc6:i386: /usr/share/x\n';
     expect([...owners(output)]).toEqual([['/usr/lib/x86_64-linux-gnu/libsqlite3.so.0', 'libsqlite3-0']]);
   });
 
@@ -110,7 +111,11 @@ Files: debian/*
 Copyright: 2022 Packager
 License: GPL-2+
 `,
-      { license: 'LGPL-2.1+ AND (MIT or Apache-2.0)', author: 'Jane Doe <jane@example.org>', repository: 'https://example.org/demo' },
+      {
+        license: 'LGPL-2.1+ AND (MIT or Apache-2.0)',
+        author: 'Jane Doe <jane@example.org>',
+        repository: 'https://example.org/demo',
+      },
     ],
     [
       'a source that is no address is left out',

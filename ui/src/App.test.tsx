@@ -30,7 +30,12 @@ vi.mock('./library/sidebar/Sidebar', () => ({
   Sidebar: (props: SidebarProps) => (
     <aside data-library-loading={props.library.libraryLoading}>
       {props.playlists.playlists.map((playlist) => (
-        <button key={playlist.id} type="button" data-playlist={playlist.id} onClick={() => props.navigation.selectPlaylist(playlist.id)}>
+        <button
+          key={playlist.id}
+          type="button"
+          data-playlist={playlist.id}
+          onClick={() => props.navigation.selectPlaylist(playlist.id)}
+        >
           {playlist.name}
         </button>
       ))}
@@ -128,7 +133,13 @@ const sent = (post: ReturnType<typeof installFakeShell>) => post.mock.calls.map(
 describe('start-up sequence', () => {
   it('sends each start-up command once, in their fixed order, also under a development double mount', async () => {
     const post = installFakeShell(answers());
-    act(() => root.render(<StrictMode><App /></StrictMode>));
+    act(() =>
+      root.render(
+        <StrictMode>
+          <App />
+        </StrictMode>,
+      ),
+    );
     await settle(20);
     await settleUntil(libraryShown);
     // The check after the load waits for the cards' frame.
@@ -203,15 +214,16 @@ describe('a setting that full storage refuses', () => {
       reported.push(event.error?.name);
     };
     window.addEventListener('error', report);
-    const sizeButton = (label: string) => [...document.querySelectorAll('header button')].find((b) => b.textContent === label);
+    const sizeButton = (label: string) =>
+      [...document.querySelectorAll('header button')].find((b) => b.textContent === label);
     act(() => (sizeButton('L') as HTMLButtonElement).click());
     await settle();
     window.removeEventListener('error', report);
-    expect([sizeButton('L')?.className.includes('bg-accent'), localStorage.getItem('rkp_thumbnailSize'), reported]).toEqual([
-      true,
-      'medium',
-      ['QuotaExceededError'],
-    ]);
+    expect([
+      sizeButton('L')?.className.includes('bg-accent'),
+      localStorage.getItem('rkp_thumbnailSize'),
+      reported,
+    ]).toEqual([true, 'medium', ['QuotaExceededError']]);
   });
 });
 
@@ -397,7 +409,10 @@ describe('relinking what has gone missing', () => {
     await settle(20);
   };
   const argsOf = (post: ReturnType<typeof installFakeShell>, cmd: string) =>
-    post.mock.calls.map(([message]) => message).filter((message) => message.cmd === cmd).map((message) => message.args);
+    post.mock.calls
+      .map(([message]) => message)
+      .filter((message) => message.cmd === cmd)
+      .map((message) => message.args);
 
   it('an item whose file is gone is asked about by its title and relinked to the chosen file', async () => {
     const questions: string[] = [];
@@ -411,7 +426,11 @@ describe('relinking what has gone missing', () => {
     await settleUntil(() => argsOf(post, 'relink_video').length > 0);
     expect(questions).toEqual(['「a」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？']);
     expect(argsOf(post, 'dialog_open')).toEqual([
-      { multiple: false, directory: false, filters: [{ name: 'Media', extensions: expect.arrayContaining(['mp4', 'mp3']) }] },
+      {
+        multiple: false,
+        directory: false,
+        filters: [{ name: 'Media', extensions: expect.arrayContaining(['mp4', 'mp3']) }],
+      },
     ]);
     expect(argsOf(post, 'relink_video')).toEqual([{ videoId: 'a', newPath: '/moved/a.mp4', ffmpegPath: null }]);
   });

@@ -199,9 +199,7 @@ export function App() {
       {dialogs.startupWarnings.length > 0 && (
         <StartupWarningsDialog warnings={dialogs.startupWarnings} onAcknowledge={dialogs.acknowledgeStartupWarnings} />
       )}
-      {settings.settingsOpen && (
-        <SettingsModal settings={settings} exchange={exchange} />
-      )}
+      {settings.settingsOpen && <SettingsModal settings={settings} exchange={exchange} />}
       <IntakeLayer
         intake={intake}
         showDropOverlay={registration.dragging && currentView === 'videos' && !settings.settingsOpen}
@@ -214,7 +212,11 @@ export function App() {
         onOpenToolSettings={settings.openToolPathSettings}
       />
       {settings.aboutOpen && (
-        <AboutDialog licensesText={settings.licensesText} codecSupport={registration.codecSupport} onClose={settings.closeAbout} />
+        <AboutDialog
+          licensesText={settings.licensesText}
+          codecSupport={registration.codecSupport}
+          onClose={settings.closeAbout}
+        />
       )}
       {settings.documentMode === 'view-privacy' && (
         <DocumentModal text={privacyPolicyText} onClose={settings.closeDocument} />

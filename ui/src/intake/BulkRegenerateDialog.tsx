@@ -14,7 +14,13 @@ export interface BulkRegenerateDialogProps {
 export function BulkRegenerateDialog({ selectedCount, onRegenerate, onClose }: BulkRegenerateDialogProps) {
   const preset = currentThumbnailPreset();
   return (
-    <ClosableDialog layer={layers.dialog} label="Batch thumbnail" testId="bulk-regenerate-dialog" cardClass="max-w-sm p-6" onClose={onClose}>
+    <ClosableDialog
+      layer={layers.dialog}
+      label="Batch thumbnail"
+      testId="bulk-regenerate-dialog"
+      cardClass="max-w-sm p-6"
+      onClose={onClose}
+    >
       <div className="mb-4 flex items-center gap-2">
         <RefreshCw size={20} className="text-accent" />
         <h2 className="text-lg font-semibold">Batch thumbnail</h2>
@@ -23,15 +29,19 @@ export function BulkRegenerateDialog({ selectedCount, onRegenerate, onClose }: B
         </span>
       </div>
       <p className="mb-5 text-sm leading-relaxed text-text-secondary">
-        選択された <span className="font-bold text-accent">{selectedCount} 本</span>{' '}
-        の動画のサムネイルを再生成します。 生成モードを選択してください。
+        選択された <span className="font-bold text-accent">{selectedCount} 本</span> の動画のサムネイルを再生成します。
+        生成モードを選択してください。
       </p>
       <div className="mb-5 grid grid-cols-2 gap-3">
         <Choice icon={<Square size={32} />} label="単一フレーム" onClick={() => onRegenerate(false)} />
         <Choice icon={<Grid2x2 size={32} />} label="4分割フレーム" onClick={() => onRegenerate(true)} />
       </div>
       <div className="flex justify-end">
-        <button type="button" className="rounded-lg px-4 py-2 text-sm text-text-secondary hover:bg-surface-hover" onClick={onClose}>
+        <button
+          type="button"
+          className="rounded-lg px-4 py-2 text-sm text-text-secondary hover:bg-surface-hover"
+          onClick={onClose}
+        >
           キャンセル
         </button>
       </div>

@@ -26,7 +26,11 @@ export function DiskSpaceWarning({ question, onAnswer }: DiskSpaceWarningProps) 
       subtitle="取り込みを開始する前にご確認ください。"
       buttons={
         <>
-          <button type="button" className="rounded-lg bg-surface-hover px-4 py-2 text-sm hover:opacity-80" onClick={() => onAnswer(true)}>
+          <button
+            type="button"
+            className="rounded-lg bg-surface-hover px-4 py-2 text-sm hover:opacity-80"
+            onClick={() => onAnswer(true)}
+          >
             そのまま続行
           </button>
           <button
@@ -43,7 +47,11 @@ export function DiskSpaceWarning({ question, onAnswer }: DiskSpaceWarningProps) 
       <div className="space-y-4 overflow-y-auto px-6 py-4 text-sm">
         <dl className="space-y-1">
           <Row label="取り込み予定ファイル数" value={`${question.fileCount} 件`} valueClass="" />
-          <Row label="想定必要容量 (サムネイル)" value={formatBytes(question.neededBytes)} valueClass="text-yellow-500" />
+          <Row
+            label="想定必要容量 (サムネイル)"
+            value={formatBytes(question.neededBytes)}
+            valueClass="text-yellow-500"
+          />
           <Row label="現在の空き容量" value={formatBytes(question.availableBytes)} valueClass="text-red-500" />
         </dl>
         <div className="space-y-2 rounded-lg border border-yellow-500/60 p-3 leading-relaxed">

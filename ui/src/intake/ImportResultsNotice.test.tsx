@@ -41,7 +41,10 @@ describe('results notice', () => {
         importedTitles: ['a'],
         alreadyRegisteredTitles: ['b'],
         unsupportedNames: ['c.txt'],
-        externalOnlyEntries: [{ name: 'd.flv', codec: 'flv1' }, { name: 'e.wmv', codec: '' }],
+        externalOnlyEntries: [
+          { name: 'd.flv', codec: 'flv1' },
+          { name: 'e.wmv', codec: '' },
+        ],
         thumbnailFailedTitles: ['f'],
         duplicateCandidates: [{ existingId: '0123456789', existingTitle: 'g', duration: 125, fileSize: 10_485_760 }],
         failedEntries: [{ name: 'h.avi', message: 'database is locked' }],

@@ -55,7 +55,11 @@ export function ImportResultsNotice(props: ImportResultsNoticeProps) {
           </Section>
         )}
         {results.alreadyRegisteredTitles.length > 0 && (
-          <Section id="already-registered" heading="既に登録済みのためスキップ" count={results.alreadyRegisteredTitles.length}>
+          <Section
+            id="already-registered"
+            heading="既に登録済みのためスキップ"
+            count={results.alreadyRegisteredTitles.length}
+          >
             <Names names={sortedNames(results.alreadyRegisteredTitles)} />
           </Section>
         )}
@@ -79,8 +83,8 @@ export function ImportResultsNotice(props: ImportResultsNoticeProps) {
             colour="text-yellow-500"
           >
             <p className="leading-relaxed text-text-secondary">
-              こちらのアプリ上ではこれらのファイルを再生できませんが、取り込みは完了しています。
-              これらのファイルは<span className="text-yellow-500">サムネイルの枠が黄色</span>
+              こちらのアプリ上ではこれらのファイルを再生できませんが、取り込みは完了しています。 これらのファイルは
+              <span className="text-yellow-500">サムネイルの枠が黄色</span>
               くなっています。 再生画面から、設定済みの外部プレーヤーで開けます。
               また、タグの設定や、外部画像からのサムネイル設定は可能です。
               ただし、プレイリストに登録した場合、連続再生の順番には含まれず再生されません。
@@ -149,15 +153,14 @@ export function ImportResultsNotice(props: ImportResultsNoticeProps) {
               <p className="font-semibold">■ 主な原因</p>
               <p>
                 ディスクの<strong>空き容量が不足</strong>
-                している可能性が最も高いです。FFmpeg / OS
-                の一時ファイル書き込みや、サムネイル画像 (WebP) の保存ができない状態です。
+                している可能性が最も高いです。FFmpeg / OS の一時ファイル書き込みや、サムネイル画像 (WebP)
+                の保存ができない状態です。
               </p>
               <p className="font-semibold">■ 対処方法</p>
               <ol className="list-decimal pl-5">
                 <li>ディスクの空き容量を確保してください (不要なファイル削除など)。</li>
                 <li>
-                  Videos 画面右上の <Chip>Batch thumbnail</Chip>{' '}
-                  ボタンで、未生成のサムネイルだけを後から作り直せます。
+                  Videos 画面右上の <Chip>Batch thumbnail</Chip> ボタンで、未生成のサムネイルだけを後から作り直せます。
                 </li>
               </ol>
             </div>

@@ -20,18 +20,28 @@ export function NewFilesDialog({ state, selected, onToggle, onSelectAll, onImpor
   const allChosen = chosen === newFiles.length;
   const button = 'rounded-lg px-4 py-2 text-sm';
   return (
-    <ClosableDialog layer={layers.dialog} label="新規ファイルの取り込み" testId="new-files-dialog" cardClass="flex max-h-[80vh] max-w-lg flex-col overflow-hidden" onClose={onClose}>
+    <ClosableDialog
+      layer={layers.dialog}
+      label="新規ファイルの取り込み"
+      testId="new-files-dialog"
+      cardClass="flex max-h-[80vh] max-w-lg flex-col overflow-hidden"
+      onClose={onClose}
+    >
       <div className="flex items-start gap-3 border-b border-surface-hover px-6 py-4">
         <Search size={20} className="mt-0.5 shrink-0 text-accent" />
         <div className="min-w-0">
           <h2 className="text-base font-semibold" title={state.folderPath}>
             新規ファイルの取り込み
           </h2>
-          <p className="mt-0.5 truncate text-sm text-text-secondary">「{state.folderName}」内の未登録メディアファイル</p>
+          <p className="mt-0.5 truncate text-sm text-text-secondary">
+            「{state.folderName}」内の未登録メディアファイル
+          </p>
         </div>
       </div>
       {newFiles.length === 0 ? (
-        <p className="px-6 py-8 text-center text-sm text-text-secondary">未登録の新しいメディアファイルはありませんでした。</p>
+        <p className="px-6 py-8 text-center text-sm text-text-secondary">
+          未登録の新しいメディアファイルはありませんでした。
+        </p>
       ) : (
         <>
           <div className="flex items-center justify-between gap-3 px-6 py-2 text-sm">
@@ -50,8 +60,16 @@ export function NewFilesDialog({ state, selected, onToggle, onSelectAll, onImpor
           <ul className="dialog-scroll min-h-0 flex-1 overflow-y-auto px-4 pb-2">
             {newFiles.map((path) => (
               <li key={path}>
-                <label title={path} className="flex cursor-pointer items-center gap-3 rounded px-2 py-1.5 text-sm hover:bg-surface-hover">
-                  <input type="checkbox" className="accent-accent" checked={selected.has(path)} onChange={() => onToggle(path)} />
+                <label
+                  title={path}
+                  className="flex cursor-pointer items-center gap-3 rounded px-2 py-1.5 text-sm hover:bg-surface-hover"
+                >
+                  <input
+                    type="checkbox"
+                    className="accent-accent"
+                    checked={selected.has(path)}
+                    onChange={() => onToggle(path)}
+                  />
                   <span className="truncate">{lastPieceAtEitherSlash(path)}</span>
                 </label>
               </li>

@@ -48,7 +48,11 @@ export function NoticeCard(props: NoticeCardProps) {
         props.framed ? `border-2 ${border[props.tone]}` : 'border border-surface-hover'
       }`}
     >
-      <div data-testid="notice-header" data-tone={props.tone} className={`flex items-start gap-3 px-6 py-4 ${header[props.tone]}`}>
+      <div
+        data-testid="notice-header"
+        data-tone={props.tone}
+        className={`flex items-start gap-3 px-6 py-4 ${header[props.tone]}`}
+      >
         <span className="mt-0.5 shrink-0">{props.icon}</span>
         <div className="min-w-0">
           <h2 className="text-base font-semibold">{props.title}</h2>

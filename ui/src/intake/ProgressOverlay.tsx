@@ -35,7 +35,10 @@ export function ProgressOverlay({ scanRunning, addRunning, dragging, progress, f
           {progressTitle(scanRunning, progress)}
         </span>
         {progress && (
-          <span data-testid="progress-count" className="shrink-0 rounded bg-surface-hover px-2 py-0.5 font-mono text-xs">
+          <span
+            data-testid="progress-count"
+            className="shrink-0 rounded bg-surface-hover px-2 py-0.5 font-mono text-xs"
+          >
             {progress.current} / {progress.total}
           </span>
         )}

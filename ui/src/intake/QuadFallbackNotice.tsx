@@ -3,7 +3,13 @@ import { NoticeCard } from './NoticeCard';
 import { layers } from '../lib/layers';
 
 /** The items whose four-frame thumbnail could not be drawn in the web view and got one frame instead. */
-export function QuadFallbackNotice({ titles, onAcknowledge }: { titles: readonly string[]; onAcknowledge: () => void }) {
+export function QuadFallbackNotice({
+  titles,
+  onAcknowledge,
+}: {
+  titles: readonly string[];
+  onAcknowledge: () => void;
+}) {
   return (
     <NoticeCard
       layer={layers.notice}
@@ -25,7 +31,8 @@ export function QuadFallbackNotice({ titles, onAcknowledge }: { titles: readonly
     >
       <div className="dialog-scroll max-h-[50vh] space-y-3 overflow-y-auto px-6 py-4 text-sm">
         <p className="leading-relaxed">
-          以下のファイルは 4 つのフレームを抽出する処理がブラウザ側のシークで完了できず、単一フレームのサムネで代用しました。
+          以下のファイルは 4
+          つのフレームを抽出する処理がブラウザ側のシークで完了できず、単一フレームのサムネで代用しました。
           <br />
           <strong>FFmpeg のパスを設定すると、よりロバストな方式で再生成できる可能性があります。</strong>
         </p>

@@ -14,7 +14,12 @@ export interface RegistrationLayerProps {
 }
 
 /** The registration's progress panel and its three notices, each on its own layer. */
-export function RegistrationLayer({ registration, ffmpegInUse, externalPlayerPath, onOpenToolSettings }: RegistrationLayerProps) {
+export function RegistrationLayer({
+  registration,
+  ffmpegInUse,
+  externalPlayerPath,
+  onOpenToolSettings,
+}: RegistrationLayerProps) {
   return (
     <>
       <ProgressOverlay
@@ -48,7 +53,10 @@ export function RegistrationLayer({ registration, ffmpegInUse, externalPlayerPat
         <DiskSpaceWarning question={registration.diskSpaceRequest} onAnswer={registration.answerDiskSpace} />
       )}
       {registration.emptyFolderPath !== null && (
-        <EmptyFolderNotice folderPath={registration.emptyFolderPath} onAcknowledge={registration.acknowledgeEmptyFolder} />
+        <EmptyFolderNotice
+          folderPath={registration.emptyFolderPath}
+          onAcknowledge={registration.acknowledgeEmptyFolder}
+        />
       )}
     </>
   );

@@ -23,7 +23,8 @@ export function resultsSubtitle(results: ImportResults): string {
   ) {
     return '取り込めなかったファイルがあります。';
   }
-  if (results.thumbnailFailedTitles.length > 0) return 'ファイルは登録できましたが、一部のサムネイル生成に失敗しました。';
+  if (results.thumbnailFailedTitles.length > 0)
+    return 'ファイルは登録できましたが、一部のサムネイル生成に失敗しました。';
   if (results.externalOnlyEntries.length > 0) return '外部プレーヤー専用として取り込まれたファイルがあります。';
   if (results.duplicateCandidates.length > 0) return '内容が同じ可能性のあるファイルが見つかりました。';
   return '取り込みが完了しました。';

@@ -1,13 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { formatMinutesAndSeconds } from '../lib/format';
-import {
-  formatBytes,
-  megabytesText,
-  resultsAllClear,
-  resultsSubtitle,
-  shortId,
-  sortedNames,
-} from './notice-text';
+import { formatBytes, megabytesText, resultsAllClear, resultsSubtitle, shortId, sortedNames } from './notice-text';
 import { progressPercent, progressTitle } from './ProgressOverlay';
 import {
   externalOnlyToOffer,
@@ -34,12 +27,32 @@ describe('results notice', () => {
 
   it.each([
     [some({ importedTitles: ['a'] }), '取り込みが完了しました。', true],
-    [some({ importedTitles: ['a'], duplicateCandidates: [duplicate] }), '内容が同じ可能性のあるファイルが見つかりました。', false],
-    [some({ externalOnlyEntries: [{ name: 'w', codec: '' }], duplicateCandidates: [duplicate] }), '外部プレーヤー専用として取り込まれたファイルがあります。', false],
-    [some({ thumbnailFailedTitles: ['t'], externalOnlyEntries: [{ name: 'w', codec: '' }] }), 'ファイルは登録できましたが、一部のサムネイル生成に失敗しました。', false],
-    [some({ alreadyRegisteredTitles: ['x'], thumbnailFailedTitles: ['t'] }), '取り込めなかったファイルがあります。', false],
+    [
+      some({ importedTitles: ['a'], duplicateCandidates: [duplicate] }),
+      '内容が同じ可能性のあるファイルが見つかりました。',
+      false,
+    ],
+    [
+      some({ externalOnlyEntries: [{ name: 'w', codec: '' }], duplicateCandidates: [duplicate] }),
+      '外部プレーヤー専用として取り込まれたファイルがあります。',
+      false,
+    ],
+    [
+      some({ thumbnailFailedTitles: ['t'], externalOnlyEntries: [{ name: 'w', codec: '' }] }),
+      'ファイルは登録できましたが、一部のサムネイル生成に失敗しました。',
+      false,
+    ],
+    [
+      some({ alreadyRegisteredTitles: ['x'], thumbnailFailedTitles: ['t'] }),
+      '取り込めなかったファイルがあります。',
+      false,
+    ],
     [some({ unsupportedNames: ['n.txt'] }), '取り込めなかったファイルがあります。', false],
-    [some({ importedTitles: ['a'], failedEntries: [{ name: 'w.wmv', message: 'm' }] }), '取り込めなかったファイルがあります。', false],
+    [
+      some({ importedTitles: ['a'], failedEntries: [{ name: 'w.wmv', message: 'm' }] }),
+      '取り込めなかったファイルがあります。',
+      false,
+    ],
   ])('%#: says %s', (results, subtitle, allClear) => {
     expect(resultsSubtitle(results)).toBe(subtitle);
     expect(resultsAllClear(results)).toBe(allClear);

@@ -54,7 +54,9 @@ export function Menu({ at, layer, entries, onClose, 'data-testid': testId }: Men
     const box = menu.current?.getBoundingClientRect();
     if (box) setSize({ width: box.width, height: box.height });
   }, []);
-  const place = size ? menuPlacement(at, size, { width: window.innerWidth, height: window.innerHeight }) : { left: 0, top: 0 };
+  const place = size
+    ? menuPlacement(at, size, { width: window.innerWidth, height: window.innerHeight })
+    : { left: 0, top: 0 };
   return createPortal(
     <div
       className="fixed inset-0"

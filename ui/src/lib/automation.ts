@@ -42,7 +42,7 @@ export function installAutomationHooks(): void {
     }
   });
   // Commands the tests send themselves are not the page's: they stay out of the record.
-  const sendAsTest = <T,>(send: () => Promise<T>): Promise<T> => {
+  const sendAsTest = <T>(send: () => Promise<T>): Promise<T> => {
     sentByTest = true;
     try {
       return send();
@@ -50,7 +50,7 @@ export function installAutomationHooks(): void {
       sentByTest = false;
     }
   };
-  const testInvoke = <T,>(command: string, args?: object): Promise<T> => sendAsTest(() => invoke<T>(command, args));
+  const testInvoke = <T>(command: string, args?: object): Promise<T> => sendAsTest(() => invoke<T>(command, args));
   globals.reelkeepTest = {
     invoke: testInvoke,
     listen,

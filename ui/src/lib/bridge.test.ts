@@ -3,10 +3,7 @@ import { invoke, listen } from './bridge';
 import { installFakeShell, removeFakeShell } from './fake-shell.test-util';
 
 const emit = (event: string, payload: unknown) =>
-  (globalThis as unknown as { __reelkeepEmit: (e: string, p: unknown) => void }).__reelkeepEmit(
-    event,
-    payload,
-  );
+  (globalThis as unknown as { __reelkeepEmit: (e: string, p: unknown) => void }).__reelkeepEmit(event, payload);
 
 afterEach(removeFakeShell);
 

@@ -10,9 +10,7 @@ interface CoreListing {
   commands: { name: string; keys: string[]; mode: string; automation?: true }[];
   events: { name: string; keys: string[] }[];
 }
-const core = JSON.parse(
-  readFileSync(new URL('./command-names.json', import.meta.url), 'utf8'),
-) as CoreListing;
+const core = JSON.parse(readFileSync(new URL('./command-names.json', import.meta.url), 'utf8')) as CoreListing;
 
 afterEach(removeFakeShell);
 
@@ -36,7 +34,10 @@ describe('the declaration', () => {
     const declared = new Set(commandSignatures.map((c) => c.name));
     for (const name of commandsNotYetBuilt) {
       expect(declared, `${name} is marked but not declared`).toContain(name);
-      expect(core.commands.map((c) => c.name), `${name} has landed: remove its mark`).not.toContain(name);
+      expect(
+        core.commands.map((c) => c.name),
+        `${name} has landed: remove its mark`,
+      ).not.toContain(name);
     }
   });
 
@@ -52,7 +53,12 @@ describe('the wrappers of commands not yet built', () => {
       ([exported, value]) => typeof value === 'function' && !/^on[A-Z]/.test(exported),
     ) as [string, () => Promise<unknown>][];
     const refusals = await Promise.all(
-      wrappers.map(([, wrapper]) => wrapper().then(() => undefined, (error: unknown) => error)),
+      wrappers.map(([, wrapper]) =>
+        wrapper().then(
+          () => undefined,
+          (error: unknown) => error,
+        ),
+      ),
     );
     const everyName = commandSignatures.map((c) => c.name);
     expect(refusals.filter(Boolean).sort()).toEqual(

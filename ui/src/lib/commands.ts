@@ -112,19 +112,13 @@ export const setWindowTheme = command<[theme: string], null>('set_window_theme',
 
 // Native dialogs
 export const dialogOpen = command<
-  [
-    title?: string,
-    multiple?: boolean,
-    directory?: boolean,
-    filters?: FileFilter[],
-    defaultPath?: Path,
-  ],
+  [title?: string, multiple?: boolean, directory?: boolean, filters?: FileFilter[], defaultPath?: Path],
   DialogAnswer
 >('dialog_open', ['title', 'multiple', 'directory', 'filters', 'defaultPath']);
-export const dialogSave = command<
-  [title?: string, filters?: FileFilter[], defaultPath?: Path],
-  Path | null
->('dialog_save', ['title', 'filters', 'defaultPath']);
+export const dialogSave = command<[title?: string, filters?: FileFilter[], defaultPath?: Path], Path | null>(
+  'dialog_save',
+  ['title', 'filters', 'defaultPath'],
+);
 
 // Videos
 // The whole library, in the compact columns, which are parsed and built into records a slice at a
@@ -135,60 +129,44 @@ export const getVideoColumns = command<[], VideoColumns>('get_videos', [], {
 });
 /** The whole library's records, built a slice at a time. */
 export const getVideos = async (): Promise<Video[]> => runInSlices((await getVideoColumns()).recordsSteps());
-export const checkDuplicates = command<[videoId: Id], DuplicateCandidate[]>('check_duplicates', [
+export const checkDuplicates = command<[videoId: Id], DuplicateCandidate[]>('check_duplicates', ['videoId']);
+export const updateVideoRating = command<[videoId: Id, rating: number], null>('update_video_rating', [
   'videoId',
+  'rating',
 ]);
-export const updateVideoRating = command<[videoId: Id, rating: number], null>(
-  'update_video_rating',
-  ['videoId', 'rating'],
-);
-export const updateVideoPosition = command<[videoId: Id, position: number], null>(
-  'update_video_position',
-  ['videoId', 'position'],
-);
-export const getVideoPosition = command<[videoId: Id], number | null>('get_video_position', [
+export const updateVideoPosition = command<[videoId: Id, position: number], null>('update_video_position', [
   'videoId',
+  'position',
 ]);
+export const getVideoPosition = command<[videoId: Id], number | null>('get_video_position', ['videoId']);
 export const updateVideoMetadata = command<
   [videoId: Id, artist: Optional<string | null>, album: Optional<string | null>],
   null
 >('update_video_metadata', ['videoId', 'artist', 'album']);
-export const renameVideo = command<[videoId: Id, newName: string], string>('rename_video', [
-  'videoId',
-  'newName',
-]);
+export const renameVideo = command<[videoId: Id, newName: string], string>('rename_video', ['videoId', 'newName']);
 export const deleteVideos = command<[videoIds: Id[]], number>('delete_videos', ['videoIds']);
 export const checkMissingPaths = command<[], MissingPaths>('check_missing_paths', []);
 export const getFolderThumbnails = command<[], Record<Path, Path>>('get_folder_thumbnails', []);
 
 // Tags and categories
 export const getTags = command<[], Tag[]>('get_tags', []);
-export const createTag = command<[name: string, category: string], Tag>('create_tag', [
-  'name',
-  'category',
-]);
-export const renameTag = command<[tagId: Id, newName: string], null>('rename_tag', [
-  'tagId',
-  'newName',
-]);
+export const createTag = command<[name: string, category: string], Tag>('create_tag', ['name', 'category']);
+export const renameTag = command<[tagId: Id, newName: string], null>('rename_tag', ['tagId', 'newName']);
 export const deleteTag = command<[tagId: Id], null>('delete_tag', ['tagId']);
 export const deleteCategory = command<[category: string], number>('delete_category', ['category']);
-export const renameCategory = command<[oldCategory: string, newCategory: string], number>(
-  'rename_category',
-  ['oldCategory', 'newCategory'],
-);
-export const addTagToVideo = command<[videoId: Id, tagId: Id], null>('add_tag_to_video', [
-  'videoId',
-  'tagId',
+export const renameCategory = command<[oldCategory: string, newCategory: string], number>('rename_category', [
+  'oldCategory',
+  'newCategory',
 ]);
+export const addTagToVideo = command<[videoId: Id, tagId: Id], null>('add_tag_to_video', ['videoId', 'tagId']);
 export const removeTagFromVideo = command<[videoId: Id, tagId: Id], null>('remove_tag_from_video', [
   'videoId',
   'tagId',
 ]);
-export const bulkAddTagToVideos = command<[tagId: Id, videoIds: Id[]], null>(
-  'bulk_add_tag_to_videos',
-  ['tagId', 'videoIds'],
-);
+export const bulkAddTagToVideos = command<[tagId: Id, videoIds: Id[]], null>('bulk_add_tag_to_videos', [
+  'tagId',
+  'videoIds',
+]);
 
 // Playlists
 export const getPlaylists = command<[], Playlist[]>('get_playlists', []);
@@ -198,23 +176,21 @@ export const renamePlaylist = command<[playlistId: Id, newName: string], null>('
   'newName',
 ]);
 export const deletePlaylist = command<[playlistId: Id], null>('delete_playlist', ['playlistId']);
-export const addVideoToPlaylist = command<[playlistId: Id, videoId: Id], null>(
-  'add_video_to_playlist',
-  ['playlistId', 'videoId'],
-);
-export const removeVideoFromPlaylist = command<[playlistId: Id, videoId: Id], null>(
-  'remove_video_from_playlist',
-  ['playlistId', 'videoId'],
-);
-export const getPlaylistVideos = command<[playlistId: Id], Id[]>('get_playlist_videos', [
+export const addVideoToPlaylist = command<[playlistId: Id, videoId: Id], null>('add_video_to_playlist', [
   'playlistId',
+  'videoId',
 ]);
+export const removeVideoFromPlaylist = command<[playlistId: Id, videoId: Id], null>('remove_video_from_playlist', [
+  'playlistId',
+  'videoId',
+]);
+export const getPlaylistVideos = command<[playlistId: Id], Id[]>('get_playlist_videos', ['playlistId']);
 export const getVideoPlaylists = command<[videoId: Id], Id[]>('get_video_playlists', ['videoId']);
 export const getPlaylistCounts = command<[], Record<Id, PlaylistCounts>>('get_playlist_counts', []);
-export const reorderPlaylistVideos = command<[playlistId: Id, videoIds: Id[]], null>(
-  'reorder_playlist_videos',
-  ['playlistId', 'videoIds'],
-);
+export const reorderPlaylistVideos = command<[playlistId: Id, videoIds: Id[]], null>('reorder_playlist_videos', [
+  'playlistId',
+  'videoIds',
+]);
 
 // Media intake
 export const scanDirectory = command<
@@ -247,107 +223,73 @@ export const addVideoFiles = command<
 ]);
 export const validateFfmpegPath = command<[path: Path], string>('validate_ffmpeg_path', ['path']);
 export const getUnprocessedFiles = command<[path: Path], Path[]>('get_unprocessed_files', ['path']);
-export const expandDroppedPaths = command<[paths: Path[]], DroppedPaths>('expand_dropped_paths', [
-  'paths',
-]);
-export const listFolderMediaFiles = command<[folderPath: Path], Path[]>('list_folder_media_files', [
-  'folderPath',
-]);
+export const expandDroppedPaths = command<[paths: Path[]], DroppedPaths>('expand_dropped_paths', ['paths']);
+export const listFolderMediaFiles = command<[folderPath: Path], Path[]>('list_folder_media_files', ['folderPath']);
 export const countUnregisteredPerFolder = command<[folderPaths: Path[]], Record<Path, number>>(
   'count_unregistered_per_folder',
   ['folderPaths'],
 );
 export const registerVideoManually = command<
-  [
-    path: Path,
-    duration: number,
-    resolution: string,
-    base64Thumb: string,
-    needsExternalPlayer?: boolean,
-  ],
+  [path: Path, duration: number, resolution: string, base64Thumb: string, needsExternalPlayer?: boolean],
   Id
 >('register_video_manually', ['path', 'duration', 'resolution', 'base64Thumb', 'needsExternalPlayer']);
-export const refreshVideoMetadata = command<
-  [videoId: Id, ffmpegPath: Optional<Path>],
-  RefreshedMetadata
->('refresh_video_metadata', ['videoId', 'ffmpegPath']);
-export const probeFileCodec = command<[path: Path, ffmpegPath: Optional<Path>], string>(
-  'probe_file_codec',
-  ['path', 'ffmpegPath'],
+export const refreshVideoMetadata = command<[videoId: Id, ffmpegPath: Optional<Path>], RefreshedMetadata>(
+  'refresh_video_metadata',
+  ['videoId', 'ffmpegPath'],
 );
+export const probeFileCodec = command<[path: Path, ffmpegPath: Optional<Path>], string>('probe_file_codec', [
+  'path',
+  'ffmpegPath',
+]);
 export const regenerateThumbnail = command<
-  [
-    videoId: Id,
-    useQuadThumbnail: boolean,
-    ffmpegPath: Optional<Path>,
-    thumbnailQuality: Optional<string>,
-  ],
+  [videoId: Id, useQuadThumbnail: boolean, ffmpegPath: Optional<Path>, thumbnailQuality: Optional<string>],
   Path
 >('regenerate_thumbnail', ['videoId', 'useQuadThumbnail', 'ffmpegPath', 'thumbnailQuality']);
 export const regenerateThumbnails = command<
-  [
-    videoIds: Id[],
-    useQuadThumbnail: boolean,
-    ffmpegPath: Optional<Path>,
-    thumbnailQuality: Optional<string>,
-  ],
+  [videoIds: Id[], useQuadThumbnail: boolean, ffmpegPath: Optional<Path>, thumbnailQuality: Optional<string>],
   RegenerationOutcome[]
 >('regenerate_thumbnails', ['videoIds', 'useQuadThumbnail', 'ffmpegPath', 'thumbnailQuality']);
-export const saveFrameAsThumbnail = command<
-  [videoId: Id, base64Data: string, isCustom?: boolean],
-  Path
->('save_frame_as_thumbnail', ['videoId', 'base64Data', 'isCustom']);
-export const clearCustomThumbnail = command<[videoId: Id], null>('clear_custom_thumbnail', [
-  'videoId',
-]);
-export const setTagThumbnail = command<[tagId: Id, base64Image: string], Path>(
-  'set_tag_thumbnail',
-  ['tagId', 'base64Image'],
+export const saveFrameAsThumbnail = command<[videoId: Id, base64Data: string, isCustom?: boolean], Path>(
+  'save_frame_as_thumbnail',
+  ['videoId', 'base64Data', 'isCustom'],
 );
+export const clearCustomThumbnail = command<[videoId: Id], null>('clear_custom_thumbnail', ['videoId']);
+export const setTagThumbnail = command<[tagId: Id, base64Image: string], Path>('set_tag_thumbnail', [
+  'tagId',
+  'base64Image',
+]);
 export const clearTagThumbnail = command<[tagId: Id], null>('clear_tag_thumbnail', ['tagId']);
-export const setFolderThumbnail = command<[folderPath: Path, base64Image: string], Path>(
-  'set_folder_thumbnail',
-  ['folderPath', 'base64Image'],
-);
-export const clearFolderThumbnail = command<[folderPath: Path], null>('clear_folder_thumbnail', [
+export const setFolderThumbnail = command<[folderPath: Path, base64Image: string], Path>('set_folder_thumbnail', [
   'folderPath',
+  'base64Image',
 ]);
-export const relinkVideo = command<[videoId: Id, newPath: Path, ffmpegPath: Path | null], null>(
-  'relink_video',
-  ['videoId', 'newPath', 'ffmpegPath'],
-);
-export const relinkFolder = command<[oldPath: Path, newPath: Path], number>('relink_folder', [
-  'oldPath',
+export const clearFolderThumbnail = command<[folderPath: Path], null>('clear_folder_thumbnail', ['folderPath']);
+export const relinkVideo = command<[videoId: Id, newPath: Path, ffmpegPath: Path | null], null>('relink_video', [
+  'videoId',
   'newPath',
+  'ffmpegPath',
 ]);
+export const relinkFolder = command<[oldPath: Path, newPath: Path], number>('relink_folder', ['oldPath', 'newPath']);
 
 // Playback and external player
-export const openWithExternalPlayer = command<[playerExe: Path, videoPath: Path], null>(
-  'open_with_external_player',
-  ['playerExe', 'videoPath'],
-);
-export const validateExternalPlayerPath = command<[path: Path], string>(
-  'validate_external_player_path',
-  ['path'],
-);
+export const openWithExternalPlayer = command<[playerExe: Path, videoPath: Path], null>('open_with_external_player', [
+  'playerExe',
+  'videoPath',
+]);
+export const validateExternalPlayerPath = command<[path: Path], string>('validate_external_player_path', ['path']);
 
 // Library exchange and settings
 export const exportLibrary = command<
   [outputPath: Path, includeThumbnails: boolean, bookmarks?: BookmarkRow[]],
   ExportResult
 >('export_library', ['outputPath', 'includeThumbnails', 'bookmarks']);
-export const previewLibraryImport = command<[inputPath: Path], ImportPreview>(
-  'preview_library_import',
-  ['inputPath'],
-);
-export const importLibrary = command<[inputPath: Path, pathMappings: PathMapping[]], ImportResult>(
-  'import_library',
-  ['inputPath', 'pathMappings'],
-);
-export const exportTagsCsv = command<[filePath: Path], number>('export_tags_csv', ['filePath']);
-export const importTagsCsv = command<[filePath: Path], TagCsvImportResult>('import_tags_csv', [
-  'filePath',
+export const previewLibraryImport = command<[inputPath: Path], ImportPreview>('preview_library_import', ['inputPath']);
+export const importLibrary = command<[inputPath: Path, pathMappings: PathMapping[]], ImportResult>('import_library', [
+  'inputPath',
+  'pathMappings',
 ]);
+export const exportTagsCsv = command<[filePath: Path], number>('export_tags_csv', ['filePath']);
+export const importTagsCsv = command<[filePath: Path], TagCsvImportResult>('import_tags_csv', ['filePath']);
 export const getLicensesText = command<[], string>('get_licenses_text', []);
 
 // Test hooks, served only in a window driven by WebDriver (--automation)

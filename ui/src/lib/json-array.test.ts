@@ -20,12 +20,22 @@ describe('arrayElementTextsSteps', () => {
     for (const pieceChars of [1, 2, 3, 7, 1 << 18]) expect(elementsOf(text, pieceChars)).toEqual(JSON.parse(text));
   });
 
-  it.each(['', '[', '[1,]', '[,1]', '[1,,2]', '[1 2]', '[1]x', '["open]', '[1]]', '[{"a":1}', '{"not":"an array"}', '"text"'])(
-    'refuses %j, at the latest when its elements are parsed',
-    (text) => {
-      for (const pieceChars of [1, 2, 3, 1 << 18]) expect(() => elementsOf(text, pieceChars)).toThrow(SyntaxError);
-    },
-  );
+  it.each([
+    '',
+    '[',
+    '[1,]',
+    '[,1]',
+    '[1,,2]',
+    '[1 2]',
+    '[1]x',
+    '["open]',
+    '[1]]',
+    '[{"a":1}',
+    '{"not":"an array"}',
+    '"text"',
+  ])('refuses %j, at the latest when its elements are parsed', (text) => {
+    for (const pieceChars of [1, 2, 3, 1 << 18]) expect(() => elementsOf(text, pieceChars)).toThrow(SyntaxError);
+  });
 
   it('pauses between pieces', () => {
     const text = JSON.stringify(Array.from({ length: 100 }, (_, at) => ({ at, title: `Item ${at}` })));

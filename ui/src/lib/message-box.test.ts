@@ -6,10 +6,38 @@ describe('a reported failure', () => {
   afterEach(() => vi.unstubAllGlobals());
 
   it.each<[string, FailureWording, unknown, FailureReport['log'], string, string | undefined]>([
-    ['what failed, then the core message', 'タグの削除に失敗しました', 'no such tag', undefined, 'タグの削除に失敗しました: no such tag', 'タグの削除に失敗しました: '],
-    ['an Error object by its message', 'インポートに失敗しました', new Error('bad zip'), 'Library import failed:', 'インポートに失敗しました: bad zip', 'Library import failed:'],
-    ['a wording of its own', (m) => `フォルダの読み込みに失敗しました。\n${m}`, 'gone', 'list failed', 'フォルダの読み込みに失敗しました。\ngone', 'list failed'],
-    ['a message already written for the user', messageAlone, 'クリップボードに画像がありません', undefined, 'クリップボードに画像がありません', undefined],
+    [
+      'what failed, then the core message',
+      'タグの削除に失敗しました',
+      'no such tag',
+      undefined,
+      'タグの削除に失敗しました: no such tag',
+      'タグの削除に失敗しました: ',
+    ],
+    [
+      'an Error object by its message',
+      'インポートに失敗しました',
+      new Error('bad zip'),
+      'Library import failed:',
+      'インポートに失敗しました: bad zip',
+      'Library import failed:',
+    ],
+    [
+      'a wording of its own',
+      (m) => `フォルダの読み込みに失敗しました。\n${m}`,
+      'gone',
+      'list failed',
+      'フォルダの読み込みに失敗しました。\ngone',
+      'list failed',
+    ],
+    [
+      'a message already written for the user',
+      messageAlone,
+      'クリップボードに画像がありません',
+      undefined,
+      'クリップボードに画像がありません',
+      undefined,
+    ],
   ])('%s', (_, wording, error, log, shown, logged) => {
     const events: string[] = [];
     vi.spyOn(console, 'error').mockImplementation((line: string) => void events.push(`console ${line}`));

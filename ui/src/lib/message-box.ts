@@ -29,7 +29,11 @@ export interface FailureReport {
 }
 
 /** The console keeps the error itself; then the message box tells the user. */
-export function reportFailure(wording: FailureWording, error: unknown, { log, show = showMessage }: FailureReport = {}): void {
+export function reportFailure(
+  wording: FailureWording,
+  error: unknown,
+  { log, show = showMessage }: FailureReport = {},
+): void {
   const text = failureText(wording, error);
   const line = log ?? (typeof wording === 'string' ? `${wording}: ` : undefined);
   if (line !== undefined) console.error(line, error);

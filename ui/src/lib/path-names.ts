@@ -17,12 +17,22 @@ export function lastPiece(path: string): string {
 
 /** The last piece that is not empty, passing over trailing "/"; the whole path when there is none. */
 export function lastNonEmptyPiece(path: string): string {
-  return path.split('/').filter((piece) => piece !== '').pop() ?? path;
+  return (
+    path
+      .split('/')
+      .filter((piece) => piece !== '')
+      .pop() ?? path
+  );
 }
 
 /** The last piece that is not empty, split at "/" and "\"; "" when there is none. */
 export function lastFolderName(path: string): string {
-  return path.split(/[\\/]/).filter((piece) => piece !== '').pop() ?? '';
+  return (
+    path
+      .split(/[\\/]/)
+      .filter((piece) => piece !== '')
+      .pop() ?? ''
+  );
 }
 
 /** The text after the last "/" or "\"; the whole path when that is empty. */

@@ -119,9 +119,14 @@ describe('storageKeys', () => {
 });
 
 /** The presets' sizes, shared with the core (its thumbnail test reads the same table). */
-const presetCases = JSON.parse(
-  readFileSync(new URL('./thumbnail-presets.cases.json', import.meta.url), 'utf8'),
-) as { quality: string; width: number; height: number; quadWidth: number; quadHeight: number; webpQuality: number }[];
+const presetCases = JSON.parse(readFileSync(new URL('./thumbnail-presets.cases.json', import.meta.url), 'utf8')) as {
+  quality: string;
+  width: number;
+  height: number;
+  quadWidth: number;
+  quadHeight: number;
+  webpQuality: number;
+}[];
 
 describe('thumbnail presets', () => {
   it.each(presetCases)('$quality is the core preset', ({ quality, webpQuality, ...sizes }) => {
@@ -153,7 +158,10 @@ describe("the page's copy of a setting", () => {
 
   it('keeps a value that storage does not give back, until storage holds something else', () => {
     storeSetting('externalPlayerPath', '  ');
-    expect([localStorage.getItem('rkp_externalPlayerPath'), currentSetting('externalPlayerPath')]).toEqual([null, '  ']);
+    expect([localStorage.getItem('rkp_externalPlayerPath'), currentSetting('externalPlayerPath')]).toEqual([
+      null,
+      '  ',
+    ]);
     localStorage.setItem('rkp_externalPlayerPath', '/usr/bin/player');
     expect(currentSetting('externalPlayerPath')).toBe('/usr/bin/player');
   });
@@ -166,6 +174,10 @@ describe("the page's copy of a setting", () => {
       throw new DOMException('quota exceeded', 'QuotaExceededError');
     });
     expect(() => storeSetting('playbackRate', 2)).toThrow('quota exceeded');
-    expect([localStorage.getItem('rkp_playbackRate'), currentSetting('playbackRate'), watcher.mock.calls.length]).toEqual(['1.5', 2, 1]);
+    expect([
+      localStorage.getItem('rkp_playbackRate'),
+      currentSetting('playbackRate'),
+      watcher.mock.calls.length,
+    ]).toEqual(['1.5', 2, 1]);
   });
 });

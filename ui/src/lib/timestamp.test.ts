@@ -25,10 +25,7 @@ describe('parseStamp', () => {
     expect(parseStamp(stamp)).toEqual({ seconds, nanos });
   });
 
-  it.each(['', 'yesterday', '2024-02-29 12:34:56+00:00', '2024-02-29T12:34:56.+00:00'])(
-    'refuses %j',
-    (text) => {
-      expect(parseStamp(text)).toBeUndefined();
-    },
-  );
+  it.each(['', 'yesterday', '2024-02-29 12:34:56+00:00', '2024-02-29T12:34:56.+00:00'])('refuses %j', (text) => {
+    expect(parseStamp(text)).toBeUndefined();
+  });
 });

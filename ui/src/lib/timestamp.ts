@@ -7,8 +7,7 @@ export interface Instant {
   nanos: number;
 }
 
-const stampPattern =
-  /^([+-]?\d{4,})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(Z|[+-]\d{2}:\d{2})$/;
+const stampPattern = /^([+-]?\d{4,})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(Z|[+-]\d{2}:\d{2})$/;
 
 const zero = 48;
 
@@ -55,15 +54,7 @@ function parseAnyStamp(stamp: string): Instant | undefined {
   if (!match) return undefined;
   const [, year, month, day, hour, minute, second, fraction = '', offset = 'Z'] = match;
   return {
-    seconds: secondsOf(
-      Number(year),
-      Number(month),
-      Number(day),
-      Number(hour),
-      Number(minute),
-      Number(second),
-      offset,
-    ),
+    seconds: secondsOf(Number(year), Number(month), Number(day), Number(hour), Number(minute), Number(second), offset),
     nanos: Number(fraction.padEnd(9, '0')),
   };
 }

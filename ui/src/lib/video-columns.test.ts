@@ -58,7 +58,7 @@ describe('the library columns', () => {
 });
 
 describe("the core's field table", () => {
-  it('names the fields of the page\'s record type, in the order of the JSON records', () => {
+  it("names the fields of the page's record type, in the order of the JSON records", () => {
     // The page's type check fails while video-fields.json and `Video` name different fields.
     expectTypeOf<keyof typeof layout.record>().toEqualTypeOf<keyof Video>();
     expect(layout.fields.map((field) => field.key)).toEqual(Object.keys(layout.record));

@@ -23,7 +23,11 @@ describe('whether a video has a picture', () => {
   // The fault this guards against: a size of 0 at the metadata of a video the web view then shows.
   it.each<[string, (video: StandInVideo) => void, boolean]>([
     ['a picture that appears once it plays', (v) => v.advance('resize', { videoWidth: 320, videoHeight: 240 }), true],
-    ['a picture that appears with the first frame', (v) => v.advance('timeupdate', { videoWidth: 320, videoHeight: 240, playedUpTo: 0.04 }), true],
+    [
+      'a picture that appears with the first frame',
+      (v) => v.advance('timeupdate', { videoWidth: 320, videoHeight: 240, playedUpTo: 0.04 }),
+      true,
+    ],
     ['a second played without one', (v) => v.advance('timeupdate', { playedUpTo: 1.05 }), false],
     ['a short clip that ends without one', (v) => v.advance('ended', { ended: true, playedUpTo: 0.5 }), false],
     ['a decoding error', (v) => v.advance('error', { error: { code: 3 } as MediaError }), false],

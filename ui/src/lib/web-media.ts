@@ -93,12 +93,7 @@ export function frameTimes(duration: number, quad: boolean): number[] {
 }
 
 /** Runs the work against a time limit; whatever way it ends, the element is released. */
-async function withinLimit<T>(
-  media: HTMLMediaElement,
-  limitMs: number,
-  message: string,
-  work: Promise<T>,
-): Promise<T> {
+async function withinLimit<T>(media: HTMLMediaElement, limitMs: number, message: string, work: Promise<T>): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const limit = new Promise<never>((_, reject) => {
     timer = setTimeout(() => reject(new Error(message)), limitMs);
@@ -273,7 +268,12 @@ function extractVideoMetadata(path: string, quad: boolean, limitMs: number): Pro
     const cellHeight = times.length === 4 ? thumbnailHeight / 2 : thumbnailHeight;
     for (const [at, time] of times.entries()) {
       await seekTo(video, time);
-      const cell = { x: (at % 2) * cellWidth, y: Math.floor(at / 2) * cellHeight, width: cellWidth, height: cellHeight };
+      const cell = {
+        x: (at % 2) * cellWidth,
+        y: Math.floor(at / 2) * cellHeight,
+        width: cellWidth,
+        height: cellHeight,
+      };
       await drawPresentedFrame(context, video, cell, times.length === 4 ? 12 : 18);
     }
     const base64Thumb = await canvasToWebpBase64(canvas, 0.7, 'Canvas produced empty WebP output');

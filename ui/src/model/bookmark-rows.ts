@@ -49,7 +49,11 @@ export function restoreBookmarks(rows: unknown, storage: Storage = localStorage)
     for (const row of rows as Partial<Record<keyof BookmarkRow, unknown>>[]) {
       if (typeof row?.video_id !== 'string') continue;
       const list = lists.get(row.video_id) ?? [];
-      list.push({ id: row.bookmark_id as string, time: row.time as number, thumbnail: restoredPicture(String(row.thumbnail)) });
+      list.push({
+        id: row.bookmark_id as string,
+        time: row.time as number,
+        thumbnail: restoredPicture(String(row.thumbnail)),
+      });
       lists.set(row.video_id, list);
     }
   }

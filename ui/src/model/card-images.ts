@@ -45,7 +45,11 @@ export async function setFolderImageFromClipboard(folderPath: string, reload: ()
 
 export async function setItemThumbnailFromClipboard(videoId: string, reloadLibrary: () => Promise<void>) {
   const preset = currentThumbnailPreset();
-  const image = await clipboardImageToWebp({ width: preset.width, height: preset.height, quality: preset.canvasQuality });
+  const image = await clipboardImageToWebp({
+    width: preset.width,
+    height: preset.height,
+    quality: preset.canvasQuality,
+  });
   await saveFrameAsThumbnail(videoId, image, true);
   await reloadLibrary();
 }

@@ -12,7 +12,6 @@ import {
 import { tag, video } from '../lib/library-fixture.test-util';
 import { noFilters } from './list-fixture.test-util';
 
-
 const ids = (list: readonly Video[]) => list.map((v) => v.id);
 const listOf = (all: readonly Video[], filters: Partial<ListFilters>) =>
   ids(currentList(all, { ...noFilters, ...filters }));
@@ -60,9 +59,7 @@ describe('currentList filters', () => {
 
 describe('currentList order', () => {
   it('sorts titles by locale without numeric runs: Clip 10 before Clip 2', () => {
-    const all = ['Clip 2', 'clip 1', 'Clip 10', 'Äpfel', 'Zebra'].map((title, at) =>
-      video({ id: `t${at}`, title }),
-    );
+    const all = ['Clip 2', 'clip 1', 'Clip 10', 'Äpfel', 'Zebra'].map((title, at) => video({ id: `t${at}`, title }));
     const titles = (order: 'asc' | 'desc') => currentList(all, { ...noFilters, sortOrder: order }).map((v) => v.title);
     expect(titles('asc')).toEqual(['Äpfel', 'clip 1', 'Clip 10', 'Clip 2', 'Zebra']);
     expect(titles('desc')).toEqual(['Zebra', 'Clip 2', 'Clip 10', 'clip 1', 'Äpfel']);
@@ -94,9 +91,15 @@ describe('currentList order', () => {
     };
     const all = Object.entries(stamps).map(([id, createdAt]) => video({ id, createdAt }));
     expect(listOf(all, { sortKey: 'date' })).toEqual(['older', 'leap', 'whole', 'subMs', 'nine', 'six', 'three']);
-    expect(listOf(all, { sortKey: 'date', sortOrder: 'desc' })).toEqual(
-      ['three', 'nine', 'six', 'whole', 'subMs', 'leap', 'older'],
-    );
+    expect(listOf(all, { sortKey: 'date', sortOrder: 'desc' })).toEqual([
+      'three',
+      'nine',
+      'six',
+      'whole',
+      'subMs',
+      'leap',
+      'older',
+    ]);
   });
 
   it('keeps the source order of stamps equal to the millisecond in both directions', () => {
@@ -147,7 +150,9 @@ describe('a newly loaded library', () => {
   it('is prepared a step at a time for the filters last asked for, and then shown as prepared', () => {
     const filters: ListFilters = { ...noFilters, sortKey: 'title', sortOrder: 'desc' };
     currentList([video({ id: 'old' })], filters);
-    const loaded = Array.from({ length: 5000 }, (_, at) => video({ id: `v${at}`, title: `Item ${(at * 7919) % 5000}` }));
+    const loaded = Array.from({ length: 5000 }, (_, at) =>
+      video({ id: `v${at}`, title: `Item ${(at * 7919) % 5000}` }),
+    );
     const steps = prepareCurrentListSteps(loaded);
     let pauses = 0;
     while (!steps.next().done) pauses++;
@@ -164,7 +169,12 @@ describe('the first screen of a library still loading', () => {
   // Ties of every key: repeated and collator-equal titles (NFC and NFD "é"), few ratings, durations
   // and instants, an unreadable stamp, and both media types.
   const titles = ['b', 'caf\u00e9', 'A', 'cafe\u0301', 'a', 'Zebra', 'b', '\u00e9t\u00e9', 'Clip 10', 'Clip 2'];
-  const stamps = ['2024-01-01T00:00:00+00:00', 'not a stamp', '2023-06-01T00:00:00.000900+00:00', '2023-06-01T00:00:00.000100+00:00'];
+  const stamps = [
+    '2024-01-01T00:00:00+00:00',
+    'not a stamp',
+    '2023-06-01T00:00:00.000900+00:00',
+    '2023-06-01T00:00:00.000100+00:00',
+  ];
   const all = Array.from({ length: 60 }, (_, at) =>
     video({
       id: `v${at}`,
@@ -196,7 +206,11 @@ describe('the first screen of a library still loading', () => {
   it.each(
     sortings.flatMap((sorting) =>
       [{}, { mediaType: 'audio' as const }, { ratingFilter: 0 }, { mediaType: 'audio' as const, ratingFilter: 1 }].map(
-        (filter) => [`${sorting.sortKey} ${sorting.sortOrder} ${JSON.stringify(filter)}`, { ...noFilters, ...sorting, ...filter }] as const,
+        (filter) =>
+          [
+            `${sorting.sortKey} ${sorting.sortOrder} ${JSON.stringify(filter)}`,
+            { ...noFilters, ...sorting, ...filter },
+          ] as const,
       ),
     ),
   )('is exactly the head of the whole list: %s', (_, filters) => {

@@ -47,16 +47,38 @@ describe('what a drop means', () => {
   const card = target('video', 'v1');
   const tag = target('tag', 't1');
   const cases: [string, DropTarget | null, string[], number, DropDecision][] = [
-    ['one program on the ffmpeg field', target('exec', 'ffmpeg'), ['/opt/ff/ffmpeg'], 0,
-      { kind: 'tool', tool: 'ffmpeg', path: '/opt/ff/ffmpeg' }],
-    ['one path on the player field, with no dwell', target('exec', 'externalPlayer'), ['/usr/bin/mpv'], 0,
-      { kind: 'tool', tool: 'externalPlayer', path: '/usr/bin/mpv' }],
+    [
+      'one program on the ffmpeg field',
+      target('exec', 'ffmpeg'),
+      ['/opt/ff/ffmpeg'],
+      0,
+      { kind: 'tool', tool: 'ffmpeg', path: '/opt/ff/ffmpeg' },
+    ],
+    [
+      'one path on the player field, with no dwell',
+      target('exec', 'externalPlayer'),
+      ['/usr/bin/mpv'],
+      0,
+      { kind: 'tool', tool: 'externalPlayer', path: '/usr/bin/mpv' },
+    ],
     ['two paths on a tool field', target('exec', 'ffmpeg'), ['/a/ffmpeg', '/a/ffprobe'], 900, { kind: 'nothing' }],
     ['a field of no known tool', target('exec', 'other'), ['/a/tool'], 900, { kind: 'nothing' }],
     ['an image on a card after 400 ms', card, ['/p/a.PNG'], 400, { kind: 'picture', target: card, path: '/p/a.PNG' }],
     ['an image on a card after 399 ms', card, ['/p/a.png'], 399, { kind: 'too-short', dwellMs: 399 }],
-    ['a video and an image on a card', card, ['/m/v.mp4', '/p/a.jpg'], 500, { kind: 'picture', target: card, path: '/p/a.jpg' }],
-    ['a video and an image on empty space', null, ['/m/v.mp4', '/p/a.jpg'], 500, { kind: 'register', paths: ['/m/v.mp4'] }],
+    [
+      'a video and an image on a card',
+      card,
+      ['/m/v.mp4', '/p/a.jpg'],
+      500,
+      { kind: 'picture', target: card, path: '/p/a.jpg' },
+    ],
+    [
+      'a video and an image on empty space',
+      null,
+      ['/m/v.mp4', '/p/a.jpg'],
+      500,
+      { kind: 'register', paths: ['/m/v.mp4'] },
+    ],
     ['two images on a tag', tag, ['/p/1.webp', '/p/2.bmp'], 401, { kind: 'picture', target: tag, path: '/p/1.webp' }],
     ['only images on empty space', null, ['/p/1.gif'], 5000, { kind: 'nothing' }],
     ['a folder on a card', card, ['/m/folder'], 0, { kind: 'register', paths: ['/m/folder'] }],
@@ -126,7 +148,8 @@ describe('tracking a drag', () => {
   });
 
   it('the dwell runs on across elements of one target and restarts on another', async () => {
-    document.body.innerHTML = '<div data-video-drop="v1"></div><div data-video-drop="v1"></div><div data-video-drop="v2"></div>';
+    document.body.innerHTML =
+      '<div data-video-drop="v1"></div><div data-video-drop="v1"></div><div data-video-drop="v2"></div>';
     const [first, twin, other] = [...document.body.children] as [HTMLElement, HTMLElement, HTMLElement];
     under = { kind: 'video', key: 'v1', element: first };
     router.enter({ paths: ['/p/a.png'], position: at });

@@ -130,7 +130,11 @@ describe('exchange actions', () => {
       filters: [{ name: 'Rkp backup', extensions: ['zip'] }],
       defaultPath: 'Rkp_backup_20260304.zip',
     });
-    expect(argsOf('export_library')).toEqual({ outputPath: '/backups/lib.zip', includeThumbnails: true, bookmarks: [] });
+    expect(argsOf('export_library')).toEqual({
+      outputPath: '/backups/lib.zip',
+      includeThumbnails: true,
+      bookmarks: [],
+    });
     const stamp = new Date(2026, 2, 4, 12, 0, 0).toISOString();
     expect([localStorage.getItem('rkp_last_export_at'), currentSetting('lastExportAt')]).toEqual([stamp, stamp]);
     expect(alerts).toEqual([
@@ -217,7 +221,10 @@ describe('exchange actions', () => {
       { from: '/old', to: '/new' },
       { from: ' ', to: '/x' },
     ]);
-    expect(argsOf('import_library')).toEqual({ inputPath: '/in/lib.zip', pathMappings: [{ from: '/old', to: '/new' }] });
+    expect(argsOf('import_library')).toEqual({
+      inputPath: '/in/lib.zip',
+      pathMappings: [{ from: '/old', to: '/new' }],
+    });
     expect(localStorage.getItem('rkp_bookmarks_old')).toBeNull();
     expect(localStorage.getItem('rkp_category_order')).toBeNull();
     expect(localStorage.getItem('rkp_collapsed_categories')).toBeNull();
@@ -266,7 +273,9 @@ describe('exchange actions', () => {
     await createExchangeActions(failing).importLibrary('/in/lib.zip', []);
     expect(events).toContain('reload folder thumbnails');
     expect(alerts).toHaveLength(1);
-    expect(alerts[0]).toMatch(/^インポート完了 \(置き換え\)\n[\s\S]*\nブックマーク: 2 件\n保存できなかったブックマーク: 2 件/);
+    expect(alerts[0]).toMatch(
+      /^インポート完了 \(置き換え\)\n[\s\S]*\nブックマーク: 2 件\n保存できなかったブックマーク: 2 件/,
+    );
   });
 
   it('do nothing without a chosen archive', async () => {

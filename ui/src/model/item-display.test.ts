@@ -84,7 +84,13 @@ describe('hoverPanelBox', () => {
     ['below, 24 px left of the card', card(300, 100), wide, false, { left: 276, width: 300, top: 258 }],
     ['above a card lower down', card(300, 500), wide, false, { left: 276, width: 300, bottom: 588 }],
     ['right edges lined up, 24 px out', card(1500, 100), wide, false, { left: 1424, width: 300, top: 258 }],
-    ['kept inside a narrow window', card(600, 100, 280), { width: 900, height: 800 }, false, { left: 472, width: 420, top: 258 }],
+    [
+      'kept inside a narrow window',
+      card(600, 100, 280),
+      { width: 900, height: 800 },
+      false,
+      { left: 472, width: 420, top: 258 },
+    ],
     ['the compact card, 16 px out', card(300, 100), wide, true, { left: 284, width: 384, top: 258 }],
   ])('%s', (_, at, view, compact, box) => {
     expect(hoverPanelBox(at, view, compact)).toEqual(box);

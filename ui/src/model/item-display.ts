@@ -103,7 +103,10 @@ export function hoverPanelBox(
 
 // Window-width breakpoints of the page, and the grid's columns and gaps (rem) per card size.
 const breakpoints = [640, 768, 1024, 1280, 1536] as const;
-const gridLayouts: Record<Exclude<ThumbnailSize, 'detail'>, { columns: number[]; rowGap: number; columnGap: number }> = {
+const gridLayouts: Record<
+  Exclude<ThumbnailSize, 'detail'>,
+  { columns: number[]; rowGap: number; columnGap: number }
+> = {
   small: { columns: [2, 3, 4, 5, 6, 8], rowGap: 1.5, columnGap: 0.75 },
   medium: { columns: [1, 2, 2, 3, 4, 5], rowGap: 2, columnGap: 1 },
   large: { columns: [1, 1, 2, 2, 3, 4], rowGap: 2.5, columnGap: 1.5 },
@@ -156,7 +159,11 @@ export function emptyHint(searchText: string, selectedTags: readonly string[]): 
 
 export function scanStripLabel(progress: ScanProgress): string {
   const stage =
-    progress.stage === 'thumbnail' ? 'サムネイル生成中: ' : progress.stage === 'scanning' ? 'スキャン中: ' : '動画を追加中: ';
+    progress.stage === 'thumbnail'
+      ? 'サムネイル生成中: '
+      : progress.stage === 'scanning'
+        ? 'スキャン中: '
+        : '動画を追加中: ';
   return stage + progress.file;
 }
 

@@ -25,7 +25,9 @@ export interface UnregisteredResult {
  * another file and is offered.
  */
 export function newFilesIn(folderPath: string, listed: readonly string[], library: readonly Video[]): string[] {
-  const registered = new Set(library.filter((item) => parentFolderOf(item.videoUrl) === folderPath).map((item) => item.videoUrl));
+  const registered = new Set(
+    library.filter((item) => parentFolderOf(item.videoUrl) === folderPath).map((item) => item.videoUrl),
+  );
   return listed.filter((path) => !registered.has(path));
 }
 
@@ -46,7 +48,11 @@ export interface NewFilesEnv {
 }
 
 /** The new-files dialog's state for a folder, or null when the folder is missing or cannot be read. */
-export async function findNewFiles(env: NewFilesEnv, folderPath: string, setChecking: (on: boolean) => void): Promise<NewFilesState | null> {
+export async function findNewFiles(
+  env: NewFilesEnv,
+  folderPath: string,
+  setChecking: (on: boolean) => void,
+): Promise<NewFilesState | null> {
   if (env.missingFolderPaths().has(folderPath)) {
     env.alert(`「${folderPath}」が見つかりません。先に再連携してください。`);
     return null;

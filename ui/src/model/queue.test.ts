@@ -38,7 +38,18 @@ describe('relatedVideos', () => {
 
   it('stops after ten items', () => {
     const library = Array.from({ length: 15 }, (_, n) => video({ id: `v${n}`, createdAt: at(n) }));
-    expect(ids(relatedVideos(open, library))).toEqual(['v14', 'v13', 'v12', 'v11', 'v10', 'v9', 'v8', 'v7', 'v6', 'v5']);
+    expect(ids(relatedVideos(open, library))).toEqual([
+      'v14',
+      'v13',
+      'v12',
+      'v11',
+      'v10',
+      'v9',
+      'v8',
+      'v7',
+      'v6',
+      'v5',
+    ]);
   });
 });
 
@@ -66,12 +77,20 @@ describe('nextAutoPlayItem', () => {
 });
 
 describe('audio bar neighbours', () => {
-  const [s1, s2, s3] = [video({ id: 's1', mediaType: 'audio' }), video({ id: 's2', mediaType: 'audio' }), video({ id: 's3', mediaType: 'audio' })];
+  const [s1, s2, s3] = [
+    video({ id: 's1', mediaType: 'audio' }),
+    video({ id: 's2', mediaType: 'audio' }),
+    video({ id: 's3', mediaType: 'audio' }),
+  ];
   const outside = video({ id: 'out', mediaType: 'audio', needsExternalPlayer: true });
   const queue = [s1, s2, outside, s3];
 
   it('next and previous wrap in queue order; previous ignores the random mode', () => {
-    expect(ids([nextTrack(s3, queue, 'sequential'), previousTrack(s1, queue), previousTrack(s2, queue)])).toEqual(['s1', 's3', 's1']);
+    expect(ids([nextTrack(s3, queue, 'sequential'), previousTrack(s1, queue), previousTrack(s2, queue)])).toEqual([
+      's1',
+      's3',
+      's1',
+    ]);
   });
 
   it('a track outside the playable queue moves to its first track', () => {
@@ -79,7 +98,13 @@ describe('audio bar neighbours', () => {
   });
 
   it('random draws another track, none when the track is alone', () => {
-    expect(ids([nextTrack(s1, queue, 'random', first), nextTrack(s1, [s1], 'random', first), nextTrack(s1, [s1], 'sequential')])).toEqual(['s2', null, 's1']);
+    expect(
+      ids([
+        nextTrack(s1, queue, 'random', first),
+        nextTrack(s1, [s1], 'random', first),
+        nextTrack(s1, [s1], 'sequential'),
+      ]),
+    ).toEqual(['s2', null, 's1']);
   });
 
   it('an empty playable queue has no neighbours', () => {
@@ -88,7 +113,10 @@ describe('audio bar neighbours', () => {
 
   it('a queued track plays from the library’s record, or from the queue’s copy once it left the library', () => {
     const renamed = { ...s2, videoUrl: '/music/renamed.mp3' };
-    expect([currentRecord(s2, [s1, renamed]).videoUrl, currentRecord(s3, [s1, renamed])]).toEqual(['/music/renamed.mp3', s3]);
+    expect([currentRecord(s2, [s1, renamed]).videoUrl, currentRecord(s3, [s1, renamed])]).toEqual([
+      '/music/renamed.mp3',
+      s3,
+    ]);
   });
 });
 
@@ -100,10 +128,19 @@ describe('continuation cycle', () => {
       seen.push([continuationDisplay(settings), settings.autoPlayMode]);
       settings = nextContinuation(settings);
     }
-    expect(seen).toEqual([['repeat', 'repeat'], ['sequential', 'sequential'], ['random', 'random'], ['off', 'random'], ['repeat', 'repeat']]);
+    expect(seen).toEqual([
+      ['repeat', 'repeat'],
+      ['sequential', 'sequential'],
+      ['random', 'random'],
+      ['off', 'random'],
+      ['repeat', 'repeat'],
+    ]);
   });
 
   it('a sequential mode set while off joins at repeat when switched on', () => {
-    expect(nextContinuation({ autoPlayNext: false, autoPlayMode: 'sequential' })).toEqual({ autoPlayNext: true, autoPlayMode: 'repeat' });
+    expect(nextContinuation({ autoPlayNext: false, autoPlayMode: 'sequential' })).toEqual({
+      autoPlayNext: true,
+      autoPlayMode: 'repeat',
+    });
   });
 });

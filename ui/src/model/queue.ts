@@ -75,7 +75,11 @@ export function nextAutoPlayItem(
   const candidates = queue.filter((video) => video.mediaType === open.mediaType && playableInPage(video));
   const at = candidates.findIndex((video) => video.id === open.id);
   if (at >= 0 && candidates.length > 1) {
-    if (mode === 'random') return drawOne(candidates.filter((video) => video.id !== open.id), random);
+    if (mode === 'random')
+      return drawOne(
+        candidates.filter((video) => video.id !== open.id),
+        random,
+      );
     return candidates[(at + 1) % candidates.length] ?? null;
   }
   const fallback = related.filter(playableInPage);
@@ -94,7 +98,11 @@ export function nextTrack(
 ): Video | null {
   const tracks = audioQueueOf(queue);
   if (tracks.length === 0) return null;
-  if (mode === 'random') return drawOne(tracks.filter((video) => video.id !== current.id), random);
+  if (mode === 'random')
+    return drawOne(
+      tracks.filter((video) => video.id !== current.id),
+      random,
+    );
   const at = tracks.findIndex((video) => video.id === current.id);
   return (at < 0 ? tracks[0] : tracks[(at + 1) % tracks.length]) ?? null;
 }

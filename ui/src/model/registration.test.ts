@@ -42,7 +42,7 @@ function harness(core: Partial<FakeCore> = {}, settings: Partial<RegistrationSet
     ...core,
   };
   const sent: unknown[][] = [];
-  const answer = <T,>(value: T | Error): Promise<T> =>
+  const answer = <T>(value: T | Error): Promise<T> =>
     value instanceof Error ? Promise.reject(value.message) : Promise.resolve(value);
   let results: ImportResults = noImportResults;
   const progress: (ScanProgress | null)[] = [];
@@ -146,7 +146,11 @@ describe('registration through the core (ffmpeg usable)', () => {
         [['id-c'], [], [], [], []],
       ],
       duplicates: { 'id-b': [{ existingId: 'old', existingTitle: 'old b', duration: 5, fileSize: 9 }] },
-      library: [video({ id: 'id-c', title: 'c' }), video({ id: 'id-b', title: 'b' }), video({ id: 'id-a', title: 'a' })],
+      library: [
+        video({ id: 'id-c', title: 'c' }),
+        video({ id: 'id-b', title: 'b' }),
+        video({ id: 'id-a', title: 'a' }),
+      ],
     });
     await registerFiles(run.env, ['/m/a.mp4', '/m/b.mp4', '/m/c.mkv'], ['notes.txt']);
 
@@ -212,7 +216,13 @@ describe('registration through the core (ffmpeg usable)', () => {
 
   it('lists HEVC titles as external-only and leaves out candidates the library already held', async () => {
     const run = harness(
-      { addAnswers: [[['id-h'], ['x'], ['y.txt'], ['h'], []], [[], ['x'], [], [], []]], playable: new Set(['/m/h.mp4']) },
+      {
+        addAnswers: [
+          [['id-h'], ['x'], ['y.txt'], ['h'], []],
+          [[], ['x'], [], [], []],
+        ],
+        playable: new Set(['/m/h.mp4']),
+      },
       { hevcSupported: false },
     );
     await registerFiles(run.env, ['/m/h.mp4', '/m/x.avi'], []);
@@ -347,9 +357,7 @@ describe('several files at once, in the order of the paths', () => {
     await registerFiles(run.env, [...paths, '/m/broken.mp4'], []);
 
     expect(measures.seen.peak).toBe(extractionsAtOnce(8));
-    expect(run.sent.filter((entry) => entry[0] === 'register_video_manually').map((entry) => entry[1])).toEqual(
-      paths,
-    );
+    expect(run.sent.filter((entry) => entry[0] === 'register_video_manually').map((entry) => entry[1])).toEqual(paths);
     // Each file's thumbnail, then its adding; the broken one has no adding.
     const measuring = run.progress.slice(run.progress.findIndex((p) => p?.file === '解析中...') + 1);
     expect(shown(measuring)).toEqual([
@@ -405,15 +413,13 @@ describe('measuring beside other files', () => {
     await registerFiles(run.env, paths, []);
 
     expect(failed).toBe(true);
-    expect(run.sent.filter((entry) => entry[0] === 'register_video_manually').map((entry) => entry[1])).toEqual(
-      paths,
-    );
+    expect(run.sent.filter((entry) => entry[0] === 'register_video_manually').map((entry) => entry[1])).toEqual(paths);
   });
 });
 
 describe('a file that never answers', () => {
   /** Answers only at the end of the limit it is given, or of the web view's own limit. */
-  const silentUntil = <T,>(limitMs: number, answer: () => T) =>
+  const silentUntil = <T>(limitMs: number, answer: () => T) =>
     new Promise<T>((resolve, reject) =>
       setTimeout(() => {
         try {
@@ -517,7 +523,9 @@ describe('entry points', () => {
     const first = addDroppedPaths(run.env, ['/m/d', '/m/d']);
     await addDroppedPaths(run.env, ['/m/other']);
     await first;
-    expect(run.sent.filter((entry) => entry[0] === 'expand_dropped_paths')).toEqual([['expand_dropped_paths', ['/m/d']]]);
+    expect(run.sent.filter((entry) => entry[0] === 'expand_dropped_paths')).toEqual([
+      ['expand_dropped_paths', ['/m/d']],
+    ]);
     expect(run.names()).toContain('add_video_files');
     expect(run.results().unsupportedNames).toEqual(['x.txt']);
     expect(run.progress[0]).toEqual({ current: 0, total: 0, file: 'Scanning dropped items...' });

@@ -7,13 +7,7 @@ import { messageOf } from '../lib/bridge';
 import { reportFailure } from '../lib/message-box';
 import { lastPieceAtEitherSlash } from '../lib/path-names';
 import type { ThumbnailSettings } from '../lib/settings';
-import type {
-  AddVideoFilesResult,
-  DroppedPaths,
-  DuplicateCandidate,
-  ScanProgress,
-  Video,
-} from '../lib/records';
+import type { AddVideoFilesResult, DroppedPaths, DuplicateCandidate, ScanProgress, Video } from '../lib/records';
 import { extractionLimitMs, playableLimitMs, type BrowserMetadata } from '../lib/web-media';
 import { audioExtensions, mediaKindForPath, videoExtensions } from '../lib/media-kinds';
 import {

@@ -4,7 +4,10 @@ import { relinkFolder, relinkVideo, relinkVideoFailureText, type RelinkEnv } fro
 
 describe('the alert of a refused item relink', () => {
   it.each([
-    ['UNIQUE constraint failed: videos.video_url', '再リンク失敗: 選択したファイルは既に別のメディアとして登録されています。'],
+    [
+      'UNIQUE constraint failed: videos.video_url',
+      '再リンク失敗: 選択したファイルは既に別のメディアとして登録されています。',
+    ],
     ['File does not exist at the specified path', '再リンク失敗: 選択したファイルが見つかりません。'],
     [
       'size mismatch: expected 2345678 bytes, got 1234567 bytes',
@@ -84,15 +87,31 @@ describe('relinking', () => {
   });
 
   it.each([
-    ['another place, the name in another case', '/mnt/movies', ['relink_folder', 'reload library', 'reload folder cards'],
-      ['3 本の動画のパスを /mnt/movies に更新しました']],
-    ['another name', '/mnt/Films', [], ['フォルダ名が一致しないため再連携できません。\n\n旧: Movies\n新: Films\n\n同じ名前のフォルダを選択してください。']],
+    [
+      'another place, the name in another case',
+      '/mnt/movies',
+      ['relink_folder', 'reload library', 'reload folder cards'],
+      ['3 本の動画のパスを /mnt/movies に更新しました'],
+    ],
+    [
+      'another name',
+      '/mnt/Films',
+      [],
+      [
+        'フォルダ名が一致しないため再連携できません。\n\n旧: Movies\n新: Films\n\n同じ名前のフォルダを選択してください。',
+      ],
+    ],
     ['the same folder again', '/data/Movies', [], []],
     ['no folder', null, [], []],
   ])('a folder relinked to %s', async (_, chosen, commands, expectedAlerts) => {
     dialogAnswer = chosen;
     await relinkFolder(env, '/data/Movies');
-    expect(sent[0]).toEqual(['dialog_open', '「Movies」の新しい場所を選択 (同じフォルダ名のみ受け付けます)', false, true]);
+    expect(sent[0]).toEqual([
+      'dialog_open',
+      '「Movies」の新しい場所を選択 (同じフォルダ名のみ受け付けます)',
+      false,
+      true,
+    ]);
     expect(sent.slice(1).map(([name]) => name)).toEqual(commands);
     expect(alerts).toEqual(expectedAlerts);
   });

@@ -10,7 +10,9 @@ import { usableFfmpegPath } from '../lib/settings';
 import { audioExtensions, videoExtensions } from '../lib/media-kinds';
 
 /** The single filter of the relink file dialog. */
-export const relinkFileFilters: readonly FileFilter[] = [{ name: 'Media', extensions: [...videoExtensions, ...audioExtensions] }];
+export const relinkFileFilters: readonly FileFilter[] = [
+  { name: 'Media', extensions: [...videoExtensions, ...audioExtensions] },
+];
 
 /** 1.18 MB（1,234,567 bytes）: two decimals of MiB, then the count grouped as the web view's locale does. */
 export function relinkSizeText(bytes: number): string {
@@ -23,24 +25,47 @@ function numbersOf(text: string, pattern: RegExp): [number, number] {
 }
 
 function mismatchAlert(title: string, [expected, got]: [number, number], show: (value: number) => string): string {
-  return [title, '', `元のファイル: ${show(expected)}`, `選択したファイル: ${show(got)}`, '', '元の登録ファイルと同じものを選択してください。'].join('\n');
+  return [
+    title,
+    '',
+    `元のファイル: ${show(expected)}`,
+    `選択したファイル: ${show(got)}`,
+    '',
+    '元の登録ファイルと同じものを選択してください。',
+  ].join('\n');
 }
 
 /** The alert for a refused item relink, by the words of the core's message. */
 export function relinkVideoFailureText(text: string): string {
-  if (text.includes('UNIQUE constraint failed')) return '再リンク失敗: 選択したファイルは既に別のメディアとして登録されています。';
+  if (text.includes('UNIQUE constraint failed'))
+    return '再リンク失敗: 選択したファイルは既に別のメディアとして登録されています。';
   if (text.includes('does not exist')) return '再リンク失敗: 選択したファイルが見つかりません。';
   if (text.includes('size mismatch')) {
-    return mismatchAlert('再リンク失敗: ファイルサイズが一致しません。', numbersOf(text, /expected (\d+) bytes, got (\d+) bytes/), relinkSizeText);
+    return mismatchAlert(
+      '再リンク失敗: ファイルサイズが一致しません。',
+      numbersOf(text, /expected (\d+) bytes, got (\d+) bytes/),
+      relinkSizeText,
+    );
   }
   if (text.includes('duration mismatch')) {
-    return mismatchAlert('再リンク失敗: 再生時間が一致しません。', numbersOf(text, /expected (\d+) sec, got (\d+) sec/), formatTime);
+    return mismatchAlert(
+      '再リンク失敗: 再生時間が一致しません。',
+      numbersOf(text, /expected (\d+) sec, got (\d+) sec/),
+      formatTime,
+    );
   }
   return `再リンク失敗: ${text}`;
 }
 
 export function folderNameMismatchText(oldName: string, newName: string): string {
-  return ['フォルダ名が一致しないため再連携できません。', '', `旧: ${oldName}`, `新: ${newName}`, '', '同じ名前のフォルダを選択してください。'].join('\n');
+  return [
+    'フォルダ名が一致しないため再連携できません。',
+    '',
+    `旧: ${oldName}`,
+    `新: ${newName}`,
+    '',
+    '同じ名前のフォルダを選択してください。',
+  ].join('\n');
 }
 
 export interface RelinkEnv {

@@ -75,41 +75,65 @@ describe('work side by side, taken in order', () => {
     expect(outcomes).toEqual([false, true, true, false, true, true, false]);
     expect(peak()).toBe(3);
     // Each file that failed had its last try alone.
-    expect(tries.filter((entry) => !entry.crowded).map((entry) => entry.name).sort()).toEqual(['f0', 'f3', 'f6']);
+    expect(
+      tries
+        .filter((entry) => !entry.crowded)
+        .map((entry) => entry.name)
+        .sort(),
+    ).toEqual(['f0', 'f3', 'f6']);
   });
 
   it.each<[string, File[], number, (boolean | string)[], [string, number][]]>([
     [
       'a file that failed beside others is tried again alone, with what is left of its bound',
-      [['a', 'plays'], ['b', 'plays alone', 200], ['c', 'plays', 300]],
+      [
+        ['a', 'plays'],
+        ['b', 'plays alone', 200],
+        ['c', 'plays', 300],
+      ],
       3,
       [true, true, true],
       [['b', 9_800]],
     ],
     [
       'a file that never answers is not tried again',
-      [['a', 'plays'], ['h', 'hangs'], ['c', 'plays']],
+      [
+        ['a', 'plays'],
+        ['h', 'hangs'],
+        ['c', 'plays'],
+      ],
       3,
       [true, false, true],
       [],
     ],
     [
       'a retry that does not answer either ends with the bound',
-      [['a', 'plays'], ['s', 'stalls alone', 3_000], ['c', 'plays']],
+      [
+        ['a', 'plays'],
+        ['s', 'stalls alone', 3_000],
+        ['c', 'plays'],
+      ],
       3,
       [true, false, true],
       [['s', 7_000]],
     ],
     [
       'a file that failed alone is not tried again',
-      [['a', 'plays'], ['w', 'fails'], ['c', 'plays']],
+      [
+        ['a', 'plays'],
+        ['w', 'fails'],
+        ['c', 'plays'],
+      ],
       1,
       [true, false, true],
       [],
     ],
     [
       'a rejected try is a failure, tried again alone like the others',
-      [['a', 'plays'], ['t', 'throws', 50]],
+      [
+        ['a', 'plays'],
+        ['t', 'throws', 50],
+      ],
       2,
       [true, 'Error: t load error'],
       [['t', 9_950]],

@@ -33,7 +33,9 @@ function harness(fails: Fails = {}, answerBatch?: Promise<void>) {
         sent.push(['regenerate_thumbnails', ...args]);
         if (fails.batch !== undefined) throw fails.batch;
         const outcomes = args[0].map((videoId) =>
-          ffmpegFails(videoId) ? { videoId, path: null, error: 'ffmpeg failed' } : { videoId, path: `/t/${videoId}.webp`, error: null },
+          ffmpegFails(videoId)
+            ? { videoId, path: null, error: 'ffmpeg failed' }
+            : { videoId, path: `/t/${videoId}.webp`, error: null },
         );
         for (const outcome of outcomes) {
           await Promise.resolve();
@@ -71,7 +73,11 @@ function harness(fails: Fails = {}, answerBatch?: Promise<void>) {
 
 let settings: ThumbnailSettings;
 const noFfmpeg: ThumbnailSettings = { ffmpegPath: undefined, thumbnailQuality: 'mid', useQuadThumbnail: true };
-const withFfmpeg: ThumbnailSettings = { ffmpegPath: '/usr/bin/ffmpeg', thumbnailQuality: 'high', useQuadThumbnail: true };
+const withFfmpeg: ThumbnailSettings = {
+  ffmpegPath: '/usr/bin/ffmpeg',
+  thumbnailQuality: 'high',
+  useQuadThumbnail: true,
+};
 
 beforeEach(() => {
   settings = noFfmpeg;
@@ -95,7 +101,10 @@ async function run(items: Video[], quad: boolean, given: ThumbnailSettings, fail
 
 describe('bulk regeneration', () => {
   it('with ffmpeg asks the core once for the videos, falling back per item to the web view and then the placeholder', async () => {
-    const { sent, progress, fallbackTitles } = await run([a, song, external], true, withFfmpeg, { ffmpeg: true, quad: new Set(['/m/a.mp4']) });
+    const { sent, progress, fallbackTitles } = await run([a, song, external], true, withFfmpeg, {
+      ffmpeg: true,
+      quad: new Set(['/m/a.mp4']),
+    });
     expect(sent).toEqual([
       ['regenerate_thumbnails', ['a', 'x'], true, '/usr/bin/ffmpeg', 'high'],
       ['save_frame_as_thumbnail', 'a', 'frame:/m/a.mp4', undefined],
@@ -148,7 +157,9 @@ describe('bulk regeneration', () => {
   });
 
   it('never gives an audio item the external-player placeholder: it is skipped, or loses its custom image', async () => {
-    const { sent, progress } = await run([song, customSong], false, noFfmpeg, { frame: new Set(['/m/s.mp3', '/m/c.mp3']) });
+    const { sent, progress } = await run([song, customSong], false, noFfmpeg, {
+      frame: new Set(['/m/s.mp3', '/m/c.mp3']),
+    });
     expect(sent).toEqual([['clear_custom_thumbnail', 'c']]);
     expect(progress).toEqual([1, 2]);
   });
@@ -165,7 +176,12 @@ describe('clearing an item custom thumbnail', () => {
     const alerts: string[] = [];
     const after: string[] = [];
     await clearVideoCustomThumbnail(
-      { ...env, reloadLibrary: async () => void after.push('reload'), renewRefreshKey: () => after.push('refresh'), alert: (m) => alerts.push(m) },
+      {
+        ...env,
+        reloadLibrary: async () => void after.push('reload'),
+        renewRefreshKey: () => after.push('refresh'),
+        alert: (m) => alerts.push(m),
+      },
       item,
     );
     return { sent, alerts, after };
@@ -173,12 +189,30 @@ describe('clearing an item custom thumbnail', () => {
 
   it.each([
     ['an audio item only loses it', customSong, noFfmpeg, {}, [['clear_custom_thumbnail', 'c']]],
-    ['a video gets an ffmpeg thumbnail', a, withFfmpeg, {}, [['regenerate_thumbnail', 'a', true, '/usr/bin/ffmpeg', 'high']]],
-    ['a video without ffmpeg gets a frame stored as not custom', a, noFfmpeg, {}, [['save_frame_as_thumbnail', 'a', 'quad:/m/a.mp4', false]]],
-    ['a video no way can draw loses it', a, withFfmpeg, { ffmpeg: true, quad: new Set(['/m/a.mp4']), placeholder: true }, [
-      ['regenerate_thumbnail', 'a', true, '/usr/bin/ffmpeg', 'high'],
-      ['clear_custom_thumbnail', 'a'],
-    ]],
+    [
+      'a video gets an ffmpeg thumbnail',
+      a,
+      withFfmpeg,
+      {},
+      [['regenerate_thumbnail', 'a', true, '/usr/bin/ffmpeg', 'high']],
+    ],
+    [
+      'a video without ffmpeg gets a frame stored as not custom',
+      a,
+      noFfmpeg,
+      {},
+      [['save_frame_as_thumbnail', 'a', 'quad:/m/a.mp4', false]],
+    ],
+    [
+      'a video no way can draw loses it',
+      a,
+      withFfmpeg,
+      { ffmpeg: true, quad: new Set(['/m/a.mp4']), placeholder: true },
+      [
+        ['regenerate_thumbnail', 'a', true, '/usr/bin/ffmpeg', 'high'],
+        ['clear_custom_thumbnail', 'a'],
+      ],
+    ],
   ])('%s', async (_, item, given, fails, expected) => {
     settings = given;
     const { sent, alerts, after } = await clear(item, fails);

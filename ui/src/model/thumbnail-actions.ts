@@ -13,7 +13,11 @@ import { extractBrowserMetadata, type BrowserMetadata } from '../lib/web-media';
 export interface ThumbnailEnv {
   commands: Pick<
     typeof commands,
-    'regenerateThumbnail' | 'regenerateThumbnails' | 'onThumbnailRegenerated' | 'saveFrameAsThumbnail' | 'clearCustomThumbnail'
+    | 'regenerateThumbnail'
+    | 'regenerateThumbnails'
+    | 'onThumbnailRegenerated'
+    | 'saveFrameAsThumbnail'
+    | 'clearCustomThumbnail'
   >;
   extractBrowserMetadata(path: string, quad: boolean): Promise<BrowserMetadata>;
   makePlaceholderThumbnail(codec: string): Promise<string>;
@@ -72,10 +76,14 @@ async function regenerateOne(
 ) {
   // Audio items play in the app and have no automatic picture: they only lose a custom one.
   if (item.mediaType === 'audio') {
-    if (item.customThumbnail) await env.commands.clearCustomThumbnail(item.id).catch((error) => console.error(`Failed to clear thumbnail of ${item.title}:`, error));
+    if (item.customThumbnail)
+      await env.commands
+        .clearCustomThumbnail(item.id)
+        .catch((error) => console.error(`Failed to clear thumbnail of ${item.title}:`, error));
     return;
   }
-  const withoutFfmpeg = () => (item.needsExternalPlayer ? placeholderWay(env, item) : webViewWay(env, item, quad, fallbackTitles));
+  const withoutFfmpeg = () =>
+    item.needsExternalPlayer ? placeholderWay(env, item) : webViewWay(env, item, quad, fallbackTitles);
   try {
     await (ffmpegRun ?? withoutFfmpeg());
   } catch (error) {
@@ -97,7 +105,12 @@ let coreBatches: Promise<void> = Promise.resolve();
  * as `regenerate_thumbnail` of that item would answer: when the core tells it settled (it settles them
  * in the order sent), at the latest with the batch's answer; a batch refused as a whole fails every item.
  */
-function regenerateInCore(env: ThumbnailEnv, items: readonly Video[], quad: boolean, settings: ThumbnailSettings): Promise<void>[] {
+function regenerateInCore(
+  env: ThumbnailEnv,
+  items: readonly Video[],
+  quad: boolean,
+  settings: ThumbnailSettings,
+): Promise<void>[] {
   const runs = items.map(() => {
     const run = {} as { promise: Promise<void>; resolve(): void; reject(error: unknown): void };
     run.promise = new Promise<void>((resolve, reject) => Object.assign(run, { resolve, reject }));
@@ -118,7 +131,12 @@ function regenerateInCore(env: ThumbnailEnv, items: readonly Video[], quad: bool
     });
     try {
       const ids = items.map((item) => item.id);
-      const outcomes = await env.commands.regenerateThumbnails(ids, quad, settings.ffmpegPath, settings.thumbnailQuality);
+      const outcomes = await env.commands.regenerateThumbnails(
+        ids,
+        quad,
+        settings.ffmpegPath,
+        settings.thumbnailQuality,
+      );
       while (next < runs.length) {
         const outcome = outcomes[next];
         settleNext(outcome ? outcome.error : 'No answer for this item');
@@ -160,7 +178,8 @@ export async function regenerateThumbnails(
 async function restoreAutomaticThumbnail(env: ThumbnailEnv, item: Video): Promise<boolean> {
   const { ffmpegPath, thumbnailQuality, useQuadThumbnail } = env.readSettings();
   const ways = [
-    ffmpegPath !== undefined && (() => env.commands.regenerateThumbnail(item.id, useQuadThumbnail, ffmpegPath, thumbnailQuality)),
+    ffmpegPath !== undefined &&
+      (() => env.commands.regenerateThumbnail(item.id, useQuadThumbnail, ffmpegPath, thumbnailQuality)),
     () => frameWay(env, item, useQuadThumbnail, false),
     () => placeholderWay(env, item, false),
   ];

@@ -40,7 +40,9 @@ describe('TitleOrder run in slices', () => {
     expect(byRank.map(({ title }) => title)).toEqual([...first].sort(collator.compare));
     const all = [...first, 'a', 'title 1500x', 'zzz'];
     const allRanks = order.ranksOf(all);
-    const allByRank = [...all].sort((x, y) => (allRanks[all.indexOf(x)] as number) - (allRanks[all.indexOf(y)] as number));
+    const allByRank = [...all].sort(
+      (x, y) => (allRanks[all.indexOf(x)] as number) - (allRanks[all.indexOf(y)] as number),
+    );
     expect(allByRank).toEqual([...all].sort(collator.compare));
   });
 });

@@ -9,7 +9,8 @@ import type { AutoPlayMode } from '../lib/settings';
 import type { Playback } from '../state/use-playback';
 import { AudioPlayerBar } from './AudioPlayerBar';
 
-const track = (id: string, fields: Partial<Video> = {}) => video({ id, mediaType: 'audio', videoUrl: `/music/${id}.mp3`, ...fields });
+const track = (id: string, fields: Partial<Video> = {}) =>
+  video({ id, mediaType: 'audio', videoUrl: `/music/${id}.mp3`, ...fields });
 const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 
 describe('AudioPlayerBar', () => {
@@ -61,21 +62,25 @@ describe('AudioPlayerBar', () => {
       dialogs: { openTagEditor: noop },
     });
   };
-  const media = () => mounted.container.querySelector<HTMLAudioElement>('[data-testid="audio-media"]') as HTMLAudioElement;
+  const media = () =>
+    mounted.container.querySelector<HTMLAudioElement>('[data-testid="audio-media"]') as HTMLAudioElement;
   const sent = (name: string) => post.mock.calls.map(([message]) => message).filter((message) => message.cmd === name);
 
   it.each([
     [true, 'sequential', 'b', 42],
     [true, 'repeat', null, 0],
     [false, 'sequential', null, 42],
-  ] as const)('at the end of a track with continuation %s in mode %s: next %s, position %s', (autoPlayNext, autoPlayMode, next, position) => {
-    const updateAudioItem = vi.fn();
-    const queue = [track('a'), track('x', { needsExternalPlayer: true }), track('b')];
-    draw({ video: queue[0] as Video, queue, autoPlayNext, autoPlayMode, updateAudioItem });
-    media().currentTime = 42;
-    act(() => media().dispatchEvent(new Event('ended')));
-    expect([updateAudioItem.mock.calls[0]?.[0]?.id ?? null, media().currentTime]).toEqual([next, position]);
-  });
+  ] as const)(
+    'at the end of a track with continuation %s in mode %s: next %s, position %s',
+    (autoPlayNext, autoPlayMode, next, position) => {
+      const updateAudioItem = vi.fn();
+      const queue = [track('a'), track('x', { needsExternalPlayer: true }), track('b')];
+      draw({ video: queue[0] as Video, queue, autoPlayNext, autoPlayMode, updateAudioItem });
+      media().currentTime = 42;
+      act(() => media().dispatchEvent(new Event('ended')));
+      expect([updateAudioItem.mock.calls[0]?.[0]?.id ?? null, media().currentTime]).toEqual([next, position]);
+    },
+  );
 
   it('a one-track queue stops at the end of its track', () => {
     const updateAudioItem = vi.fn();
@@ -114,6 +119,8 @@ describe('AudioPlayerBar', () => {
     expect(mounted.container.querySelector('[data-testid="audio-media"]')).toBeNull();
     act(() => (mounted.container.querySelector('[title="外部プレーヤーで再生"]') as HTMLButtonElement).click());
     await settle();
-    expect(sent('open_with_external_player').map((message) => message.args)).toEqual([{ playerExe: '/usr/bin/player', videoPath: '/music/a.mp3' }]);
+    expect(sent('open_with_external_player').map((message) => message.args)).toEqual([
+      { playerExe: '/usr/bin/player', videoPath: '/music/a.mp3' },
+    ]);
   });
 });

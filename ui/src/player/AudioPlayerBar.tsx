@@ -39,7 +39,10 @@ export interface AudioPlayerBarProps {
   /** The track it plays. */
   video: Video;
   library: Pick<Library, 'allVideos'>;
-  playback: Pick<Playback, 'audioQueue' | 'updateAudioItem' | 'closeAudio' | 'autoPlayNext' | 'autoPlayMode' | 'cyclePlaybackMode'>;
+  playback: Pick<
+    Playback,
+    'audioQueue' | 'updateAudioItem' | 'closeAudio' | 'autoPlayNext' | 'autoPlayMode' | 'cyclePlaybackMode'
+  >;
   navigation: Pick<Navigation, 'relinkItem'>;
   actions: Pick<EditingActions, 'updateRating' | 'renameItem' | 'updateAudioMetadata'>;
   settings: Pick<SettingsState, 'externalPlayerPath' | 'openSettings'>;
@@ -61,7 +64,8 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
   /** Moving to the track that is already current changes nothing. */
   const goTo = useCallback((track: Video | null) => {
     const latest = latestProps.current;
-    if (track && track.id !== latest.video.id) latest.playback.updateAudioItem(currentRecord(track, latest.library.allVideos));
+    if (track && track.id !== latest.video.id)
+      latest.playback.updateAudioItem(currentRecord(track, latest.library.allVideos));
   }, []);
 
   const trackEnded = useCallback(
@@ -74,7 +78,20 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
     [goTo],
   );
   const player = useAudioElement({ track: video, trackEnded });
-  const { url, playable, playing, currentTime, duration, trackError, volume, muted, rate, toggleMute, togglePlay, skip } = player;
+  const {
+    url,
+    playable,
+    playing,
+    currentTime,
+    duration,
+    trackError,
+    volume,
+    muted,
+    rate,
+    toggleMute,
+    togglePlay,
+    skip,
+  } = player;
 
   const [menuAt, setMenuAt] = useState<MenuAnchor | null>(null);
   useEffect(() => setMenuAt(null), [video.id, url]);
@@ -103,7 +120,14 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
   return (
     <div className="flex shrink-0 flex-col border-t border-surface-hover bg-surface" data-testid="audio-bar">
       {playable && url && (
-        <audio key={`${trackId}\n${url}`} ref={player.attach} src={url} autoPlay data-testid="audio-media" {...player.events} />
+        <audio
+          key={`${trackId}\n${url}`}
+          ref={player.attach}
+          src={url}
+          autoPlay
+          data-testid="audio-media"
+          {...player.events}
+        />
       )}
       {playable && (
         <input
@@ -121,10 +145,20 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
       )}
       <div className="flex items-center gap-3 px-4 py-2">
         <TrackInfo video={video} onRename={actions.renameItem} onUpdateMetadata={actions.updateAudioMetadata} />
-        <RatingButtons rating={video.rating} onChange={(rating) => void actions.updateRating(trackId, rating)} upTitle="Good" downTitle="Bad" />
+        <RatingButtons
+          rating={video.rating}
+          onChange={(rating) => void actions.updateRating(trackId, rating)}
+          upTitle="Good"
+          downTitle="Bad"
+        />
         {playable ? (
           <div className="flex items-center gap-1">
-            <button type="button" className={iconButton} title="前の曲" onClick={() => goTo(previousTrack(video, playback.audioQueue))}>
+            <button
+              type="button"
+              className={iconButton}
+              title="前の曲"
+              onClick={() => goTo(previousTrack(video, playback.audioQueue))}
+            >
               <SkipBack size={18} />
             </button>
             <button
@@ -136,11 +170,20 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
             >
               {playing ? <Pause size={18} /> : <Play size={18} className="ml-0.5" />}
             </button>
-            <button type="button" className={iconButton} title="次の曲" onClick={() => goTo(nextTrack(video, playback.audioQueue, playback.autoPlayMode))}>
+            <button
+              type="button"
+              className={iconButton}
+              title="次の曲"
+              onClick={() => goTo(nextTrack(video, playback.audioQueue, playback.autoPlayMode))}
+            >
               <SkipForward size={18} />
             </button>
             {trackError ? (
-              <span className="ml-2 flex items-center gap-1 text-xs text-red-500" role="alert" data-testid="audio-error">
+              <span
+                className="ml-2 flex items-center gap-1 text-xs text-red-500"
+                role="alert"
+                data-testid="audio-error"
+              >
                 <AlertTriangle size={14} />
                 {trackError}
               </span>
@@ -151,18 +194,34 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
             )}
           </div>
         ) : playerPath !== '' ? (
-          <button type="button" className={`${textButton} flex items-center gap-1 border border-surface-hover`} title="外部プレーヤーで再生" onClick={() => void openExternally(playerPath)}>
+          <button
+            type="button"
+            className={`${textButton} flex items-center gap-1 border border-surface-hover`}
+            title="外部プレーヤーで再生"
+            onClick={() => void openExternally(playerPath)}
+          >
             <ExternalLink size={14} />
             外部プレーヤーで再生
           </button>
         ) : (
-          <button type="button" className={`${textButton} flex items-center gap-1 border border-surface-hover`} title="外部プレーヤー（VLC等）を設定する" onClick={settings.openSettings}>
+          <button
+            type="button"
+            className={`${textButton} flex items-center gap-1 border border-surface-hover`}
+            title="外部プレーヤー（VLC等）を設定する"
+            onClick={settings.openSettings}
+          >
             <Settings size={14} />
             外部プレーヤーを設定
           </button>
         )}
         <ContinuationChip settings={continuation} onCycle={playback.cyclePlaybackMode} />
-        <button type="button" className={`${iconButton} flex items-center gap-1 px-2 text-xs`} title="再生速度を変更" onClick={player.cycleRate} data-testid="audio-rate">
+        <button
+          type="button"
+          className={`${iconButton} flex items-center gap-1 px-2 text-xs`}
+          title="再生速度を変更"
+          onClick={player.cycleRate}
+          data-testid="audio-rate"
+        >
           <Gauge size={16} />
           {formatPlaybackRate(rate)}
         </button>
@@ -194,7 +253,13 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
         >
           <EllipsisVertical size={18} />
         </button>
-        <button type="button" className={iconButton} title="プレイヤーを閉じる" onClick={playback.closeAudio} data-testid="audio-close">
+        <button
+          type="button"
+          className={iconButton}
+          title="プレイヤーを閉じる"
+          onClick={playback.closeAudio}
+          data-testid="audio-close"
+        >
           <X size={18} />
         </button>
       </div>
@@ -208,7 +273,8 @@ export function AudioPlayerBar(props: AudioPlayerBarProps) {
             { label: 'ファイルを再リンク', run: () => void props.navigation.relinkItem(trackId) },
             {
               label: '元ファイルのフォルダを開く',
-              run: () => void commands.openFolder(video.videoUrl).catch((error) => console.error('open_folder failed:', error)),
+              run: () =>
+                void commands.openFolder(video.videoUrl).catch((error) => console.error('open_folder failed:', error)),
             },
           ]}
         />

@@ -39,7 +39,11 @@ export function BookmarkStrip({ bookmarks, onJump, onDelete }: BookmarkStripProp
         <span className="text-sm font-normal text-text-secondary">({bookmarks.length})</span>
       </h3>
       <div className="flex items-center gap-2">
-        <button type="button" className="shrink-0 rounded-full p-1 hover:bg-surface-hover" onClick={() => scrollBy(-chevronStep)}>
+        <button
+          type="button"
+          className="shrink-0 rounded-full p-1 hover:bg-surface-hover"
+          onClick={() => scrollBy(-chevronStep)}
+        >
           <ChevronLeft size={20} />
         </button>
         <div ref={strip} className="rk-no-scrollbar flex min-w-0 flex-1 gap-3 overflow-x-auto py-1">
@@ -71,7 +75,11 @@ export function BookmarkStrip({ bookmarks, onJump, onDelete }: BookmarkStripProp
             </div>
           ))}
         </div>
-        <button type="button" className="shrink-0 rounded-full p-1 hover:bg-surface-hover" onClick={() => scrollBy(chevronStep)}>
+        <button
+          type="button"
+          className="shrink-0 rounded-full p-1 hover:bg-surface-hover"
+          onClick={() => scrollBy(chevronStep)}
+        >
           <ChevronRight size={20} />
         </button>
       </div>

@@ -1,5 +1,10 @@
 import { Ban, ListOrdered, Repeat1, Shuffle, type LucideIcon } from 'lucide-react';
-import { continuationDisplay, continuationLabels, type ContinuationDisplay, type ContinuationSettings } from '../model/queue';
+import {
+  continuationDisplay,
+  continuationLabels,
+  type ContinuationDisplay,
+  type ContinuationSettings,
+} from '../model/queue';
 
 const icons: Record<ContinuationDisplay, LucideIcon> = {
   off: Ban,
@@ -28,7 +33,13 @@ export function ContinuationChip({ settings, onCycle }: { settings: Continuation
     );
   }
   return (
-    <button type="button" className={`${look} hover:bg-white/20`} title={`自動再生: ${label} (クリックで切替)`} onClick={onCycle} data-testid="continuation-mode">
+    <button
+      type="button"
+      className={`${look} hover:bg-white/20`}
+      title={`自動再生: ${label} (クリックで切替)`}
+      onClick={onCycle}
+      data-testid="continuation-mode"
+    >
       {content}
     </button>
   );

@@ -1,4 +1,15 @@
-import { Bookmark, Gauge, Maximize, Pause, Play, RectangleHorizontal, SkipBack, SkipForward, Volume2, VolumeX } from 'lucide-react';
+import {
+  Bookmark,
+  Gauge,
+  Maximize,
+  Pause,
+  Play,
+  RectangleHorizontal,
+  SkipBack,
+  SkipForward,
+  Volume2,
+  VolumeX,
+} from 'lucide-react';
 import type { ReactNode } from 'react';
 import { formatPlaybackRate, formatTime } from '../lib/format';
 import { ContinuationChip } from './ContinuationChip';
@@ -50,18 +61,37 @@ export function ControlBar(props: ControlBarProps) {
           >
             <SkipForward size={20} />
           </button>
-          <VolumeGroup volume={props.volume} muted={props.muted} onChange={props.onVolumeChange} onToggleMute={props.onToggleMute} />
+          <VolumeGroup
+            volume={props.volume}
+            muted={props.muted}
+            onChange={props.onVolumeChange}
+            onToggleMute={props.onToggleMute}
+          />
           <span className="ml-2 font-mono text-sm" data-testid="time-text">
             {formatTime(props.currentTime)} / {formatTime(props.duration)}
           </span>
         </div>
         <div className="flex items-center gap-1">
-          {props.onCycleContinuation && <ContinuationChip settings={props.continuation} onCycle={props.onCycleContinuation} />}
-          <button type="button" className={`${iconButton} flex items-center gap-1 px-2 text-sm`} title="再生速度を変更" onClick={props.onCycleRate} data-testid="rate">
+          {props.onCycleContinuation && (
+            <ContinuationChip settings={props.continuation} onCycle={props.onCycleContinuation} />
+          )}
+          <button
+            type="button"
+            className={`${iconButton} flex items-center gap-1 px-2 text-sm`}
+            title="再生速度を変更"
+            onClick={props.onCycleRate}
+            data-testid="rate"
+          >
             <Gauge size={18} />
             {formatPlaybackRate(props.rate)}
           </button>
-          <button type="button" className={iconButton} title="現在の再生位置をブックマーク (B)" onClick={props.onAddBookmark} data-testid="add-bookmark">
+          <button
+            type="button"
+            className={iconButton}
+            title="現在の再生位置をブックマーク (B)"
+            onClick={props.onAddBookmark}
+            data-testid="add-bookmark"
+          >
             <Bookmark size={20} />
           </button>
           <button type="button" className={iconButton} title="Theater Mode (T)" onClick={props.onToggleTheater}>
@@ -76,7 +106,17 @@ export function ControlBar(props: ControlBarProps) {
   );
 }
 
-function VolumeGroup({ volume, muted, onChange, onToggleMute }: { volume: number; muted: boolean; onChange: (value: number) => void; onToggleMute: () => void }) {
+function VolumeGroup({
+  volume,
+  muted,
+  onChange,
+  onToggleMute,
+}: {
+  volume: number;
+  muted: boolean;
+  onChange: (value: number) => void;
+  onToggleMute: () => void;
+}) {
   return (
     <div className="group flex items-center">
       <button type="button" className={iconButton} onClick={onToggleMute} data-testid="mute">

@@ -15,10 +15,24 @@ interface FailureScreensProps {
 }
 
 /** The screen that takes the media element's place when the item cannot be played. */
-export function FailureScreens({ screen, video, detectedCodec, externalPlayerPath, onRelink, onOpenSettings }: FailureScreensProps) {
+export function FailureScreens({
+  screen,
+  video,
+  detectedCodec,
+  externalPlayerPath,
+  onRelink,
+  onOpenSettings,
+}: FailureScreensProps) {
   if (screen === 'missing-file') return <MissingFileScreen video={video} onRelink={onRelink} />;
   if (screen === 'codec') {
-    return <CodecScreen video={video} detectedCodec={detectedCodec} externalPlayerPath={externalPlayerPath} onOpenSettings={onOpenSettings} />;
+    return (
+      <CodecScreen
+        video={video}
+        detectedCodec={detectedCodec}
+        externalPlayerPath={externalPlayerPath}
+        onOpenSettings={onOpenSettings}
+      />
+    );
   }
   return (
     <Frame tone="warning" testId="load-error-screen">
@@ -31,7 +45,10 @@ export function FailureScreens({ screen, video, detectedCodec, externalPlayerPat
 function Frame({ tone, testId, children }: { tone: 'danger' | 'warning'; testId: string; children: ReactNode }) {
   return (
     // The lower padding keeps the texts clear of the control bar that lies over the box's foot.
-    <div className="absolute inset-0 flex flex-col items-center justify-center-safe gap-3 overflow-auto px-6 pt-6 pb-24 text-center text-text-secondary" data-testid={testId}>
+    <div
+      className="absolute inset-0 flex flex-col items-center justify-center-safe gap-3 overflow-auto px-6 pt-6 pb-24 text-center text-text-secondary"
+      data-testid={testId}
+    >
       <div className="flex h-16 w-16 shrink-0 items-center justify-center rounded-full bg-surface">
         <TriangleAlert size={32} className={tone === 'danger' ? 'text-red-500' : 'text-yellow-400'} />
       </div>
@@ -109,7 +126,8 @@ function variantTexts(type: string, detectedCodec: string | null, flags: ReturnT
         <>
           このファイルは HEVC (H.265) コーデックです。
           <br />
-          HEVC のデコーダー（<strong className="text-yellow-400">gstreamer1.0-libav</strong>）をインストールしてください。
+          HEVC のデコーダー（<strong className="text-yellow-400">gstreamer1.0-libav</strong>
+          ）をインストールしてください。
         </>
       ),
     });
@@ -154,7 +172,8 @@ function CodecScreen({
       )}
       <ExternalPlayerButton video={video} externalPlayerPath={externalPlayerPath} onOpenSettings={onOpenSettings} />
       <p className="max-w-md text-xs opacity-60">
-        ※ これまで再生可能だったファイルが急に再生されなくなった場合は、 <strong>アプリやPC を再起動</strong> してみてください。
+        ※ これまで再生可能だったファイルが急に再生されなくなった場合は、 <strong>アプリやPC を再起動</strong>{' '}
+        してみてください。
         <br />
         GStreamer のメディア再生機能が一時的に不調なことがあります。
       </p>
@@ -162,12 +181,18 @@ function CodecScreen({
   );
 }
 
-function ExternalPlayerButton({ video, externalPlayerPath, onOpenSettings }: Pick<FailureScreensProps, 'video' | 'externalPlayerPath' | 'onOpenSettings'>) {
+function ExternalPlayerButton({
+  video,
+  externalPlayerPath,
+  onOpenSettings,
+}: Pick<FailureScreensProps, 'video' | 'externalPlayerPath' | 'onOpenSettings'>) {
   const playerPath = externalPlayerPath.trim();
   if (playerPath) {
     const open = () =>
       commands.openWithExternalPlayer(playerPath, video.videoUrl).catch((error: unknown) => {
-        reportFailure('外部プレーヤーの起動に失敗しました', error, { log: '[VideoPlayer] open_with_external_player failed:' });
+        reportFailure('外部プレーヤーの起動に失敗しました', error, {
+          log: '[VideoPlayer] open_with_external_player failed:',
+        });
       });
     return (
       <button
@@ -181,7 +206,11 @@ function ExternalPlayerButton({ video, externalPlayerPath, onOpenSettings }: Pic
     );
   }
   return (
-    <button type="button" className="flex items-center gap-2 rounded-lg px-3 py-1.5 text-xs hover:bg-white/10" onClick={onOpenSettings}>
+    <button
+      type="button"
+      className="flex items-center gap-2 rounded-lg px-3 py-1.5 text-xs hover:bg-white/10"
+      onClick={onOpenSettings}
+    >
       <MonitorPlay size={14} />
       外部プレーヤー（VLC等）を設定する
     </button>

@@ -43,7 +43,8 @@ describe('PlayerInfoPanel', () => {
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set?.call(field, text);
       field.dispatchEvent(new Event('input', { bubbles: true }));
     });
-  const press = (field: Element, key: string) => act(() => field.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true })));
+  const press = (field: Element, key: string) =>
+    act(() => field.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true })));
 
   it('renames with the trimmed title only after the position is saved, and never to a blank title', async () => {
     const steps: string[] = [];
@@ -76,25 +77,35 @@ describe('PlayerInfoPanel', () => {
     [3, true, false, 'rating-down', 2, '+3'],
     [-1, false, false, 'rating-up', 0, '-1'],
     [-3, false, true, 'rating-up', -2, '-3'],
-  ])('rating %i: up disabled %s, down disabled %s; %s gives %i; the badge reads %s', (rating, upOff, downOff, click, next, badge) => {
-    const onUpdateRating = vi.fn();
-    draw(video({ id: 'a', rating }), { onUpdateRating });
-    expect([find<HTMLButtonElement>('[data-testid="rating-up"]').disabled, find<HTMLButtonElement>('[data-testid="rating-down"]').disabled]).toEqual([upOff, downOff]);
-    expect(find('[data-testid="rating-badge"]').textContent).toBe(badge);
-    act(() => find<HTMLButtonElement>(`[data-testid="${click}"]`).click());
-    expect(onUpdateRating).toHaveBeenCalledWith('a', next);
-  });
+  ])(
+    'rating %i: up disabled %s, down disabled %s; %s gives %i; the badge reads %s',
+    (rating, upOff, downOff, click, next, badge) => {
+      const onUpdateRating = vi.fn();
+      draw(video({ id: 'a', rating }), { onUpdateRating });
+      expect([
+        find<HTMLButtonElement>('[data-testid="rating-up"]').disabled,
+        find<HTMLButtonElement>('[data-testid="rating-down"]').disabled,
+      ]).toEqual([upOff, downOff]);
+      expect(find('[data-testid="rating-badge"]').textContent).toBe(badge);
+      act(() => find<HTMLButtonElement>(`[data-testid="${click}"]`).click());
+      expect(onUpdateRating).toHaveBeenCalledWith('a', next);
+    },
+  );
 
   it('lists possible duplicates of the open item, never those of an item left before the answer came', async () => {
     let answerA: (value: unknown) => void = () => {};
     answers.check_duplicates = ({ videoId }) =>
-      videoId === 'a' ? new Promise((resolve) => (answerA = resolve)) : [{ existingId: 'c', existingTitle: 'Copy', duration: 60, fileSize: 1 }];
+      videoId === 'a'
+        ? new Promise((resolve) => (answerA = resolve))
+        : [{ existingId: 'c', existingTitle: 'Copy', duration: 60, fileSize: 1 }];
     draw(video({ id: 'a' }));
     draw(video({ id: 'b' }));
     await settle();
     answerA([{ existingId: 'x', existingTitle: 'Stale', duration: 60, fileSize: 1 }]);
     await settle();
-    expect(find('[data-testid="duplicate-notice"]').textContent).toBe('重複の可能性を検出:「Copy」（同じ尺・ファイルサイズ）');
+    expect(find('[data-testid="duplicate-notice"]').textContent).toBe(
+      '重複の可能性を検出:「Copy」（同じ尺・ファイルサイズ）',
+    );
   });
 
   it('lists playlists by name with numbers by value, and changes membership at once', async () => {
@@ -103,7 +114,11 @@ describe('PlayerInfoPanel', () => {
     answers.get_video_playlists = () => ['p10'];
     const onAddToPlaylist = vi.fn();
     const onRemoveFromPlaylist = vi.fn();
-    draw(video({ id: 'b' }), { playlists: [playlist('p10', '10'), playlist('p9', '9')], onAddToPlaylist, onRemoveFromPlaylist });
+    draw(video({ id: 'b' }), {
+      playlists: [playlist('p10', '10'), playlist('p9', '9')],
+      onAddToPlaylist,
+      onRemoveFromPlaylist,
+    });
     await settle();
     act(() => find<HTMLButtonElement>('[data-testid="player-playlists"] button').click());
     const rows = () => [...mounted.container.querySelectorAll('[data-playlist-row]')].map((row) => row.textContent);

@@ -48,7 +48,13 @@ const headingLook: TitleLook = {
     </h2>
   ),
   pencil: (open) => (
-    <button type="button" className={`${iconButton} invisible mt-1 shrink-0 group-hover:visible`} title="タイトルを変更" onClick={open} data-testid="edit-title">
+    <button
+      type="button"
+      className={`${iconButton} invisible mt-1 shrink-0 group-hover:visible`}
+      title="タイトルを変更"
+      onClick={open}
+      data-testid="edit-title"
+    >
       <Pencil size={16} />
     </button>
   ),
@@ -126,7 +132,10 @@ export function PlayerInfoPanel(props: PlayerInfoPanelProps) {
         renamesAnyNonBlank
       />
       {duplicates.length > 0 && (
-        <div className="flex gap-2 rounded-lg border border-yellow-500/40 bg-yellow-500/10 p-3 text-sm text-yellow-500" data-testid="duplicate-notice">
+        <div
+          className="flex gap-2 rounded-lg border border-yellow-500/40 bg-yellow-500/10 p-3 text-sm text-yellow-500"
+          data-testid="duplicate-notice"
+        >
           <AlertTriangle size={18} className="shrink-0" />
           <div>
             <p className="font-bold">重複の可能性を検出:</p>
@@ -151,7 +160,9 @@ export function PlayerInfoPanel(props: PlayerInfoPanelProps) {
         type="button"
         className="flex w-full items-center gap-2 rounded-lg bg-surface px-3 py-2 text-left hover:bg-surface-hover"
         title="エクスプローラーでフォルダを開く"
-        onClick={() => void commands.openFolder(video.videoUrl).catch((error) => console.error('Failed to open folder:', error))}
+        onClick={() =>
+          void commands.openFolder(video.videoUrl).catch((error) => console.error('Failed to open folder:', error))
+        }
         data-testid="open-folder"
       >
         <Folder size={16} className="shrink-0" />
@@ -180,7 +191,9 @@ function DetailRow({ video, onUpdateRating }: Pick<PlayerInfoPanelProps, 'video'
       <div className="flex flex-wrap items-center gap-3" data-testid="item-details">
         <span title="登録日時">{registrationDate(video.createdAt)}</span>
         <span>{formatTime(video.duration)}</span>
-        {video.resolution && <span className="rounded bg-blue-500/15 px-1.5 py-0.5 text-xs text-blue-400">{video.resolution}</span>}
+        {video.resolution && (
+          <span className="rounded bg-blue-500/15 px-1.5 py-0.5 text-xs text-blue-400">{video.resolution}</span>
+        )}
         <span className="font-mono text-xs">{formatExtension(video.videoUrl)}</span>
         {rating > 0 && (
           <span className="flex items-center gap-1 text-green-500" data-testid="rating-badge">
@@ -194,12 +207,21 @@ function DetailRow({ video, onUpdateRating }: Pick<PlayerInfoPanelProps, 'video'
           </span>
         )}
       </div>
-      <RatingButtons rating={rating} onChange={(next) => onUpdateRating(video.id, next)} upTitle="良い" downTitle="悪い" />
+      <RatingButtons
+        rating={rating}
+        onChange={(next) => onUpdateRating(video.id, next)}
+        upTitle="良い"
+        downTitle="悪い"
+      />
     </div>
   );
 }
 
-function TagBox({ video, onRemoveTag, onOpenTagEditor }: Pick<PlayerInfoPanelProps, 'video' | 'onRemoveTag' | 'onOpenTagEditor'>) {
+function TagBox({
+  video,
+  onRemoveTag,
+  onOpenTagEditor,
+}: Pick<PlayerInfoPanelProps, 'video' | 'onRemoveTag' | 'onOpenTagEditor'>) {
   const { setNodeRef, isOver, active } = usePlayerDrop(video.id);
   const tagOver = isOver && active?.data.current?.type === 'tag';
   return (
@@ -225,9 +247,15 @@ function TagBox({ video, onRemoveTag, onOpenTagEditor }: Pick<PlayerInfoPanelPro
         )}
       </div>
       <div className="flex min-h-10 flex-wrap items-center gap-2 rounded-lg border border-dashed border-surface-hover p-2">
-        {video.tags.length === 0 && !tagOver && <span className="text-sm text-text-secondary">Drag and drop tags here...</span>}
+        {video.tags.length === 0 && !tagOver && (
+          <span className="text-sm text-text-secondary">Drag and drop tags here...</span>
+        )}
         {video.tags.map((tag) => (
-          <span key={tag.id} className="group flex items-center gap-1.5 rounded-full bg-surface-hover px-3 py-1 text-sm" data-tag-chip={tag.id}>
+          <span
+            key={tag.id}
+            className="group flex items-center gap-1.5 rounded-full bg-surface-hover px-3 py-1 text-sm"
+            data-tag-chip={tag.id}
+          >
             <span className="h-2 w-2 rounded-full bg-accent" />
             {tag.name}
             <button
@@ -261,7 +289,11 @@ function PlaylistBox({ playlists, membership, open, onToggle, onChange }: Playli
       <div className="flex items-center gap-2">
         <ListMusic size={16} />
         <h3 className="font-semibold">Playlists</h3>
-        <button type="button" className="ml-auto rounded px-2 py-1 text-xs text-accent hover:bg-surface-hover" onClick={onToggle}>
+        <button
+          type="button"
+          className="ml-auto rounded px-2 py-1 text-xs text-accent hover:bg-surface-hover"
+          onClick={onToggle}
+        >
           {open ? '閉じる' : '開く'}
         </button>
       </div>
@@ -271,7 +303,9 @@ function PlaylistBox({ playlists, membership, open, onToggle, onChange }: Playli
             const member = membership.includes(playlist.id);
             return (
               <li key={playlist.id} className="flex items-center gap-2 px-3 py-1.5" data-playlist-row={playlist.id}>
-                <span className={`flex-1 truncate text-sm ${member ? 'font-bold text-accent' : 'text-text-secondary'}`}>{playlist.name}</span>
+                <span className={`flex-1 truncate text-sm ${member ? 'font-bold text-accent' : 'text-text-secondary'}`}>
+                  {playlist.name}
+                </span>
                 <button
                   type="button"
                   className={`flex items-center text-xs ${member ? 'text-red-500' : 'text-accent'}`}

@@ -10,7 +10,8 @@ interface RatingButtonsProps {
   downTitle: string;
 }
 
-const button = 'flex items-center gap-1 px-3 py-1.5 text-sm hover:bg-surface-hover disabled:cursor-not-allowed disabled:opacity-40';
+const button =
+  'flex items-center gap-1 px-3 py-1.5 text-sm hover:bg-surface-hover disabled:cursor-not-allowed disabled:opacity-40';
 
 /** Thumbs up and down: one step each, up to +3 and down to -3; the side the rating leans to shows it. */
 export function RatingButtons({ rating, onChange, upTitle, downTitle }: RatingButtonsProps) {

@@ -97,15 +97,29 @@ export function SeekBar({ duration, currentTime, bufferedEnd, previewUrl, onSeek
       }}
     >
       <div className={`relative w-full rounded-full bg-white/20 transition-all ${hovered ? 'h-1.5' : 'h-1'}`}>
-        <div className="absolute inset-y-0 left-0 rounded-full bg-white/10" style={{ width: `${(bufferedEnd / shownDuration) * 100}%` }} />
-        <div className="absolute inset-y-0 left-0 rounded-full bg-accent" style={{ width: `${(currentTime / shownDuration) * 100}%` }}>
+        <div
+          className="absolute inset-y-0 left-0 rounded-full bg-white/10"
+          style={{ width: `${(bufferedEnd / shownDuration) * 100}%` }}
+        />
+        <div
+          className="absolute inset-y-0 left-0 rounded-full bg-accent"
+          style={{ width: `${(currentTime / shownDuration) * 100}%` }}
+        >
           {hovered && (
             <span className="absolute top-1/2 right-0 h-3 w-3 translate-x-1/2 -translate-y-1/2 rounded-full border-2 border-white bg-accent" />
           )}
         </div>
       </div>
       {previewUrl && (
-        <video key={previewUrl} ref={preview} src={previewUrl} crossOrigin="anonymous" muted preload="auto" className="hidden" />
+        <video
+          key={previewUrl}
+          ref={preview}
+          src={previewUrl}
+          crossOrigin="anonymous"
+          muted
+          preload="auto"
+          className="hidden"
+        />
       )}
       <div
         className={`pointer-events-none absolute bottom-8 z-10 -translate-x-1/2 flex-col items-center ${hover ? 'flex' : 'hidden'}`}

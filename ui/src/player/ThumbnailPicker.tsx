@@ -27,18 +27,38 @@ export function ThumbnailPicker(props: ThumbnailPickerProps) {
     if (!props.saving) props.onClose();
   };
   return createPortal(
-    <ModalFrame layer={layers.playerDialog} onBackdropClick={close} data-testid="thumbnail-picker" className="w-full max-w-lg rounded-xl bg-surface p-5 shadow-2xl">
+    <ModalFrame
+      layer={layers.playerDialog}
+      onBackdropClick={close}
+      data-testid="thumbnail-picker"
+      className="w-full max-w-lg rounded-xl bg-surface p-5 shadow-2xl"
+    >
       <div className="mb-4 flex items-center gap-2">
         <h2 className="text-lg font-bold">サムネイルを選択</h2>
-        <span className="rounded bg-surface-hover px-1.5 py-0.5 font-mono text-xs text-text-secondary" data-testid="picker-size">
+        <span
+          className="rounded bg-surface-hover px-1.5 py-0.5 font-mono text-xs text-text-secondary"
+          data-testid="picker-size"
+        >
           {props.preset.width}×{props.preset.height}
         </span>
-        <button type="button" className="ml-auto rounded-full p-1 hover:bg-surface-hover disabled:opacity-40" disabled={props.saving} onClick={close}>
+        <button
+          type="button"
+          className="ml-auto rounded-full p-1 hover:bg-surface-hover disabled:opacity-40"
+          disabled={props.saving}
+          onClick={close}
+        >
           <X size={18} />
         </button>
       </div>
       <div className="grid grid-cols-2 gap-4">
-        <Candidate heading="現在のフレーム" image={props.currentFrameImage} alt="Current frame" unavailable={props.frameUnavailable} disabled={props.saving} onChoose={() => props.onChoose('frame')} />
+        <Candidate
+          heading="現在のフレーム"
+          image={props.currentFrameImage}
+          alt="Current frame"
+          unavailable={props.frameUnavailable}
+          disabled={props.saving}
+          onChoose={() => props.onChoose('frame')}
+        />
         <Candidate
           heading="四分割サムネイル"
           image={props.quadImage}
@@ -70,9 +90,16 @@ function Candidate({ heading, image, alt, unavailable, disabled, onChoose }: Can
     <div className="flex flex-col gap-2">
       <h3 className="text-sm font-semibold">{heading}</h3>
       {image ? (
-        <button type="button" className={`group relative ${box} ring-accent hover:ring-2`} disabled={disabled} onClick={onChoose}>
+        <button
+          type="button"
+          className={`group relative ${box} ring-accent hover:ring-2`}
+          disabled={disabled}
+          onClick={onChoose}
+        >
           <img src={image} alt={alt} className="h-full w-full object-cover" />
-          <span className="pointer-events-none absolute rounded bg-accent px-2 py-0.5 text-xs text-white opacity-0 group-hover:opacity-100">選択</span>
+          <span className="pointer-events-none absolute rounded bg-accent px-2 py-0.5 text-xs text-white opacity-0 group-hover:opacity-100">
+            選択
+          </span>
         </button>
       ) : unavailable ? (
         <div className={`${box} text-sm text-text-secondary`}>キャプチャ不可</div>

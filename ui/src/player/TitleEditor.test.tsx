@@ -47,21 +47,27 @@ describe('TitleEditor', () => {
     ['  New name ', true, ['New name'], false],
     [' Old ', true, ['Old'], false],
     ['   ', true, [], true],
-  ])('%j under the video panel\'s rule %s sends %j; still editing: %s', async (text, renamesAnyNonBlank, names, editing) => {
-    draw({ renamesAnyNonBlank });
-    open();
-    await typeAndPress(text, 'Enter');
-    expect([sent, field() !== null]).toEqual([names, editing]);
-  });
+  ])(
+    "%j under the video panel's rule %s sends %j; still editing: %s",
+    async (text, renamesAnyNonBlank, names, editing) => {
+      draw({ renamesAnyNonBlank });
+      open();
+      await typeAndPress(text, 'Enter');
+      expect([sent, field() !== null]).toEqual([names, editing]);
+    },
+  );
 
   it.each([
     [false, 'Old'],
     [true, 'Taken'],
-  ])('keeping the draft %s, the editor opens again on %j after a rename the title did not take', async (keepsDraft, shown) => {
-    draw({ keepsDraft, onRename: () => {} });
-    open();
-    await typeAndPress('Taken', 'Enter');
-    open();
-    expect(field()?.value).toBe(shown);
-  });
+  ])(
+    'keeping the draft %s, the editor opens again on %j after a rename the title did not take',
+    async (keepsDraft, shown) => {
+      draw({ keepsDraft, onRename: () => {} });
+      open();
+      await typeAndPress('Taken', 'Enter');
+      open();
+      expect(field()?.value).toBe(shown);
+    },
+  );
 });

@@ -73,7 +73,14 @@ export function TitleEditor({ title, look, onRename, beforeRename, renamesAnyNon
     <div className={look.row}>
       <div className={look.box}>
         <div className={look.fieldRow}>
-          <input autoFocus value={draft} onChange={(event) => setDraft(event.target.value)} onKeyDown={editorKeys(saveNow, cancel)} className={look.field} data-testid={look.fieldTestId} />
+          <input
+            autoFocus
+            value={draft}
+            onChange={(event) => setDraft(event.target.value)}
+            onKeyDown={editorKeys(saveNow, cancel)}
+            className={look.field}
+            data-testid={look.fieldTestId}
+          />
           {look.buttons(saveNow, cancel)}
         </div>
         {look.warning}

@@ -75,7 +75,12 @@ function Cover({ video }: { video: Video }) {
   return (
     <div className="flex h-12 w-12 shrink-0 items-center justify-center overflow-hidden rounded-md bg-gradient-to-br from-accent to-accent-hover text-white">
       {video.thumbnailUrl && !failed ? (
-        <img src={mediaUrl(video.thumbnailUrl)} alt="" className="h-full w-full object-cover" onError={() => setFailed(true)} />
+        <img
+          src={mediaUrl(video.thumbnailUrl)}
+          alt=""
+          className="h-full w-full object-cover"
+          onError={() => setFailed(true)}
+        />
       ) : (
         <Music size={22} />
       )}
@@ -125,8 +130,21 @@ function ArtistAlbumLine({
       }
       editor={
         <div className="flex min-w-0 flex-1 items-center gap-1">
-          <input autoFocus placeholder="アーティスト" value={artist} onChange={(event) => setArtist(event.target.value)} onKeyDown={keys} className={`${field} w-1/2`} />
-          <input placeholder="アルバム" value={album} onChange={(event) => setAlbum(event.target.value)} onKeyDown={keys} className={`${field} w-1/2`} />
+          <input
+            autoFocus
+            placeholder="アーティスト"
+            value={artist}
+            onChange={(event) => setArtist(event.target.value)}
+            onKeyDown={keys}
+            className={`${field} w-1/2`}
+          />
+          <input
+            placeholder="アルバム"
+            value={album}
+            onChange={(event) => setAlbum(event.target.value)}
+            onKeyDown={keys}
+            className={`${field} w-1/2`}
+          />
           <button type="button" className={`${textButton} shrink-0`} onClick={save}>
             保存（DBのみ）
           </button>

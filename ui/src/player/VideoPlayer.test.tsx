@@ -29,7 +29,11 @@ function props(item: Video, given: Given = {}): VideoPlayerProps {
     library: { allVideos: queue, reloadLibrary: given.reloadLibrary ?? done, renewRefreshKey: noop },
     lists: { currentList: queue },
     navigation: { openMedia: given.openMedia ?? done, relinkItem: done },
-    playback: { autoPlayNext: given.autoPlayNext ?? true, autoPlayMode: given.autoPlayMode ?? 'sequential', cyclePlaybackMode: noop },
+    playback: {
+      autoPlayNext: given.autoPlayNext ?? true,
+      autoPlayMode: given.autoPlayMode ?? 'sequential',
+      cyclePlaybackMode: noop,
+    },
     playlists: { playlists: [] },
     actions: {
       removeTagFromOpenItem: done,
@@ -127,7 +131,9 @@ describe('VideoPlayer', () => {
     draw(props(video({ id: 'a', videoUrl: '/m/a.mkv' })));
     await settle();
     await fail(4);
-    expect(sent('probe_file_codec').map((message) => message.args)).toEqual([{ path: '/m/a.mkv', ffmpegPath: '/opt/ffmpeg/ffmpeg' }]);
+    expect(sent('probe_file_codec').map((message) => message.args)).toEqual([
+      { path: '/m/a.mkv', ffmpegPath: '/opt/ffmpeg/ffmpeg' },
+    ]);
     expect(container.textContent).toContain('HEVC (H.265) — お使いの環境で未対応のコーデックです');
   });
 
@@ -158,7 +164,11 @@ describe('VideoPlayer', () => {
     draw(props(video({ id: 'a', lastPosition: 3 })));
     await settle();
     const element = media() as HTMLVideoElement;
-    for (const [name, value] of [['duration', 60], ['videoWidth', 320], ['videoHeight', 180]] as const) {
+    for (const [name, value] of [
+      ['duration', 60],
+      ['videoWidth', 320],
+      ['videoHeight', 180],
+    ] as const) {
       Object.defineProperty(element, name, { value });
     }
     act(() => element.dispatchEvent(new Event('loadedmetadata')));
@@ -206,8 +216,11 @@ describe('VideoPlayer', () => {
       const play = vi.mocked(window.HTMLMediaElement.prototype.play);
       play.mockClear();
       end();
-      expect([countdown(), element.currentTime === 0, play.mock.calls.length > 0]).toEqual([null, restarted, restarted]);
+      expect([countdown(), element.currentTime === 0, play.mock.calls.length > 0]).toEqual([
+        null,
+        restarted,
+        restarted,
+      ]);
     });
   });
 });
-

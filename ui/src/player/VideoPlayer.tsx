@@ -155,7 +155,9 @@ export function VideoPlayer(props: VideoPlayerProps) {
     const element = media();
     if (!element || element.videoWidth === 0 || element.videoHeight === 0) return;
     const report = (error: unknown) => {
-      reportFailure('クリップボードへのコピーに失敗しました', error, { log: '[VideoPlayer] copy frame to clipboard failed:' });
+      reportFailure('クリップボードへのコピーに失敗しました', error, {
+        log: '[VideoPlayer] copy frame to clipboard failed:',
+      });
     };
     try {
       const canvas = document.createElement('canvas');
@@ -176,7 +178,11 @@ export function VideoPlayer(props: VideoPlayerProps) {
   return (
     <section className="rk-rise-in flex min-w-0 flex-1 flex-col overflow-hidden" data-testid="video-player">
       <header className="flex h-14 shrink-0 items-center border-b border-surface-hover px-4">
-        <button type="button" className="flex items-center gap-2 rounded-lg px-3 py-1.5 hover:bg-surface-hover" onClick={() => void props.navigation.openMedia(null)}>
+        <button
+          type="button"
+          className="flex items-center gap-2 rounded-lg px-3 py-1.5 hover:bg-surface-hover"
+          onClick={() => void props.navigation.openMedia(null)}
+        >
           <ArrowLeft size={18} />
           Back to List
         </button>
@@ -265,7 +271,11 @@ export function VideoPlayer(props: VideoPlayerProps) {
                 />
               </div>
               {continuation.countdown !== null && continuation.countdownItem && (
-                <CountdownOverlay seconds={continuation.countdown} next={continuation.countdownItem} onCancel={continuation.cancelCountdown} />
+                <CountdownOverlay
+                  seconds={continuation.countdown}
+                  next={continuation.countdownItem}
+                  onCancel={continuation.cancelCountdown}
+                />
               )}
             </div>
             <BookmarkStrip bookmarks={bookmarks.list} onJump={player.jumpTo} onDelete={bookmarks.remove} />
@@ -280,11 +290,19 @@ export function VideoPlayer(props: VideoPlayerProps) {
               onAddToPlaylist={actions.addItemToPlaylist}
               onRemoveFromPlaylist={actions.removeItemFromPlaylist}
               onRelink={relink}
-              thumbnailButton={video.mediaType !== 'audio' && <ThumbnailButton generating={picker.generating} onClick={() => void picker.start()} />}
+              thumbnailButton={
+                video.mediaType !== 'audio' && (
+                  <ThumbnailButton generating={picker.generating} onClick={() => void picker.start()} />
+                )
+              }
             />
           </div>
           <aside className={theaterMode ? 'w-full' : 'max-w-[420px] min-w-[300px] flex-[1_1_320px]'}>
-            <RelatedList related={continuation.related} theaterMode={theaterMode} onOpen={(item) => void openRelated(item)} />
+            <RelatedList
+              related={continuation.related}
+              theaterMode={theaterMode}
+              onOpen={(item) => void openRelated(item)}
+            />
           </aside>
         </div>
       </div>
@@ -300,7 +318,14 @@ export function VideoPlayer(props: VideoPlayerProps) {
           onClose={picker.close}
         />
       )}
-      {frameMenu && <FrameMenu at={frameMenu} onClose={() => setFrameMenu(null)} onCopyFrame={copyFrameToClipboard} onAddBookmark={addBookmark} />}
+      {frameMenu && (
+        <FrameMenu
+          at={frameMenu}
+          onClose={() => setFrameMenu(null)}
+          onCopyFrame={copyFrameToClipboard}
+          onAddBookmark={addBookmark}
+        />
+      )}
     </section>
   );
 }

@@ -37,7 +37,11 @@ export interface MetadataChange {
 }
 
 /** Trimmed artist and album (none for empty) when either differs from the stored one; else null. */
-export function metadataChange(track: Pick<Video, 'artist' | 'album'>, artist: string, album: string): MetadataChange | null {
+export function metadataChange(
+  track: Pick<Video, 'artist' | 'album'>,
+  artist: string,
+  album: string,
+): MetadataChange | null {
   const next = { artist: artist.trim(), album: album.trim() };
   if (next.artist === (track.artist ?? '') && next.album === (track.album ?? '')) return null;
   return { artist: next.artist || null, album: next.album || null };

@@ -16,7 +16,13 @@ describe('media errors', () => {
   it('reports a failed load in eight aligned lines', () => {
     const item = video({ id: 'a', videoUrl: '/m/a.mp4' });
     expect(
-      mediaErrorLines(item, { code: 4, message: '', networkState: 3, readyState: 0, currentSrc: 'http://h/t/%2Fm%2Fa.mp4' }),
+      mediaErrorLines(item, {
+        code: 4,
+        message: '',
+        networkState: 3,
+        readyState: 0,
+        currentSrc: 'http://h/t/%2Fm%2Fa.mp4',
+      }),
     ).toBe(
       [
         '[VideoPlayer] load error',
@@ -44,7 +50,12 @@ describe('codec screen variants', () => {
     ['/m/a.wmv', 'hevc', 'windowsMedia hevc'],
   ])('%s with codec %s: %s', (path, codec, flags) => {
     const variants = codecVariants(path, codec);
-    expect(Object.entries(variants).filter(([, on]) => on).map(([name]) => name).join(' ')).toBe(flags);
+    expect(
+      Object.entries(variants)
+        .filter(([, on]) => on)
+        .map(([name]) => name)
+        .join(' '),
+    ).toBe(flags);
   });
 
   it.each([

@@ -31,12 +31,22 @@ describe('PositionMemory', () => {
     const { keeper, sent, advance } = memory();
     keeper.open('a');
     // [element time, ms since the previous update]; 2.5 s comes after a seek back near the last save.
-    for (const [time, gap] of [[1.9, 250], [2.0, 250], [4.0, 2000], [7.1, 2900], [2.5, 200], [9.0, 200]] as const) {
+    for (const [time, gap] of [
+      [1.9, 250],
+      [2.0, 250],
+      [4.0, 2000],
+      [7.1, 2900],
+      [2.5, 200],
+      [9.0, 200],
+    ] as const) {
       advance(gap);
       keeper.see('a', time);
       await keeper.save();
     }
-    expect(sent).toEqual([['a', 2.0], ['a', 9.0]]);
+    expect(sent).toEqual([
+      ['a', 2.0],
+      ['a', 9.0],
+    ]);
   });
 
   it('a forced save writes any position, also below 2 s and one saved already', async () => {
@@ -45,7 +55,10 @@ describe('PositionMemory', () => {
     keeper.see('a', 0.5);
     await keeper.save(true);
     await keeper.save(true);
-    expect(sent).toEqual([['a', 0.5], ['a', 0.5]]);
+    expect(sent).toEqual([
+      ['a', 0.5],
+      ['a', 0.5],
+    ]);
   });
 
   it('never saves a position seen for another item than the open one', async () => {
@@ -69,7 +82,10 @@ describe('PositionMemory', () => {
     await keeper.save(true);
     keeper.see('b', 3);
     await keeper.save();
-    expect(sent).toEqual([['a', 3], ['b', 3]]);
+    expect(sent).toEqual([
+      ['a', 3],
+      ['b', 3],
+    ]);
   });
 
   it('a failed save is logged and not retried', async () => {

@@ -67,9 +67,7 @@ export class PositionMemory {
 
   private throttled(time: number): boolean {
     return (
-      time < minSavedTime ||
-      this.now() - this.lastSaveAt < minSaveGapMs ||
-      Math.abs(time - this.lastSaved) < minMove
+      time < minSavedTime || this.now() - this.lastSaveAt < minSaveGapMs || Math.abs(time - this.lastSaved) < minMove
     );
   }
 }

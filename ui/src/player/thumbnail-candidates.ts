@@ -32,7 +32,12 @@ const quadFractions = [0.2, 0.4, 0.6, 0.8];
 export function quadLayout(duration: number, preset: ThumbnailPreset) {
   return quadFractions.map((fraction, at) => ({
     time: duration * fraction,
-    cell: { x: (at % 2) * preset.quadWidth, y: Math.floor(at / 2) * preset.quadHeight, width: preset.quadWidth, height: preset.quadHeight },
+    cell: {
+      x: (at % 2) * preset.quadWidth,
+      y: Math.floor(at / 2) * preset.quadHeight,
+      width: preset.quadWidth,
+      height: preset.quadHeight,
+    },
   }));
 }
 
@@ -51,7 +56,14 @@ function blackCanvas(preset: ThumbnailPreset) {
 /** The frame on screen, drawn now; the promise gives its WebP data URL once encoded. */
 export function frameCandidate(element: HTMLVideoElement, preset: ThumbnailPreset): Promise<string> {
   const { canvas, context } = blackCanvas(preset);
-  drawBlurredCover(context, element, element.videoWidth, element.videoHeight, { x: 0, y: 0, width: preset.width, height: preset.height }, 18);
+  drawBlurredCover(
+    context,
+    element,
+    element.videoWidth,
+    element.videoHeight,
+    { x: 0, y: 0, width: preset.width, height: preset.height },
+    18,
+  );
   return encodeWebp(canvas, preset.canvasQuality).then(webpDataUrl);
 }
 

@@ -28,7 +28,14 @@ interface ContinuationInput {
   onSelectVideo: (video: Video) => void;
 }
 
-export function useContinuation({ video, allVideos, queue, autoPlayNext, autoPlayMode, onSelectVideo }: ContinuationInput) {
+export function useContinuation({
+  video,
+  allVideos,
+  queue,
+  autoPlayNext,
+  autoPlayMode,
+  onSelectVideo,
+}: ContinuationInput) {
   const related = useMemo(() => relatedVideos(video, allVideos), [video, allVideos]);
   const nextItem = useKept(
     () => nextAutoPlayItem(video, queue, related, autoPlayMode),

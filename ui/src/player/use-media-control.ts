@@ -113,7 +113,20 @@ export function useMediaControl<E extends HTMLMediaElement>(options: MediaContro
     element.currentTime = clamp(element.currentTime + seconds, 0, latest.current.options.skipEnd(element));
   }, []);
 
-  return { media, attach, volume, muted, rate, changeVolume, stepVolume, toggleMute, cycleRate, applyRate, togglePlay, skip };
+  return {
+    media,
+    attach,
+    volume,
+    muted,
+    rate,
+    changeVolume,
+    stepVolume,
+    toggleMute,
+    cycleRate,
+    applyRate,
+    togglePlay,
+    skip,
+  };
 }
 
 /** Keys pressed anywhere in the window go to the `onKeyDown` of the latest render. */

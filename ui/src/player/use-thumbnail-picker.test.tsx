@@ -33,12 +33,21 @@ describe('useThumbnailPicker', () => {
     act(() =>
       root.render(
         createElement(function Probe() {
-          picker = useThumbnailPicker({ video: item, media: () => element, onThumbnailChanged, onPositionRestored: () => {} });
+          picker = useThumbnailPicker({
+            video: item,
+            media: () => element,
+            onThumbnailChanged,
+            onPositionRestored: () => {},
+          });
           return null;
         }),
       ),
     );
-  const sent = (name: string) => post.mock.calls.map(([message]) => message).filter((message) => message.cmd === name).map((message) => message.args);
+  const sent = (name: string) =>
+    post.mock.calls
+      .map(([message]) => message)
+      .filter((message) => message.cmd === name)
+      .map((message) => message.args);
 
   beforeEach(() => {
     localStorage.clear();
@@ -47,7 +56,10 @@ describe('useThumbnailPicker', () => {
     vi.mocked(quadCandidateInPage).mockClear();
     vi.spyOn(console, 'error').mockImplementation(() => {});
     (globalThis as { __reelkeepMediaBase?: string }).__reelkeepMediaBase = 'http://127.0.0.1:1/token/';
-    answers = { regenerate_thumbnail: () => '/data/thumbnails/a.webp', save_frame_as_thumbnail: () => '/data/thumbnails/a.webp' };
+    answers = {
+      regenerate_thumbnail: () => '/data/thumbnails/a.webp',
+      save_frame_as_thumbnail: () => '/data/thumbnails/a.webp',
+    };
     post = installFakeShell(async ({ cmd, args }) => answers[cmd]?.(args as Record<string, unknown>) ?? null);
     root = createRoot(document.createElement('div'));
   });
@@ -67,9 +79,15 @@ describe('useThumbnailPicker', () => {
     useFfmpeg();
     draw(video({ id: 'a' }));
     await act(() => picker.start());
-    expect(sent('regenerate_thumbnail')).toEqual([{ videoId: 'a', useQuadThumbnail: true, ffmpegPath: '/opt/ffmpeg/ffmpeg', thumbnailQuality: 'low' }]);
+    expect(sent('regenerate_thumbnail')).toEqual([
+      { videoId: 'a', useQuadThumbnail: true, ffmpegPath: '/opt/ffmpeg/ffmpeg', thumbnailQuality: 'low' },
+    ]);
     expect(picker.quadImage).toMatch(/^http:\/\/127\.0\.0\.1:1\/token\/%2Fdata%2Fthumbnails%2Fa\.webp\?t=\d+$/);
-    expect([picker.preset.width, picker.currentFrameImage, picker.generating]).toEqual([320, 'data:image/webp;base64,RlJBTUU=', false]);
+    expect([picker.preset.width, picker.currentFrameImage, picker.generating]).toEqual([
+      320,
+      'data:image/webp;base64,RlJBTUU=',
+      false,
+    ]);
     await act(() => picker.choose('quad'));
     expect([sent('save_frame_as_thumbnail'), onThumbnailChanged.mock.calls, picker.open]).toEqual([[], [['a']], false]);
   });
@@ -79,7 +97,11 @@ describe('useThumbnailPicker', () => {
     draw(video({ id: 'a', customThumbnail: true }));
     await act(() => picker.start());
     act(() => picker.close());
-    expect([sent('regenerate_thumbnail'), sent('save_frame_as_thumbnail'), vi.mocked(quadCandidateInPage).mock.calls.length]).toEqual([[], [], 1]);
+    expect([
+      sent('regenerate_thumbnail'),
+      sent('save_frame_as_thumbnail'),
+      vi.mocked(quadCandidateInPage).mock.calls.length,
+    ]).toEqual([[], [], 1]);
     await act(() => picker.start());
     await act(() => picker.choose('quad'));
     expect(sent('save_frame_as_thumbnail')).toEqual([{ videoId: 'a', base64Data: 'UVVBRA==' }]);
@@ -89,7 +111,10 @@ describe('useThumbnailPicker', () => {
     draw(video({ id: 'a' }));
     await act(() => picker.start());
     await act(() => picker.choose('frame'));
-    expect([sent('save_frame_as_thumbnail'), onThumbnailChanged.mock.calls]).toEqual([[{ videoId: 'a', base64Data: 'RlJBTUU=' }], [['a']]]);
+    expect([sent('save_frame_as_thumbnail'), onThumbnailChanged.mock.calls]).toEqual([
+      [{ videoId: 'a', base64Data: 'RlJBTUU=' }],
+      [['a']],
+    ]);
     answers.save_frame_as_thumbnail = () => Promise.reject('Write error: disk full');
     await act(() => picker.start());
     await act(() => picker.choose('frame'));

@@ -105,7 +105,10 @@ export function useThumbnailPicker({ video, media, onThumbnailChanged, onPositio
         if (image.startsWith('data:')) await commands.saveFrameAsThumbnail(item.id, base64Of(image));
         await latest.current.onThumbnailChanged(item.id);
       } catch (error) {
-        console.error(choice === 'frame' ? 'Failed to save frame thumbnail:' : 'Failed to apply quad thumbnail:', error);
+        console.error(
+          choice === 'frame' ? 'Failed to save frame thumbnail:' : 'Failed to apply quad thumbnail:',
+          error,
+        );
       } finally {
         setSaving(false);
         setOpen(false);
@@ -116,5 +119,17 @@ export function useThumbnailPicker({ video, media, onThumbnailChanged, onPositio
 
   const close = useCallback(() => setOpen(false), []);
 
-  return { open, generating, saving, preset, currentFrameImage, frameUnavailable, quadImage, quadUnavailable, start, choose, close };
+  return {
+    open,
+    generating,
+    saving,
+    preset,
+    currentFrameImage,
+    frameUnavailable,
+    quadImage,
+    quadUnavailable,
+    start,
+    choose,
+    close,
+  };
 }

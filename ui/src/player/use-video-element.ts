@@ -6,7 +6,10 @@ import type { useMediaFailure } from './use-media-failure';
 import { playFromStart, startPlayback, tryStartPlayback, useMediaControl } from './use-media-control';
 import { usePlaybackPosition } from './use-playback-position';
 
-type PictureChecks = Pick<ReturnType<typeof useMediaFailure>, 'handleMediaError' | 'watchPictureSize' | 'checkPictureSize'>;
+type PictureChecks = Pick<
+  ReturnType<typeof useMediaFailure>,
+  'handleMediaError' | 'watchPictureSize' | 'checkPictureSize'
+>;
 
 interface VideoElementInput {
   video: Video;

@@ -58,7 +58,12 @@ export interface AboutDialogProps {
 export function AboutDialog(props: AboutDialogProps) {
   const { codecSupport } = props;
   return (
-    <ViewerPanel layer={layers.dialog} label="About" icon={<Info size={18} className="text-accent" />} onClose={props.onClose}>
+    <ViewerPanel
+      layer={layers.dialog}
+      label="About"
+      icon={<Info size={18} className="text-accent" />}
+      onClose={props.onClose}
+    >
       <div className="shrink-0 space-y-1 px-5 pt-4 pb-3 text-sm">
         <p className="text-lg font-bold">{appInfo.productName}</p>
         <p className="text-text-secondary">Version {version}</p>
@@ -81,7 +86,10 @@ export function AboutDialog(props: AboutDialogProps) {
           <p>音声: MP3 / WAV / FLAC / OGG / OPUS</p>
         </div>
         {codecSupport && (
-          <p data-testid="codec-support" className="inline-flex flex-wrap gap-x-2 rounded border border-surface-hover px-2 py-1">
+          <p
+            data-testid="codec-support"
+            className="inline-flex flex-wrap gap-x-2 rounded border border-surface-hover px-2 py-1"
+          >
             <span>このPCの対応状況:</span>
             <span>
               HEVC <Supported on={codecSupport.hevc} />
@@ -95,10 +103,10 @@ export function AboutDialog(props: AboutDialogProps) {
         <div>
           <p className="font-semibold text-text-primary">■ 動作の仕組み</p>
           <p>
-            本アプリは OS の WebKitGTK (GStreamer) を利用して再生します。 アプリ自体はメディアデコーダーを内蔵していません。
-            プロプライエタリ形式<sup>※</sup>の再生可否は OS にインストールされた GStreamer
-            のプラグインに依存します。gstreamer1.0-libav や gstreamer1.0-plugins-bad 等のパッケージを別途インストールすることで
-            対応形式が増える場合があります。
+            本アプリは OS の WebKitGTK (GStreamer) を利用して再生します。
+            アプリ自体はメディアデコーダーを内蔵していません。 プロプライエタリ形式<sup>※</sup>の再生可否は OS
+            にインストールされた GStreamer のプラグインに依存します。gstreamer1.0-libav や gstreamer1.0-plugins-bad
+            等のパッケージを別途インストールすることで 対応形式が増える場合があります。
           </p>
         </div>
         <p className="border-t border-surface-hover pt-2 text-[11px] opacity-70">

@@ -122,7 +122,8 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
         <p className="font-mono break-all text-text-primary">{exchange.importSourcePath}</p>
         <p>エクスポート日時: {preview.exported_at}</p>
         <p>
-          バージョン: v{preview.version} / 元の AppData: <span className="break-all">{preview.source_app_data_dir}</span>
+          バージョン: v{preview.version} / 元の AppData:{' '}
+          <span className="break-all">{preview.source_app_data_dir}</span>
         </p>
         <Counts preview={preview} className="pt-1 text-text-primary" />
       </div>
@@ -142,8 +143,8 @@ export function LibraryImportDialog(props: LibraryImportDialogProps) {
         <p className="text-sm font-semibold">パス変換 (旧PC のフォルダ → 新PC のフォルダ)</p>
         <p className="mt-1 text-xs leading-relaxed text-text-secondary">
           動画ファイルの保存先がこの PC で変わっている場合、prefix
-          を書き換えるルールを入力してください。複数追加可能。空欄ならスキップ。サムネイル本体は自動で読み込み先
-          AppData に再配置されます。
+          を書き換えるルールを入力してください。複数追加可能。空欄ならスキップ。サムネイル本体は自動で読み込み先 AppData
+          に再配置されます。
         </p>
         <div className="mt-3 space-y-2">
           {rules.map((rule, at) => (

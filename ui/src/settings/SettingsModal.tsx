@@ -65,7 +65,9 @@ function ContinuationCard() {
         </p>
         <Switch on={autoPlayNext} label="次のメディアを自動再生" onToggle={() => setAutoPlayNext(!autoPlayNext)} />
       </SwitchRow>
-      {autoPlayNext && <Segmented label="自動再生のモード" options={autoPlayModes} value={autoPlayMode} onChoose={setAutoPlayMode} />}
+      {autoPlayNext && (
+        <Segmented label="自動再生のモード" options={autoPlayModes} value={autoPlayMode} onChoose={setAutoPlayMode} />
+      )}
     </SettingCard>
   );
 }
@@ -78,7 +80,11 @@ function HoverPreviewCard() {
         <p className="text-xs leading-relaxed text-text-secondary">
           一覧で動画にカーソルを合わせた際、タイトルとタグを表示します
         </p>
-        <Switch on={showHoverPreview} label="ホバー時に詳細を表示" onToggle={() => setShowHoverPreview(!showHoverPreview)} />
+        <Switch
+          on={showHoverPreview}
+          label="ホバー時に詳細を表示"
+          onToggle={() => setShowHoverPreview(!showHoverPreview)}
+        />
       </SwitchRow>
     </SettingCard>
   );

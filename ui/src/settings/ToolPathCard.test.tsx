@@ -19,7 +19,9 @@ const field = (path: string, check: ToolPathState): ToolPathField => ({ path, ch
 const blank = field('', { status: 'idle', detected: null });
 
 function render(ffmpeg: ToolPathField, expanded: boolean) {
-  act(() => root.render(<ToolPathCard expanded={expanded} onToggle={() => {}} ffmpeg={ffmpeg} externalPlayer={blank} />));
+  act(() =>
+    root.render(<ToolPathCard expanded={expanded} onToggle={() => {}} ffmpeg={ffmpeg} externalPlayer={blank} />),
+  );
   return container.querySelector('[data-exec-drop="ffmpeg"]');
 }
 

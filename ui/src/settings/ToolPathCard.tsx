@@ -27,7 +27,11 @@ function FfLetters() {
 /** "✓" valid, "✗" invalid, "…" idle or checking. */
 function Badge({ prefix, status }: { prefix: string; status: ToolPathStatus }) {
   const [mark, colour] =
-    status === 'valid' ? ['✓', 'text-green-500'] : status === 'invalid' ? ['✗', 'text-red-500'] : ['…', 'text-text-secondary'];
+    status === 'valid'
+      ? ['✓', 'text-green-500']
+      : status === 'invalid'
+        ? ['✗', 'text-red-500']
+        : ['…', 'text-text-secondary'];
   return (
     <span className={`rounded bg-background/60 px-1.5 py-0.5 font-mono text-[10px] ${colour}`}>
       {prefix} {mark}
@@ -93,7 +97,9 @@ function ToolPathBlock(props: {
           Detected: {check.detected}
         </p>
       )}
-      {check.status === 'invalid' && <p className="font-mono text-[11px] text-red-500">Invalid path or file not found</p>}
+      {check.status === 'invalid' && (
+        <p className="font-mono text-[11px] text-red-500">Invalid path or file not found</p>
+      )}
     </div>
   );
 }

@@ -8,7 +8,9 @@ export function SettingCard(props: { title: string; lines?: ReactNode; children?
     <div className={`flex flex-col gap-3 rounded-xl bg-surface-hover/60 p-4 ${props.wide ? 'md:col-span-2' : ''}`}>
       <div>
         <h3 className="text-sm font-semibold text-text-primary">{props.title}</h3>
-        {props.lines && <div className="mt-1 space-y-0.5 text-xs leading-relaxed text-text-secondary">{props.lines}</div>}
+        {props.lines && (
+          <div className="mt-1 space-y-0.5 text-xs leading-relaxed text-text-secondary">{props.lines}</div>
+        )}
       </div>
       {props.children}
     </div>

@@ -132,7 +132,11 @@ describe('deleteItems', () => {
     installFakeShell(async () => {
       throw new Error('FOREIGN KEY constraint failed');
     });
-    const { store, reloads, actions } = fakeRoot({ selectedIds: ['a', 'b'], deleteSelectMode: true, activePlaylistId: 'p' });
+    const { store, reloads, actions } = fakeRoot({
+      selectedIds: ['a', 'b'],
+      deleteSelectMode: true,
+      activePlaylistId: 'p',
+    });
     await actions.deleteItems(['a', 'b']);
     expect(reloads.library).toBe(1);
     expect(reloads.playlists).toBe(1);
@@ -148,9 +152,24 @@ describe('the waiting confirmation', () => {
     ['tag-deletion', { tag: { id: 't1', name: 'rock', count: 0 } }, 'delete_tag', { tagId: 't1' }],
     ['playlist-deletion', { playlist: list }, 'delete_playlist', { playlistId: 'p' }],
     ['item-deletion', { items: { ids: ['a', 'b'], label: '2 items' } }, 'delete_videos', { videoIds: ['a', 'b'] }],
-    ['thumbnail-clear', { thumbnail: { kind: 'video', video: video({ id: 'a', mediaType: 'audio' }) } }, 'clear_custom_thumbnail', { videoId: 'a' }],
-    ['thumbnail-clear', { thumbnail: { kind: 'tag', tagId: 't1', displayName: 'rock' } }, 'clear_tag_thumbnail', { tagId: 't1' }],
-    ['thumbnail-clear', { thumbnail: { kind: 'folder', folderPath: '/m' } }, 'clear_folder_thumbnail', { folderPath: '/m' }],
+    [
+      'thumbnail-clear',
+      { thumbnail: { kind: 'video', video: video({ id: 'a', mediaType: 'audio' }) } },
+      'clear_custom_thumbnail',
+      { videoId: 'a' },
+    ],
+    [
+      'thumbnail-clear',
+      { thumbnail: { kind: 'tag', tagId: 't1', displayName: 'rock' } },
+      'clear_tag_thumbnail',
+      { tagId: 't1' },
+    ],
+    [
+      'thumbnail-clear',
+      { thumbnail: { kind: 'folder', folderPath: '/m' } },
+      'clear_folder_thumbnail',
+      { folderPath: '/m' },
+    ],
   ])('%s closes on confirming and sends %s', async (kind, payload, cmd, args) => {
     const post = installFakeShell(async () => null);
     const { store, actions } = fakeRoot({ confirmation: { kind, ...payload } });
@@ -309,7 +328,13 @@ describe('tags and categories', () => {
     const { store, actions } = fakeRoot({ selectedIds: ['a'], deleteSelectMode: true, batchThumbnailMode: true });
     await actions.handleAddTag(rock);
     expect(post).not.toHaveBeenCalled();
-    expect(store).toMatchObject({ bulkTagMode: true, bulkTag: rock, deleteSelectMode: false, batchThumbnailMode: false, selectedIds: [] });
+    expect(store).toMatchObject({
+      bulkTagMode: true,
+      bulkTag: rock,
+      deleteSelectMode: false,
+      batchThumbnailMode: false,
+      selectedIds: [],
+    });
   });
 });
 

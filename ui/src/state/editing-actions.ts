@@ -29,7 +29,10 @@ export interface EditingContext {
   library: Pick<Library, 'allVideos' | 'reloadLibrary' | 'patchItem' | 'loadFolderThumbnails' | 'renewRefreshKey'>;
   tags: Pick<Tags, 'tags' | 'reloadTags' | 'forgetCategory' | 'renameCategoryLocally'>;
   filters: Pick<Filters, 'removeTag' | 'renameTag' | 'dropTags'>;
-  playlists: Pick<Playlists, 'playlists' | 'activePlaylistId' | 'reloadPlaylists' | 'loadPlaylistVideos' | 'leavePlaylist'>;
+  playlists: Pick<
+    Playlists,
+    'playlists' | 'activePlaylistId' | 'reloadPlaylists' | 'loadPlaylistVideos' | 'leavePlaylist'
+  >;
   selection: Pick<Selection, 'addingTagIds' | 'markAdding' | 'endDeleteMode' | 'startBulkTag'>;
   navigation: Pick<Navigation, 'openVideo' | 'updateOpenVideo'>;
   playback: Pick<Playback, 'audioItem' | 'updateAudioItem'>;
@@ -86,7 +89,11 @@ export function createEditingActions(get: () => EditingContext) {
     },
 
     async deleteCategory(category: string) {
-      const names = new Set(get().tags.tags.filter((tag) => tag.category === category).map((tag) => tag.name));
+      const names = new Set(
+        get()
+          .tags.tags.filter((tag) => tag.category === category)
+          .map((tag) => tag.name),
+      );
       try {
         await commands.deleteCategory(category);
       } catch (error) {
@@ -305,7 +312,9 @@ export function createEditingActions(get: () => EditingContext) {
         if (add) await commands.addTagToVideo(videoId, tag.id);
         else await commands.removeTagFromVideo(videoId, tag.id);
       } catch (error) {
-        reportFailure(add ? 'タグの追加に失敗しました' : 'タグの削除に失敗しました', error, { log: 'Failed to toggle tag:' });
+        reportFailure(add ? 'タグの追加に失敗しました' : 'タグの削除に失敗しました', error, {
+          log: 'Failed to toggle tag:',
+        });
         return;
       }
       const update = (video: Video | null) => {
@@ -335,9 +344,11 @@ export function createEditingActions(get: () => EditingContext) {
       const { library, tags } = get();
       if (pending.kind === 'video') {
         const { reloadLibrary, renewRefreshKey } = library;
-        void clearVideoCustomThumbnail({ ...pageThumbnailEnv, reloadLibrary, renewRefreshKey, alert: showMessage }, pending.video);
-      }
-      else if (pending.kind === 'tag') void clearTagCardImage(pending.tagId, tags.reloadTags);
+        void clearVideoCustomThumbnail(
+          { ...pageThumbnailEnv, reloadLibrary, renewRefreshKey, alert: showMessage },
+          pending.video,
+        );
+      } else if (pending.kind === 'tag') void clearTagCardImage(pending.tagId, tags.reloadTags);
       else void clearFolderCardImage(pending.folderPath, library.loadFolderThumbnails);
     },
 

@@ -78,8 +78,12 @@ export function useDialogs() {
   const openTagEditor = useCallback((itemId: string) => setTagEditor({ itemId, openCategories: new Set() }), []);
   const toggleTagEditorCategory = useCallback(
     (category: string) =>
-      setTagEditor((editor) =>
-        editor && { ...editor, openCategories: withMember(editor.openCategories, category, !editor.openCategories.has(category)) },
+      setTagEditor(
+        (editor) =>
+          editor && {
+            ...editor,
+            openCategories: withMember(editor.openCategories, category, !editor.openCategories.has(category)),
+          },
       ),
     [],
   );

@@ -6,7 +6,13 @@ import * as commands from '../lib/commands';
 import { currentThumbnailPreset } from '../lib/settings';
 import { useLatest } from './state';
 import { customImageSize, imageFileToWebp } from '../lib/canvas-images';
-import { createDropRouter, findDropTarget, type DropDecision, type DropTarget, type ToolKey } from '../model/drop-router';
+import {
+  createDropRouter,
+  findDropTarget,
+  type DropDecision,
+  type DropTarget,
+  type ToolKey,
+} from '../model/drop-router';
 
 /** What a routed drop changes in the root view. */
 export interface DropRouting {
@@ -24,7 +30,11 @@ export interface DropRouting {
 async function setPicture(routing: DropRouting, target: DropTarget, path: string): Promise<void> {
   if (target.kind === 'video') {
     const preset = currentThumbnailPreset();
-    const image = await imageFileToWebp(path, { width: preset.width, height: preset.height, quality: preset.canvasQuality });
+    const image = await imageFileToWebp(path, {
+      width: preset.width,
+      height: preset.height,
+      quality: preset.canvasQuality,
+    });
     await commands.saveFrameAsThumbnail(target.key, image, true);
     await routing.reloadLibrary();
   } else if (target.kind === 'folder') {
@@ -46,7 +56,8 @@ export async function performDrop(routing: DropRouting, decision: DropDecision):
   switch (decision.kind) {
     case 'tool':
       // Only a program may become a tool path: a document dropped here would otherwise be run by the check.
-      if (await commands.isExecutableFile(decision.path).catch(() => false)) routing.setToolPath(decision.tool, decision.path);
+      if (await commands.isExecutableFile(decision.path).catch(() => false))
+        routing.setToolPath(decision.tool, decision.path);
       return;
     case 'picture':
       try {

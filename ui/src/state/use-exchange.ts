@@ -91,7 +91,8 @@ export function useExchange({ library, tags, playlists, filters, navigation }: E
     chooseImport: actions.chooseImport,
     runImport,
     changeRule: useCallback(
-      (index: number, rule: PathMapping) => setImportRules((rules) => rules.map((old, at) => (at === index ? rule : old))),
+      (index: number, rule: PathMapping) =>
+        setImportRules((rules) => rules.map((old, at) => (at === index ? rule : old))),
       [],
     ),
     addRule: useCallback(() => setImportRules((rules) => [...rules, emptyRule]), []),

@@ -4,7 +4,14 @@
 
 import { useCallback, useMemo, useState } from 'react';
 import { setCardImageFromFile } from '../model/card-images';
-import { countUnregistered, findNewFiles, unregisteredResults, type NewFilesEnv, type NewFilesState, type UnregisteredResult } from '../model/new-files';
+import {
+  countUnregistered,
+  findNewFiles,
+  unregisteredResults,
+  type NewFilesEnv,
+  type NewFilesState,
+  type UnregisteredResult,
+} from '../model/new-files';
 import { relinkFolder as relinkFolderAction, relinkVideo as relinkVideoAction, type RelinkEnv } from '../model/relink';
 import { pageThumbnailEnv, regenerateThumbnails } from '../model/thumbnail-actions';
 import type { Registration } from './use-registration';
@@ -27,7 +34,10 @@ export interface BulkRegenerateProgress {
 }
 
 export interface IntakeSlices {
-  library: Pick<Library, 'allVideos' | 'missingFolderPaths' | 'reloadLibrary' | 'loadFolderThumbnails' | 'renewRefreshKey'>;
+  library: Pick<
+    Library,
+    'allVideos' | 'missingFolderPaths' | 'reloadLibrary' | 'loadFolderThumbnails' | 'renewRefreshKey'
+  >;
   tags: Pick<Tags, 'reloadTags'>;
   lists: Pick<Lists, 'currentList' | 'sortedFolders'>;
   selection: Pick<Selection, 'selectedIds' | 'setBatchThumbnailMode'>;
@@ -103,7 +113,9 @@ export function useIntake(slices: IntakeSlices) {
       const before = latest.current.library.allVideos.find((item) => item.id === videoId);
       const newPath = await relinkVideoAction(envs.relink, videoId);
       if (newPath === null) return null;
-      latest.current.playback.updateAudioItem((item) => (item && item.id === videoId ? { ...item, videoUrl: newPath } : item));
+      latest.current.playback.updateAudioItem((item) =>
+        item && item.id === videoId ? { ...item, videoUrl: newPath } : item,
+      );
       return { before, newPath };
     },
     [envs, latest],
@@ -144,7 +156,11 @@ export function useIntake(slices: IntakeSlices) {
   }, [newFilesState, selectedNewFiles, closeNewFiles, latest]);
 
   const scanUnregisteredCounts = useCallback(async () => {
-    const counts = await countUnregistered(envs.newFiles, latest.current.lists.sortedFolders, setUnregisteredScanRunning);
+    const counts = await countUnregistered(
+      envs.newFiles,
+      latest.current.lists.sortedFolders,
+      setUnregisteredScanRunning,
+    );
     if (!counts) return;
     setUnregisteredCounts(counts);
     setUnregisteredScanResults(unregisteredResults(counts));
@@ -167,7 +183,10 @@ export function useIntake(slices: IntakeSlices) {
     selectedNewFiles,
     openFolderNewFiles,
     closeNewFiles,
-    toggleNewFile: useCallback((path: string) => setSelectedNewFiles((paths) => withMember(paths, path, !paths.has(path))), []),
+    toggleNewFile: useCallback(
+      (path: string) => setSelectedNewFiles((paths) => withMember(paths, path, !paths.has(path))),
+      [],
+    ),
     selectAllNewFiles: useCallback(
       (all: boolean) => setSelectedNewFiles(all && newFilesState ? new Set(newFilesState.newFiles) : noPaths),
       [newFilesState],
@@ -179,6 +198,9 @@ export function useIntake(slices: IntakeSlices) {
     scanUnregisteredCounts,
     closeUnregisteredScanResults: useCallback(() => setUnregisteredScanResults(null), []),
     /** Leaving the Folders view: its badges need a new scan. */
-    forgetUnregisteredCounts: useCallback(() => setUnregisteredCounts((counts) => (counts === noCounts ? counts : noCounts)), []),
+    forgetUnregisteredCounts: useCallback(
+      () => setUnregisteredCounts((counts) => (counts === noCounts ? counts : noCounts)),
+      [],
+    ),
   };
 }

@@ -48,7 +48,18 @@ export function useLists(
       sortKey,
       sortOrder,
     }),
-    [activePlaylistId, playlistVideoIds, mediaType, searchText, showNoTags, selectedTags, selectedFolder, ratingFilter, sortKey, sortOrder],
+    [
+      activePlaylistId,
+      playlistVideoIds,
+      mediaType,
+      searchText,
+      showNoTags,
+      selectedTags,
+      selectedFolder,
+      ratingFilter,
+      sortKey,
+      sortOrder,
+    ],
   );
   const currentList = useMemo(() => computeCurrentList(allVideos, listFilters), [allVideos, listFilters]);
   // Drawn only while it is the head of what the filters ask for: a key typed meanwhile hides it.

@@ -37,7 +37,15 @@ export interface NavigationSlices {
   currentList: readonly Video[];
 }
 
-export function useNavigation({ library, playlists, filters, selection, playback, intake, currentList }: NavigationSlices) {
+export function useNavigation({
+  library,
+  playlists,
+  filters,
+  selection,
+  playback,
+  intake,
+  currentList,
+}: NavigationSlices) {
   const [currentView, setCurrentView] = useState<View>('videos');
   const [openVideo, setOpenVideo] = useState<Video | null>(null);
   // What was opened last, for the highlight when the user comes back.
@@ -106,7 +114,17 @@ export function useNavigation({ library, playlists, filters, selection, playback
         pushOpenItem(currentViewRef.current, video.id, activePlaylistRef.current);
       }
     },
-    [closePlayer, currentList, markItemMissing, missingVideoIds, relinkItem, playAudio, currentViewRef, activePlaylistRef, openVideoRef],
+    [
+      closePlayer,
+      currentList,
+      markItemMissing,
+      missingVideoIds,
+      relinkItem,
+      playAudio,
+      currentViewRef,
+      activePlaylistRef,
+      openVideoRef,
+    ],
   );
 
   const navigateTo = useCallback(
@@ -163,7 +181,8 @@ export function useNavigation({ library, playlists, filters, selection, playback
       const exists = await folderIsPresent(folder, missingFolderPaths, checkPathExists);
       markFolderMissing(folder, !exists);
       if (!exists) {
-        if (window.confirm(`「${folder}」が見つかりません。\n新しい場所を指定して再連携しますか？`)) await relinkFolder(folder);
+        if (window.confirm(`「${folder}」が見つかりません。\n新しい場所を指定して再連携しますか？`))
+          await relinkFolder(folder);
         return;
       }
       lastOpenedFolder.current = folder;

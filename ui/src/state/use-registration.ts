@@ -78,8 +78,7 @@ export function useRegistration({ reloadLibrary }: { reloadLibrary: () => Promis
       readSettings: () => ({ ...currentThumbnailSettings(), hevcSupported: codecSupportRef.current?.hevc ?? true }),
       setScanProgress,
       updateResults: setImportResults,
-      askDiskSpace: (question) =>
-        new Promise<boolean>((resolve) => setDiskSpaceRequest({ ...question, resolve })),
+      askDiskSpace: (question) => new Promise<boolean>((resolve) => setDiskSpaceRequest({ ...question, resolve })),
       reloadLibrary: () => reloadRef.current(),
       alert: showMessage,
       chooseMediaFiles: async () => {

@@ -16,7 +16,10 @@ import {
 export type Settings = ReturnType<typeof useSettings>;
 
 /** The text of one tool-path field, stored as typed (removed when blank), and its checker. */
-function useToolPath(name: 'ffmpegPath' | 'externalPlayerPath', makeChecker: (apply: (state: ToolPathState) => void) => ToolPathChecker) {
+function useToolPath(
+  name: 'ffmpegPath' | 'externalPlayerPath',
+  makeChecker: (apply: (state: ToolPathState) => void) => ToolPathChecker,
+) {
   const [path, storePath] = useSetting(name);
   const [check, setCheck] = useState<ToolPathState>(idleToolPath);
   const [checker] = useState(() => makeChecker(setCheck));

@@ -20,10 +20,7 @@ export function useTags() {
   const [tagsLoading, setTagsLoading] = useState(true);
   const categoryOrderLoaded = useRef(false);
 
-  const edits = useMemo(
-    () => categoryEdits({ setCategoryOrder, setCollapsedCategories, setSelectedCategory }),
-    [],
-  );
+  const edits = useMemo(() => categoryEdits({ setCategoryOrder, setCollapsedCategories, setSelectedCategory }), []);
 
   const reloadTags = useCallback(async () => {
     let answer: Tag[];

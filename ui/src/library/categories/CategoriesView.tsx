@@ -147,9 +147,7 @@ function TagTile({
     <TileImage url={source && cardImageUrl(source, stamp)} fallback={<span className="text-2xl">#</span>} row={row}>
       {tag.representativeThumbnail && (
         <ClearImageButton
-          onClick={() =>
-            view.dialogs.requestThumbnailClear({ kind: 'tag', tagId: tag.id, displayName: tag.name })
-          }
+          onClick={() => view.dialogs.requestThumbnailClear({ kind: 'tag', tagId: tag.id, displayName: tag.name })}
         />
       )}
     </TileImage>

@@ -30,7 +30,14 @@ interface Choice {
 
 function TagDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingTagDeletion }) {
   return (
-    <ConfirmDialog layer={layers.settings} closeOnBackdrop title="タグの削除" confirmLabel="削除" testId="tag-deletion" {...choice}>
+    <ConfirmDialog
+      layer={layers.settings}
+      closeOnBackdrop
+      title="タグの削除"
+      confirmLabel="削除"
+      testId="tag-deletion"
+      {...choice}
+    >
       <p>
         タグ <span className="font-semibold text-accent">「{pending.name}」</span> を削除してもよろしいですか？
       </p>
@@ -87,7 +94,14 @@ function PlaylistDeletionConfirm({
 
 function ItemDeletionConfirm({ pending, ...choice }: Choice & { pending: PendingItemDeletion }) {
   return (
-    <ConfirmDialog layer={layers.settings} closeOnBackdrop title="動画の削除" confirmLabel="削除" testId="item-deletion" {...choice}>
+    <ConfirmDialog
+      layer={layers.settings}
+      closeOnBackdrop
+      title="動画の削除"
+      confirmLabel="削除"
+      testId="item-deletion"
+      {...choice}
+    >
       <p>{itemDeletionQuestion(pending.label)}</p>
     </ConfirmDialog>
   );

@@ -12,10 +12,27 @@ export interface ItemContextMenuProps {
   onRemoveFromPlaylist: (playlistId: string, videoId: string) => void;
 }
 
-export function ItemContextMenu({ menu, activePlaylist, onClose, onImageFromClipboard, onRemoveFromPlaylist }: ItemContextMenuProps) {
+export function ItemContextMenu({
+  menu,
+  activePlaylist,
+  onClose,
+  onImageFromClipboard,
+  onRemoveFromPlaylist,
+}: ItemContextMenuProps) {
   const entries: MenuEntry[] = [{ label: 'クリップボードの画像をサムネにする', run: () => onImageFromClipboard(menu) }];
   if (menu.kind === 'video' && activePlaylist) {
-    entries.push({ label: `「${activePlaylist.name}」から除く`, run: () => onRemoveFromPlaylist(activePlaylist.id, menu.videoId) });
+    entries.push({
+      label: `「${activePlaylist.name}」から除く`,
+      run: () => onRemoveFromPlaylist(activePlaylist.id, menu.videoId),
+    });
   }
-  return <Menu at={{ x: menu.x, y: menu.y }} layer={layers.notice} entries={entries} onClose={onClose} data-testid="item-context-menu" />;
+  return (
+    <Menu
+      at={{ x: menu.x, y: menu.y }}
+      layer={layers.notice}
+      entries={entries}
+      onClose={onClose}
+      data-testid="item-context-menu"
+    />
+  );
 }

@@ -3,7 +3,13 @@ import { layers } from '../../lib/layers';
 import { ModalFrame } from '../../lib/ModalFrame';
 
 /** The start-up warnings on the topmost layer; only "了解" closes it. */
-export function StartupWarningsDialog({ warnings, onAcknowledge }: { warnings: readonly string[]; onAcknowledge: () => void }) {
+export function StartupWarningsDialog({
+  warnings,
+  onAcknowledge,
+}: {
+  warnings: readonly string[];
+  onAcknowledge: () => void;
+}) {
   const button = useRef<HTMLButtonElement>(null);
   useEffect(() => button.current?.focus(), []);
   return (

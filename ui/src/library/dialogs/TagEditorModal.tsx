@@ -17,7 +17,15 @@ export interface TagEditorModalProps {
 }
 
 /** The tag editor of one item: tags grouped by category, a click adds or removes one. */
-export function TagEditorModal({ item, tags, categoryOrder, openCategories, onToggleCategory, onToggleTag, onClose }: TagEditorModalProps) {
+export function TagEditorModal({
+  item,
+  tags,
+  categoryOrder,
+  openCategories,
+  onToggleCategory,
+  onToggleTag,
+  onClose,
+}: TagEditorModalProps) {
   const carriedIds = useMemo(() => new Set(item.tags.map((tag) => tag.id)), [item.tags]);
   const sections = useMemo(() => tagEditorSections(tags, categoryOrder, carriedIds), [tags, categoryOrder, carriedIds]);
   return (
@@ -43,7 +51,9 @@ export function TagEditorModal({ item, tags, categoryOrder, openCategories, onTo
       </div>
       <div className="dialog-scroll flex-1 space-y-2 overflow-y-auto p-4">
         {sections.length === 0 && (
-          <p className="text-sm text-text-secondary">タグが登録されていません。サイドバーからタグを作成してください。</p>
+          <p className="text-sm text-text-secondary">
+            タグが登録されていません。サイドバーからタグを作成してください。
+          </p>
         )}
         {sections.map((section) => {
           const open = openCategories.has(section.category);

@@ -24,7 +24,9 @@ describe('confirmation texts', () => {
 
   it('names what a thumbnail clear restores', () => {
     const item = { kind: 'video' as const, video: video({ id: 'a', title: 'Trip' }) };
-    expect(thumbnailClearName(item) + thumbnailClearText(item)).toBe('Tripのカスタムサムネイル設定を解除し、自動生成のサムネに戻します。');
+    expect(thumbnailClearName(item) + thumbnailClearText(item)).toBe(
+      'Tripのカスタムサムネイル設定を解除し、自動生成のサムネに戻します。',
+    );
     const folder = { kind: 'folder' as const, folderPath: '/media/clips/' };
     expect(thumbnailClearName(folder) + thumbnailClearText(folder)).toBe('clipsのカスタムサムネイル設定を解除します。');
   });

@@ -15,11 +15,7 @@ import {
 } from '@dnd-kit/core';
 import { CSS } from '@dnd-kit/utilities';
 import { useRef, useState, type ReactNode } from 'react';
-import {
-  addTagToVideo,
-  addVideoToPlaylist,
-  reorderPlaylistVideos,
-} from '../../lib/commands';
+import { addTagToVideo, addVideoToPlaylist, reorderPlaylistVideos } from '../../lib/commands';
 import type { Tag, Video } from '../../lib/records';
 import type { Drag } from '../../state/use-drag';
 import type { Library } from '../../state/use-library';

@@ -34,7 +34,11 @@ export interface FoldersViewProps {
   navigation: Pick<Navigation, 'lastOpenedFolder' | 'openFolderFilter'>;
   intake: Pick<
     Intake,
-    'unregisteredCounts' | 'unregisteredScanRunning' | 'scanUnregisteredCounts' | 'openFolderNewFiles' | 'setFolderCardImage'
+    | 'unregisteredCounts'
+    | 'unregisteredScanRunning'
+    | 'scanUnregisteredCounts'
+    | 'openFolderNewFiles'
+    | 'setFolderCardImage'
   >;
   dialogs: Pick<Dialogs, 'requestItemDeletion' | 'openContextMenu' | 'requestThumbnailClear'>;
 }
@@ -120,13 +124,18 @@ function FolderTile({
   };
   const requestDelete = () => {
     if (items.length > 0) {
-      dialogs.requestItemDeletion({ ids: items.map((item) => item.id), label: folderDeletionLabel(folder, items.length) });
+      dialogs.requestItemDeletion({
+        ids: items.map((item) => item.id),
+        label: folderDeletionLabel(folder, items.length),
+      });
     }
   };
 
   const image = (
     <TileImage url={source && cardImageUrl(source, stamp)} fallback={<Folder size={row ? 20 : 40} />} row={row}>
-      {cardImage && <ClearImageButton onClick={() => dialogs.requestThumbnailClear({ kind: 'folder', folderPath: folder })} />}
+      {cardImage && (
+        <ClearImageButton onClick={() => dialogs.requestThumbnailClear({ kind: 'folder', folderPath: folder })} />
+      )}
     </TileImage>
   );
   const buttons = (

@@ -12,7 +12,10 @@ import { Logo } from './Logo';
 export interface HeaderProps {
   /** The view's own controls show only while no item is open. */
   navigation: Pick<Navigation, 'currentView' | 'openVideo' | 'goHome'>;
-  preferences: Pick<Preferences, 'mediaType' | 'setMediaType' | 'thumbnailSize' | 'setThumbnailSize' | 'theme' | 'toggleTheme'>;
+  preferences: Pick<
+    Preferences,
+    'mediaType' | 'setMediaType' | 'thumbnailSize' | 'setThumbnailSize' | 'theme' | 'toggleTheme'
+  >;
   filters: Pick<Filters, 'searchText' | 'setSearchText'>;
   registration: Pick<Registration, 'scanRunning' | 'scanFolder' | 'addRunning' | 'addFiles'>;
   settings: Pick<SettingsState, 'openSettings'>;

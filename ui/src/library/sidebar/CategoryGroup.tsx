@@ -77,7 +77,9 @@ export const CategoryGroup = memo(function CategoryGroup(props: CategoryGroupPro
                 <Trash2 size={13} />
               </RowButton>
             </div>
-            <span className="shrink-0 rounded-full bg-surface-hover px-1.5 text-xs text-text-secondary">{tags.length}</span>
+            <span className="shrink-0 rounded-full bg-surface-hover px-1.5 text-xs text-text-secondary">
+              {tags.length}
+            </span>
           </>
         )}
       </div>

@@ -42,7 +42,12 @@ export function NameEditor({
       <button type="button" title="保存" onClick={save} className="p-0.5 text-green-500 hover:text-green-400">
         <Check size={14} />
       </button>
-      <button type="button" title="キャンセル" onClick={onDone} className="p-0.5 text-text-secondary hover:text-text-primary">
+      <button
+        type="button"
+        title="キャンセル"
+        onClick={onDone}
+        className="p-0.5 text-text-secondary hover:text-text-primary"
+      >
         <X size={14} />
       </button>
     </div>

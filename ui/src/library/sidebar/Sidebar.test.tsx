@@ -19,7 +19,11 @@ interface Shown {
   categoryOrder?: readonly string[];
 }
 
-function props({ tags = [live, rock, ann], selectedTags = [], categoryOrder = ['people', 'genre', 'mood'] }: Shown = {}): SidebarProps {
+function props({
+  tags = [live, rock, ann],
+  selectedTags = [],
+  categoryOrder = ['people', 'genre', 'mood'],
+}: Shown = {}): SidebarProps {
   return {
     lists: { currentList: [video({ id: 'a', tags: [live] })], tagCounts: new Map([[live.id, 1]]) },
     tags: {

@@ -132,7 +132,11 @@ function ViewEntries({ navigation, playlists, preferences }: SidebarProps) {
   );
 }
 
-function PlaylistSection({ playlists: { playlists: unsorted, playlistCounts, activePlaylistId }, navigation, actions }: SidebarProps) {
+function PlaylistSection({
+  playlists: { playlists: unsorted, playlistCounts, activePlaylistId },
+  navigation,
+  actions,
+}: SidebarProps) {
   const [open, setOpen] = useState(false);
   const [creating, setCreating] = useState(false);
   const playlists = useMemo(() => sortPlaylistsByName(unsorted), [unsorted]);

@@ -23,7 +23,11 @@ export const TagItem = memo(function TagItem({ tag, count, selected, adding, ...
   if (editing) {
     return (
       <div className="px-2 py-1">
-        <NameEditor name={tag.name} onRename={(name) => on.onRenameTag(tag.id, name)} onDone={() => setEditing(false)} />
+        <NameEditor
+          name={tag.name}
+          onRename={(name) => on.onRenameTag(tag.id, name)}
+          onDone={() => setEditing(false)}
+        />
       </div>
     );
   }

@@ -23,7 +23,10 @@ export function FilterChipBar({ filters: { selectedTags, clearTags, removeTag } 
         すべて解除
       </button>
       {selectedTags.map((name) => (
-        <span key={name} className="flex shrink-0 items-center gap-1 rounded-full bg-accent px-3 py-1 text-xs text-white">
+        <span
+          key={name}
+          className="flex shrink-0 items-center gap-1 rounded-full bg-accent px-3 py-1 text-xs text-white"
+        >
           {name}
           <button type="button" title={`「${name}」フィルタを解除`} onClick={() => removeTag(name)}>
             <X size={12} />

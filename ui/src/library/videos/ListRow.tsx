@@ -164,7 +164,9 @@ export const ListRow = memo(function ListRow({
           <RatingBadge rating={video.rating} className="absolute right-0 top-0 scale-75" />
         </div>
         {/* In the thumbnail's cell rather than before the row, so the row's columns stay under the header's. */}
-        {missing && <MissingBadge className="absolute bottom-0.5 left-0.5 z-10 origin-bottom-left scale-90 whitespace-nowrap" />}
+        {missing && (
+          <MissingBadge className="absolute bottom-0.5 left-0.5 z-10 origin-bottom-left scale-90 whitespace-nowrap" />
+        )}
       </div>
       <div
         className="min-w-0 transition-all duration-200"
@@ -183,7 +185,9 @@ export const ListRow = memo(function ListRow({
         <Fragment key={at}>{cell(video)}</Fragment>
       ))}
       {/* The missing look as a flat fill of the page's colour, not an opacity layer and a filter per row. */}
-      {missing && <div className="pointer-events-none absolute inset-0 rounded-lg bg-background/40" data-testid="missing-veil" />}
+      {missing && (
+        <div className="pointer-events-none absolute inset-0 rounded-lg bg-background/40" data-testid="missing-veil" />
+      )}
     </div>
   );
 });

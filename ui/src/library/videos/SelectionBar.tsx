@@ -43,7 +43,12 @@ export function SelectionBar(props: SelectionBarProps) {
         </button>
       )}
       {action === 'regenerate' && (
-        <button type="button" className={`${button} bg-accent text-white`} disabled={nothing} onClick={props.onRegenerate}>
+        <button
+          type="button"
+          className={`${button} bg-accent text-white`}
+          disabled={nothing}
+          onClick={props.onRegenerate}
+        >
           <RefreshCw size={14} />
           選択したファイルのサムネイルを再生成
         </button>

@@ -219,7 +219,10 @@ function Thumbnail({
         )}
       </div>
       {missing && <MissingBadge className="absolute bottom-2 left-2 z-10" />}
-      <span className="absolute bottom-2 right-2 z-10 rounded bg-black/80 px-1 text-xs text-white" data-testid="item-duration">
+      <span
+        className="absolute bottom-2 right-2 z-10 rounded bg-black/80 px-1 text-xs text-white"
+        data-testid="item-duration"
+      >
         {formatTime(video.duration)}
       </span>
     </div>

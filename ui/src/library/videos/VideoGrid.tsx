@@ -4,7 +4,14 @@ import type { Video } from '../../lib/records';
 import { useInnerWidth } from '../../lib/use-inner-width';
 import type { ThumbnailSize } from '../../lib/settings';
 import { DraggableVideoCard } from './DraggableItems';
-import { cardFadeDelayMs, cardFadesIn, gridLayout, gridMinRowHeight, gridOverscanRows, type ListShown } from '../../model/item-display';
+import {
+  cardFadeDelayMs,
+  cardFadesIn,
+  gridLayout,
+  gridMinRowHeight,
+  gridOverscanRows,
+  type ListShown,
+} from '../../model/item-display';
 import type { ItemEnv } from './item-env';
 import { missingTooltip } from './ItemBadges';
 
@@ -60,7 +67,11 @@ export function VideoGrid({
 
   // Cards fade in when a load or a filter change brings them, not when scrolling does.
   const offset = virtualizer.scrollOffset ?? 0;
-  const [shown, setShown] = useState<ListShown & { list: readonly Video[] }>(() => ({ list, at: performance.now(), offset }));
+  const [shown, setShown] = useState<ListShown & { list: readonly Video[] }>(() => ({
+    list,
+    at: performance.now(),
+    offset,
+  }));
   if (shown.list !== list) setShown({ list, at: performance.now(), offset });
   const fadeIn = shown.list !== list || cardFadesIn(shown, performance.now(), offset);
 

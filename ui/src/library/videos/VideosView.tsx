@@ -162,7 +162,10 @@ export function VideosView(props: VideosViewProps) {
           bulkTagError={bulkTagError}
           onSetSelection={selection.setSelectedIds}
           onDelete={() =>
-            props.dialogs.requestItemDeletion({ ids: [...selectedIds], label: `選択された ${selectedIds.length} 本の動画` })
+            props.dialogs.requestItemDeletion({
+              ids: [...selectedIds],
+              label: `選択された ${selectedIds.length} 本の動画`,
+            })
           }
           onRegenerate={props.intake.openBulkDialog}
           onApplyBulkTag={applyBulkTag}

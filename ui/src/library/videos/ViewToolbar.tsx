@@ -129,11 +129,7 @@ export function ViewToolbar(props: ViewToolbarProps) {
           onClick={() => props.onSetBatchThumbnailMode(!props.batchThumbnailMode)}
         >
           <RefreshCw size={14} className={progress ? 'animate-spin' : ''} />
-          {progress
-            ? `${progress.current}/${progress.total}`
-            : props.batchThumbnailMode
-              ? 'Cancel'
-              : 'Batch thumbnail'}
+          {progress ? `${progress.current}/${progress.total}` : props.batchThumbnailMode ? 'Cancel' : 'Batch thumbnail'}
         </button>
       </div>
     </div>

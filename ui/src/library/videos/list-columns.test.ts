@@ -27,12 +27,15 @@ describe('listColumns', () => {
     [701, 'audio', true, ['format', 'size'], 190, 211],
     [564, 'audio', true, ['size'], 154, 172],
     [464, 'audio', true, [], 140, 164],
-  ])('%i px of %s rows (hover details %s) show %j, the third column %i px, the title %i px', (width, mediaType, hover, shown, third, title) => {
-    const columns = listColumns(width, mediaType, hover);
-    expect([...columns.shown].sort()).toEqual([...shown].sort());
-    expect(columns.template.split(' ')[2]).toBe(`${third}px`);
-    expect(titlePx(width, columns.template)).toBe(title);
-  });
+  ])(
+    '%i px of %s rows (hover details %s) show %j, the third column %i px, the title %i px',
+    (width, mediaType, hover, shown, third, title) => {
+      const columns = listColumns(width, mediaType, hover);
+      expect([...columns.shown].sort()).toEqual([...shown].sort());
+      expect(columns.template.split(' ')[2]).toBe(`${third}px`);
+      expect(titlePx(width, columns.template)).toBe(title);
+    },
+  );
 
   it('lays the columns out as thumbnail, title, third, duration, size, format, date', () => {
     expect(listColumns(944, 'video', true).template).toBe('72px minmax(0,1fr) 100px 70px 72px 56px 84px');

@@ -45,7 +45,8 @@ export function listColumns(width: number, mediaType: MediaType, hoverDetails: b
   for (let given = 0; ; given++) {
     const kept = yielding.slice(given);
     const tracks = 4 + kept.length;
-    const room = width - thumbnailPx - durationPx - kept.reduce((sum, column) => sum + column.px, 0) - columnGapPx * (tracks - 1);
+    const room =
+      width - thumbnailPx - durationPx - kept.reduce((sum, column) => sum + column.px, 0) - columnGapPx * (tracks - 1);
     const thirdPx =
       mediaType === 'audio'
         ? Math.min(artistAlbumPx.most, Math.max(artistAlbumPx.least, room - titleNeeds))
@@ -54,7 +55,10 @@ export function listColumns(width: number, mediaType: MediaType, hoverDetails: b
       const shown = new Set<YieldingColumn>(kept.map((column) => column.key));
       // The yielding columns stand in the row as size, format, date.
       const rest = [...kept].reverse().map((column) => `${column.px}px`);
-      return { shown, template: [`${thumbnailPx}px`, 'minmax(0,1fr)', `${thirdPx}px`, `${durationPx}px`, ...rest].join(' ') };
+      return {
+        shown,
+        template: [`${thumbnailPx}px`, 'minmax(0,1fr)', `${thirdPx}px`, `${durationPx}px`, ...rest].join(' '),
+      };
     }
   }
 }
