@@ -5,10 +5,12 @@
 //   app.seedWithRkInvoke('create_tag', { name: 'a', category: 'b' });  // straight into the library, no window
 //   await app.queueDialogAnswers(['/m/a.mp4', null, ['/m/b.mp4']]);   // the next native dialogs answer these
 //   await app.screenshot('/tmp/shot.png');
-//   await app.close();                          // closes the window as a user would, then ends the driver
+//   await app.close();                          // closes the window as a user would, waits for the app to end
+//   await waitForState('the file', () => existsSync(path));  // a state outside the page, with the one deadline
 //
 // REELKEEP_BIN names the app (default: build/reelkeep); rk-invoke is looked up beside it. Without a
 // display the harness starts Xvfb, and without a session bus a D-Bus daemon, once per test process.
+// Every wait is for a state, with one deadline (STATE_DEADLINE_MS); no test waits for a fixed time.
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
