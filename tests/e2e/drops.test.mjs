@@ -31,6 +31,13 @@ function middleOf(css) {
   }, css);
 }
 
+/**
+ * How long a resting image stays before its drop: well past the page's 400 ms. The page measures the
+ * rest between the drag's arrival and the drop as they reach it, and a busy page can take in the
+ * arrival late and the drop at once.
+ */
+const restMs = 2_000;
+
 async function dropOn(css, paths, dwellMs) {
   const { x, y } = await middleOf(css);
   await app.invoke('automation_synthesize_drop', { paths, x, y, dwellMs });
@@ -44,7 +51,7 @@ test('an image resting on a tag tile becomes its card image; one dropped at once
   const id = 't-live';
   await app.inPage(() => window.reelkeepTest.clearSentCommands());
   await dropOn(tile, [join(files, 'cover.png')], 0);
-  await dropOn(tile, [join(files, 'cover.png')], 450);
+  await dropOn(tile, [join(files, 'cover.png')], restMs);
   const card = await waitUntil(
     app,
     'the card image',
@@ -114,7 +121,7 @@ test('the image hint is one centred pill on one line, inside a tag tile of every
       }).observe(document.body, { subtree: true, childList: true });
     });
     // The hint shows once the image has rested on the tile for the drop's dwell time.
-    await dropOn(tile, [join(files, 'cover.png')], 1000);
+    await dropOn(tile, [join(files, 'cover.png')], restMs);
     const seen = await waitUntil(app, `the hint at ${size}`, () => window.hintSeen);
     assert.deepEqual(seen, { lines: 1, pill: true, inside: true, centred: true }, size);
     await waitUntil(app, 'the drop', () => !document.querySelector('[data-image-drop-overlay], [data-drop-ring]'));
