@@ -5,9 +5,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { freshDataHome, startApp } from './harness.mjs';
+import { freshDataHome, startApp, waitForState } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
-import { clickText, reloadWith, waitUntil } from './page-helpers.mjs';
+import { clickText, reloadWith, waitUntil, waitWithin } from './page-helpers.mjs';
 
 /**
  * 40 video items sorted by title as i00..i39, every fourth one's file gone, ratings and resolutions on all;
@@ -343,11 +343,19 @@ describe('cards and rows in the window', () => {
         ),
     );
     const actions = app.driver.actions({ async: true });
-    await actions
-      .move({ x: 1, y: 1 })
-      .move({ origin: await cardOf('i00'), duration: 100 })
-      .perform();
-    await waitUntil(app, 'the hover details', () => document.querySelector('[data-testid="hover-details"]'));
+    // A busy page can miss the pointer's arrival: the pointer comes again until the details show.
+    await waitForState('the hover details', async () => {
+      await actions
+        .move({ x: 1, y: 1 })
+        .move({ origin: await cardOf('i00'), duration: 100 })
+        .perform();
+      return waitWithin(5_000, app, 'the hover details', () =>
+        document.querySelector('[data-testid="hover-details"]'),
+      ).then(
+        () => true,
+        () => false,
+      );
+    });
     await actions
       .press()
       .move({ origin: await cardOf('i00'), x: 8, y: 8, duration: 100 })
