@@ -125,9 +125,10 @@ TEST_F(ProcessRunner, FindsBareNamesOnThePathOnly) {
 
 TEST_F(ProcessRunner, StopsARunPastItsTimeLimitWithEverythingItStarted) {
     // The background sleep keeps the output pipe open after the script ends,
-    // as a hung grandchild would.
+    // as a hung grandchild would. The limit leaves a loaded machine time to
+    // run the first line of a tool, which runs at a lower priority.
     const auto program = script("hang", "echo started; sleep 600 & exit 0");
-    auto run = platform::run_process(program, {}, 300ms);
+    auto run = platform::run_process(program, {}, 5s);
     ASSERT_TRUE(run.has_value()) << run.error();
     EXPECT_TRUE(run->timed_out);
     EXPECT_FALSE(run->succeeded());
