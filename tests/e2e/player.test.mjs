@@ -7,7 +7,7 @@ import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { reloadWith, waitUntil } from './page-helpers.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
-import { backToLibrary, byCss, openPlayingItem } from './player-helpers.mjs';
+import { backToLibrary, byCss, openPlayingItem, waitForPlayback } from './player-helpers.mjs';
 
 const storedPosition = (app, id) => app.seedWithRkInvoke('get_video_position', { videoId: id });
 const sentCommands = (app) => app.inPage(() => window.reelkeepTest.sentCommands());
@@ -77,11 +77,7 @@ describe('video player', () => {
         assert.ok(Math.abs(seeks[0] - position) < 0.01, `${id} resumed at ${seeks}`);
       } else {
         // By 1.5 s of playback the stored position has long been answered.
-        await waitUntil(
-          app,
-          `${id} playing on`,
-          () => document.querySelector('[data-testid="player-media"]').currentTime > 1.5,
-        );
+        await waitForPlayback(app, 1.5);
         assert.deepEqual(await app.inPage(() => window.playerSeeks), [], `${id} is not resumed`);
       }
       await backToLibrary(app);
