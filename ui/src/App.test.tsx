@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { commandsNotYetBuilt } from './lib/commands';
 import { installFakeShell, removeFakeShell } from './lib/fake-shell.test-util';
+import { settle, settleUntil } from './lib/test-root.test-util';
 import { tag, video } from './lib/library-fixture.test-util';
 import type { SidebarProps } from './library/sidebar/Sidebar';
 import type { VideosViewProps } from './library/videos/VideosView';
@@ -77,17 +78,14 @@ function answers(overrides: Record<string, (args: Record<string, unknown>) => un
   };
 }
 
-const settle = async (ms = 0) => {
-  await act(async () => {
-    await new Promise((resolve) => setTimeout(resolve, ms));
-  });
-};
-
-// The library is read and sorted a slice at a time, so on a busy machine it may take several turns
-// of the event loop before the items are on screen.
+// The library is read and sorted a slice at a time.
 const libraryShown = () => document.querySelector('[id^="video-container-"]') !== null;
-const settleUntil = async (ready: () => boolean) => {
-  for (let tries = 0; tries < 500 && !ready(); tries++) await settle(10);
+
+/** Clicks the element once it is drawn. */
+const click = async (selector: string) => {
+  await settleUntil(() => document.querySelector(selector) !== null);
+  act(() => (document.querySelector(selector) as HTMLElement).click());
+  await settle();
 };
 
 let container: HTMLDivElement;
@@ -122,6 +120,7 @@ beforeEach(() => {
 
 afterEach(() => {
   act(() => root.unmount());
+  vi.useRealTimers();
   container.remove();
   removeFakeShell();
   vi.unstubAllGlobals();
@@ -140,7 +139,6 @@ describe('start-up sequence', () => {
         </StrictMode>,
       ),
     );
-    await settle(20);
     await settleUntil(libraryShown);
     // The check after the load waits for the cards' frame.
     await settleUntil(() => sent(post).length >= 9);
@@ -159,12 +157,13 @@ describe('start-up sequence', () => {
   });
 
   it('validates the stored tool paths half a second later', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     localStorage.setItem('rkp_ffmpegPath', ' /usr/bin/ffmpeg ');
     const post = installFakeShell(answers());
     act(() => root.render(<App />));
-    await settle(100);
+    await act(() => vi.advanceTimersByTimeAsync(100));
     expect(sent(post)).not.toContain('validate_ffmpeg_path');
-    await settle(500);
+    await act(() => vi.advanceTimersByTimeAsync(500));
     // Until the core has the command the page holds it back: nothing is sent and nothing validates.
     if (commandsNotYetBuilt.has('validate_ffmpeg_path')) {
       expect(sent(post)).not.toContain('validate_ffmpeg_path');
@@ -231,7 +230,7 @@ describe('start-up warnings', () => {
   it('shows the warnings once, with their line breaks, until they are acknowledged', async () => {
     installFakeShell(answers({ take_startup_warnings: () => ['first line\nsecond line', 'another'] }));
     act(() => root.render(<App />));
-    await settle();
+    await settleUntil(() => document.querySelector('[data-testid="startup-warnings"]') !== null);
     const dialog = document.querySelector('[data-testid="startup-warnings"]');
     expect(dialog?.textContent).toContain('起動時の警告');
     expect(dialog?.textContent).toContain('アプリは起動していますが、注意事項があります。');
@@ -245,7 +244,7 @@ describe('start-up warnings', () => {
 
   it('shows nothing for an empty answer or a failure', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    installFakeShell(
+    const post = installFakeShell(
       answers({
         take_startup_warnings: () => {
           throw new Error('poisoned');
@@ -253,6 +252,7 @@ describe('start-up warnings', () => {
       }),
     );
     act(() => root.render(<App />));
+    await settleUntil(() => sent(post).includes('take_startup_warnings'));
     await settle();
     expect(document.querySelector('[data-testid="startup-warnings"]')).toBeNull();
   });
@@ -273,13 +273,11 @@ describe('web view context menu', () => {
 describe('history-driven navigation', () => {
   const playerTitle = () => document.querySelector('[data-testid="player-title"]')?.textContent ?? null;
   const shown = () => [...document.querySelectorAll('[id^="video-container-"]')].map((el) => el.id.slice(16));
-  const click = async (selector: string) => {
-    act(() => (document.querySelector(selector) as HTMLElement).click());
-    await settle(20);
-  };
+  /** Goes back one entry; the history moves a turn of the event loop later. */
   const back = async () => {
+    const from = window.history.state;
     window.history.back();
-    await settle(50);
+    await settleUntil(() => window.history.state !== from);
   };
 
   it('opening an item pushes one entry; the same item again pushes none; back closes the player', async () => {
@@ -288,11 +286,13 @@ describe('history-driven navigation', () => {
     await settleUntil(libraryShown);
     const before = window.history.length;
     await click('#video-container-a');
+    await settleUntil(() => playerTitle() !== null);
     expect(playerTitle()).toBe('a');
     expect(window.history.state).toEqual({ view: 'videos', videoId: 'a' });
     expect(window.location.hash).toBe('#video-a');
     expect(window.history.length).toBe(before + 1);
     await back();
+    await settleUntil(() => playerTitle() === null);
     expect(playerTitle()).toBeNull();
     expect(window.history.state).toEqual({ view: 'videos' });
   });
@@ -302,6 +302,7 @@ describe('history-driven navigation', () => {
     act(() => root.render(<App />));
     await settleUntil(libraryShown);
     await click('#video-container-a');
+    await settleUntil(() => playerTitle() !== null);
     act(() => {
       window.dispatchEvent(new PopStateEvent('popstate', { state: { view: 'videos', videoId: 'gone' } }));
     });
@@ -311,9 +312,9 @@ describe('history-driven navigation', () => {
   /** Starts the app with its library held back, and goes back onto an entry that names item b. */
   const backOntoItemWhileLoading = async () => {
     let answerLibrary: (videos: typeof library) => void = () => {};
-    installFakeShell(answers({ get_videos: () => new Promise((resolve) => (answerLibrary = resolve)) }));
+    const post = installFakeShell(answers({ get_videos: () => new Promise((resolve) => (answerLibrary = resolve)) }));
     act(() => root.render(<App />));
-    await settle(20);
+    await settleUntil(() => sent(post).includes('get_videos'));
     window.history.pushState({ view: 'videos', videoId: 'b' }, '', '#video-b');
     window.history.pushState({ view: 'videos' }, '', '/');
     await back();
@@ -331,7 +332,10 @@ describe('history-driven navigation', () => {
   it.each([
     {
       action: 'choosing Categories',
-      navigate: () => click('[data-view="categories"]'),
+      navigate: async () => {
+        await click('[data-view="categories"]');
+        await settleUntil(() => window.history.state?.view === 'categories');
+      },
       shows: null,
       entry: { view: 'categories' },
     },
@@ -361,6 +365,7 @@ describe('history-driven navigation', () => {
     act(() => root.render(<App />));
     await settleUntil(libraryShown);
     await click('#video-container-a');
+    await settleUntil(() => playerTitle() !== null);
     expect(playerTitle()).toBe('a');
     await click('[data-playlist="p"]');
     // The playlist's list is made a slice at a time.
@@ -386,6 +391,7 @@ describe('history-driven navigation', () => {
     expect(playerTitle()).toBeNull();
     expect(sent(post).filter((c) => c === 'path_exists')).toHaveLength(2);
     await click('#video-container-a');
+    await settleUntil(() => questions.length > 1);
     expect(sent(post).filter((c) => c === 'path_exists')).toHaveLength(2);
     expect(questions).toEqual(Array(2).fill('「a」のファイルが見つかりません。\n新しい場所を指定して再連携しますか？'));
   });
@@ -395,6 +401,7 @@ describe('history-driven navigation', () => {
     act(() => root.render(<App />));
     await settleUntil(libraryShown);
     await click('#video-container-b');
+    await settleUntil(() => playerTitle() !== null);
     await back();
     await settleUntil(() => document.getElementById('video-container-b')?.classList.contains('ring-2') ?? false);
     expect([...(document.getElementById('video-container-b')?.classList ?? [])]).toEqual(
@@ -404,10 +411,6 @@ describe('history-driven navigation', () => {
 });
 
 describe('relinking what has gone missing', () => {
-  const click = async (selector: string) => {
-    act(() => (document.querySelector(selector) as HTMLElement).click());
-    await settle(20);
-  };
   const argsOf = (post: ReturnType<typeof installFakeShell>, cmd: string) =>
     post.mock.calls
       .map(([message]) => message)

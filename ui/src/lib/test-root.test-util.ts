@@ -19,3 +19,17 @@ export function mountTestRoot() {
     },
   };
 }
+
+/** Lets the page take its timers and answers: one turn of the event loop, or `ms` of it. */
+export const settle = (ms = 0) =>
+  act(async () => {
+    await new Promise((resolve) => setTimeout(resolve, ms));
+  });
+
+/**
+ * Waits for what a test expects to see. Answers and sliced work take turns of the event loop, and a
+ * busy machine takes more of them, so the wait ends on the state or at one deadline kept by the clock.
+ */
+export async function settleUntil(ready: () => boolean) {
+  for (const deadline = Date.now() + 20_000; !ready() && Date.now() < deadline;) await settle(10);
+}

@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
-import { mountTestRoot } from '../lib/test-root.test-util';
+import { mountTestRoot, settle, settleUntil } from '../lib/test-root.test-util';
 import type { Video } from '../lib/records';
 import { video } from '../lib/library-fixture.test-util';
 import type { AutoPlayMode } from '../lib/settings';
@@ -11,7 +11,6 @@ import { AudioPlayerBar } from './AudioPlayerBar';
 
 const track = (id: string, fields: Partial<Video> = {}) =>
   video({ id, mediaType: 'audio', videoUrl: `/music/${id}.mp3`, ...fields });
-const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 
 describe('AudioPlayerBar', () => {
   let mounted: ReturnType<typeof mountTestRoot>;
@@ -96,8 +95,9 @@ describe('AudioPlayerBar', () => {
     answers.path_exists = () => exists;
     draw({ video: track('a') });
     act(() => media().dispatchEvent(new Event('error')));
-    await act(async () => new Promise((resolve) => setTimeout(resolve, exists ? 0 : 450)));
-    expect(mounted.container.querySelector('[data-testid="audio-error"]')?.textContent).toBe(text);
+    const shown = () => mounted.container.querySelector('[data-testid="audio-error"]')?.textContent;
+    await settleUntil(() => shown() !== undefined);
+    expect(shown()).toBe(text);
     draw({ video: track('b') });
     await settle();
     expect(mounted.container.querySelector('[data-testid="audio-error"]')).toBeNull();

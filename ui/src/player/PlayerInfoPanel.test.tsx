@@ -2,12 +2,11 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
-import { mountTestRoot } from '../lib/test-root.test-util';
+import { mountTestRoot, settle } from '../lib/test-root.test-util';
 import type { Video } from '../lib/records';
 import { video } from '../lib/library-fixture.test-util';
 import { PlayerInfoPanel, type PlayerInfoPanelProps } from './PlayerInfoPanel';
 
-const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 const playlist = (id: string, name: string) => ({ id, name, createdAt: '2024-01-01T00:00:00+00:00' });
 
 describe('PlayerInfoPanel', () => {

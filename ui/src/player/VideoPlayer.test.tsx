@@ -6,6 +6,7 @@ import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import type { Video } from '../lib/records';
 import type { AutoPlayMode } from '../lib/settings';
 import { video } from '../lib/library-fixture.test-util';
+import { settle } from '../lib/test-root.test-util';
 import { VideoPlayer, type VideoPlayerProps } from './VideoPlayer';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -46,8 +47,6 @@ function props(item: Video, given: Given = {}): VideoPlayerProps {
     dialogs: { openTagEditor: noop },
   };
 }
-
-const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 
 describe('VideoPlayer', () => {
   let root: Root;

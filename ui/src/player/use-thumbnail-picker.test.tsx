@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../lib/fake-shell.test-util';
 import type { Video } from '../lib/records';
 import { video } from '../lib/library-fixture.test-util';
+import { settle } from '../lib/test-root.test-util';
 import { frameCandidate, quadCandidateInPage } from './thumbnail-candidates';
 import { useThumbnailPicker } from './use-thumbnail-picker';
 
@@ -18,7 +19,6 @@ vi.mock('./thumbnail-candidates', async (original) => ({
 }));
 
 type Picker = ReturnType<typeof useThumbnailPicker>;
-const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 
 describe('useThumbnailPicker', () => {
   let root: Root;
