@@ -103,3 +103,22 @@ export async function answerAtBridge(app, answers, recorded = []) {
     recorded,
   );
 }
+
+/**
+ * Drags `from` onto `to` and drops it there once the page shows the pointer over it (`isOver`, run in
+ * the page). A busy page may take in the drag's start after the pointer has already arrived, before
+ * it has measured where things can be dropped; so the pointer is brought to the target again, a pixel
+ * apart each time, until the target answers.
+ */
+export async function dragOntoWhenOver(app, from, to, isOver) {
+  const actions = app.driver.actions({ async: true });
+  await actions.move({ origin: from }).press().move({ origin: from, x: 8, y: 8, duration: 100 }).perform();
+  const deadline = Date.now() + STATE_DEADLINE_MS;
+  for (let nudge = 0; ; nudge = 1 - nudge) {
+    await actions.move({ origin: to, x: nudge, y: nudge, duration: 200 }).perform();
+    if (await app.inPage(isOver)) break;
+    if (Date.now() > deadline) throw new Error('timed out waiting for the pointer over the drop target');
+  }
+  await actions.release().perform();
+  await actions.clear();
+}

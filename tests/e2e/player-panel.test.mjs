@@ -8,7 +8,7 @@ import { Key } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { makeH264Clip } from './media-fixtures.mjs';
-import { acceptAlert, reloadWith, waitUntil } from './page-helpers.mjs';
+import { acceptAlert, dragOntoWhenOver, reloadWith, waitUntil } from './page-helpers.mjs';
 import { byCss, openPlayingItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
@@ -185,17 +185,9 @@ describe('player information panel', () => {
       "//*[@title='タグを一括付与']/ancestor::*[.//*[text()='Live']][1]//*[text()='Live']",
     );
     await app.inPage(() => document.querySelector('[data-testid="player-tags"]').scrollIntoView({ block: 'center' }));
-    const box = await byCss(app, '[data-testid="player-tags"]');
-    const actions = app.driver.actions({ async: true });
-    await actions.move({ origin: tagRow }).press().move({ origin: tagRow, x: 8, y: 8, duration: 100 }).perform();
-    await actions
-      .pause(500)
-      .move({ origin: box, x: 2, y: 2, duration: 400 })
-      .move({ origin: box, duration: 200 })
-      .pause(500)
-      .release()
-      .perform();
-    await actions.clear();
+    await dragOntoWhenOver(app, tagRow, await byCss(app, '[data-testid="player-tags"]'), () =>
+      document.querySelector('[data-testid="player-tags"]').textContent.includes('Drop to add!'),
+    );
     await waitUntil(app, 'the chip', () => document.querySelector('[data-tag-chip="t-live"]'));
     assert.deepEqual(
       (await libraryItem(app, 'a')).tags.map((tag) => tag.id),

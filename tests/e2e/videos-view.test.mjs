@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { Origin } from 'selenium-webdriver';
 import { freshDataHome, startApp } from './harness.mjs';
-import { waitUntil, reloadWith } from './page-helpers.mjs';
+import { dragOntoWhenOver, reloadWith, waitUntil } from './page-helpers.mjs';
 import { seedLibrary, seedManyItems } from './library-seed.mjs';
 
 const tags = [
@@ -153,7 +153,9 @@ describe('videos view on a seeded library', () => {
       app,
       "//*[@title='タグを一括付与']/ancestor::*[.//*[text()='Live']][1]//*[text()='Live']",
     );
-    await dragOnto(app, tagRow, await byCss(app, '#video-container-c [data-video-drop]'));
+    await dragOntoWhenOver(app, tagRow, await byCss(app, '#video-container-c [data-video-drop]'), () =>
+      document.querySelector('#video-container-c').textContent.includes('タグを追加'),
+    );
     await waitUntil(app, 'Live on c', async () => {
       const videos = await window.reelkeepTest.invoke('get_videos', {});
       return videos.find((v) => v.id === 'c')?.tags.some((t) => t.id === 't-live');
