@@ -46,7 +46,6 @@ before(async () => {
   });
   app = await startApp({ dataHome });
   await reloadWith(app, { rkp_ffmpegPath: join(tools, 'ffmpeg'), rkp_useQuadThumbnail: 'false' });
-  await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
 });
 after(async () => {
   await app?.close();
@@ -55,6 +54,8 @@ after(async () => {
 /** Starts registering `names` (made as clips) and waits until the batch holds the library. */
 async function holdLibraryWithBatch(names) {
   for (const mark of ['running', 'go']) rmSync(join(tools, mark), { force: true });
+  // Each load of the page checks the tool path anew, and registers without ffmpeg until it has.
+  await waitUntil(app, 'ffmpeg validated', () => sessionStorage.getItem('rkp_ffmpegValid') === '1');
   await app.queueDialogAnswers([names.map((name) => makeH264Clip(join(media, name), 1))]);
   await clickHeaderButton(app, 'ファイルを参照して登録');
   await waitForState('the batch to start', () => existsSync(join(tools, 'running')));
