@@ -3,11 +3,11 @@
 //     goal at most 1.2 s a clip;
 //   - ffmpeg road: the playback test of 8 clips before the core's batch starts; goal under 2 s.
 // Times come from the page's own clock, read off the progress panel as it changes.
-import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync } from 'node:fs';
+import { copyFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { startApp } from '../tests/e2e/harness.mjs';
+import { makeH264Clip } from '../tests/e2e/media-fixtures.mjs';
 import { reloadWith, waitUntil, waitWithin } from '../tests/e2e/page-helpers.mjs';
 import { acknowledge, clickHeaderButton } from '../tests/e2e/registration-helpers.mjs';
 
@@ -17,37 +17,7 @@ const checkedClips = 8;
 const app = await startApp();
 try {
   const media = join(app.dataHome, 'media');
-  mkdirSync(media, { recursive: true });
-  const source = join(media, 'source.mp4');
-  execFileSync(
-    'ffmpeg',
-    [
-      '-v',
-      'error',
-      '-y',
-      '-f',
-      'lavfi',
-      '-i',
-      'testsrc2=size=1280x720:rate=25',
-      '-f',
-      'lavfi',
-      '-i',
-      'sine=frequency=440',
-      '-t',
-      '20',
-      '-c:v',
-      'libx264',
-      '-preset',
-      'ultrafast',
-      '-pix_fmt',
-      'yuv420p',
-      '-c:a',
-      'aac',
-      '-shortest',
-      source,
-    ],
-    { timeout: 300_000 },
-  );
+  const source = makeH264Clip(join(media, 'source.mp4'), 20, '1280x720');
   const copies = (prefix, count) =>
     Array.from({ length: count }, (_, at) => {
       const path = join(media, `${prefix} ${at + 1}.mp4`);

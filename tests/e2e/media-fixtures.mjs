@@ -5,8 +5,8 @@ import { dirname } from 'node:path';
 
 const quiet = ['-v', 'error', '-y'];
 
-/** A short H.264 clip with AAC sound, 320x240. */
-export function makeH264Clip(path, seconds = 3) {
+/** A short H.264 clip with AAC sound, 320x240 unless `size` says otherwise. */
+export function makeH264Clip(path, seconds = 3, size = '320x240') {
   mkdirSync(dirname(path), { recursive: true });
   execFileSync(
     'ffmpeg',
@@ -15,7 +15,7 @@ export function makeH264Clip(path, seconds = 3) {
       '-f',
       'lavfi',
       '-i',
-      'testsrc2=size=320x240:rate=25',
+      `testsrc2=size=${size}:rate=25`,
       '-f',
       'lavfi',
       '-i',
@@ -33,7 +33,7 @@ export function makeH264Clip(path, seconds = 3) {
       '-shortest',
       path,
     ],
-    { timeout: 60_000 },
+    { timeout: 300_000 },
   );
   return path;
 }
