@@ -9,14 +9,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "media/media_request.hpp"
@@ -41,45 +45,71 @@ HeldMessage hold(SoupServerMessage* message) {
 // Runs the calls that can block on a file (open, read) on worker threads and
 // what follows from them back on the server thread. There is a worker for
 // every request slot, so a file that never answers holds up only its own request.
+// What follows holds the request's message, so it stays with the server
+// thread from start to end; a worker holds only the work itself.
 class FileWorkers {
 public:
     FileWorkers(GMainContext* server_context, unsigned workers)
         : context_(server_context),
-          pool_(g_thread_pool_new_full(
-              &FileWorkers::work_on, nullptr, [](gpointer job) { delete static_cast<Job*>(job); },
-              static_cast<gint>(workers), FALSE, nullptr)) {}
-    // Drops the work not started; work under way finishes on its own and
-    // what would follow it is never run, as the server thread has ended.
-    ~FileWorkers() { g_thread_pool_free(pool_, TRUE, FALSE); }
+          pool_(g_thread_pool_new(&FileWorkers::work_on, nullptr, static_cast<gint>(workers), FALSE, nullptr)) {}
+    // Work not started is skipped and work under way finishes on its own,
+    // without waiting for a file that never answers; what would follow
+    // either is dropped here, on the server thread. The pool gets no function
+    // to free items with: freed while a worker is busy, it hands that
+    // function its own wake-up markers as if they were items.
+    ~FileWorkers() {
+        stopped_->store(true);
+        g_thread_pool_free(pool_, FALSE, FALSE);
+    }
     FileWorkers(const FileWorkers&) = delete;
     FileWorkers& operator=(const FileWorkers&) = delete;
 
     void run(std::function<void()> work, std::function<void()> then) {
-        g_thread_pool_push(pool_, new Job{std::move(work), std::move(then), g_main_context_ref(context_)}, nullptr);
+        const auto id = next_id_++;
+        pending_.emplace(id, std::move(then));
+        g_thread_pool_push(pool_, new Task{std::move(work), Done{this, id, stopped_}, g_main_context_ref(context_)},
+                           nullptr);
     }
 
 private:
-    struct Job {
+    // Runs on the server thread, which alone sets `stopped`, so `workers` is
+    // still there whenever `stopped` is false.
+    struct Done {
+        FileWorkers* workers;
+        std::uint64_t id;
+        std::shared_ptr<std::atomic<bool>> stopped;
+    };
+    struct Task {
         std::function<void()> work;
-        std::function<void()> then;
+        Done done;
         GMainContext* context;
-        ~Job() { g_main_context_unref(context); }
+        ~Task() { g_main_context_unref(context); }
     };
 
     static void work_on(gpointer data, gpointer) {
-        auto* job = static_cast<Job*>(data);
-        job->work();
+        const std::unique_ptr<Task> task(static_cast<Task*>(data));
+        if (*task->done.stopped) return;
+        task->work();
         g_main_context_invoke_full(
-            job->context, G_PRIORITY_DEFAULT,
-            [](gpointer done) {
-                static_cast<Job*>(done)->then();
+            task->context, G_PRIORITY_DEFAULT,
+            [](gpointer data) {
+                const auto& done = *static_cast<Done*>(data);
+                if (!*done.stopped) done.workers->finish(done.id);
                 return G_SOURCE_REMOVE;
             },
-            job, [](gpointer done) { delete static_cast<Job*>(done); });
+            new Done(task->done), [](gpointer data) { delete static_cast<Done*>(data); });
+    }
+
+    void finish(std::uint64_t id) {
+        auto then = pending_.extract(id);
+        then.mapped()();
     }
 
     GMainContext* context_;
     GThreadPool* pool_;
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
+    std::uint64_t next_id_ = 0;
+    std::unordered_map<std::uint64_t, std::function<void()>> pending_;
 };
 
 // Opens the file once, so that the size the answer promises and the bytes it

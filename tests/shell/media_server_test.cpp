@@ -89,6 +89,15 @@ public:
         return received;
     }
 
+    // The first bytes the server sends, or none within `wait`.
+    std::string receive_some(std::chrono::milliseconds wait = kAnswerWait) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return {};
+        char buffer[65536];
+        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    }
+
     // True when the server closes the connection within `wait`, whatever it
     // sent before.
     bool closed_by_server(std::chrono::milliseconds wait = kAnswerWait) {
@@ -302,6 +311,22 @@ TEST_F(MediaServerTest, AHeadNotCompleteInTimeClosesItsConnection) {
     }
     EXPECT_TRUE(closed);
     EXPECT_TRUE(silent.closed_by_server());
+}
+
+// Work still under way on the file threads when the server goes must end
+// there quietly, whatever else was queued behind it.
+TEST_F(MediaServerTest, GoesWhileReadsAreUnderWay) {
+    const auto big = big_file(dir);
+    for (int round = 0; round < 40; ++round) {
+        start({.max_requests = 4});
+        std::vector<std::unique_ptr<Connection>> readers;
+        for (int i = 0; i < 8; ++i) {
+            readers.push_back(std::make_unique<Connection>(port));
+            readers.back()->send(request(big));
+        }
+        EXPECT_FALSE(readers.front()->receive_some().empty());
+        server.reset();
+    }
 }
 
 }  // namespace
