@@ -229,7 +229,8 @@ TEST_F(MediaServerTest, RequestsBeyondTheCapWaitForAFreeSlot) {
     const auto big = big_file(dir);
     const auto clip = write_file("clip.mp4", 100);
     Connection holder(port), waiting(port);
-    holder.send(request(big));  // and never read: its answer holds the slot
+    holder.send(request(big));  // and, past its first bytes, never read: its answer holds the slot
+    ASSERT_FALSE(holder.receive_some().empty()) << "the first request takes the slot";
     waiting.send(request(clip));
     EXPECT_TRUE(waiting.receive_answer(300ms).empty()) << "served while the only slot is taken";
     holder.close();
