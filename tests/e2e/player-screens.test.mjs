@@ -8,7 +8,7 @@ import { freshDataHome, startApp, waitForState } from './harness.mjs';
 import { seedLibrary } from './library-seed.mjs';
 import { reloadWith, waitUntil } from './page-helpers.mjs';
 import { makeH264Clip, makeMpeg4Clip, makeSoundOnlyMp4 } from './media-fixtures.mjs';
-import { backToLibrary, byCss, openItem, waitForPlayback } from './player-helpers.mjs';
+import { backToLibrary, byCss, openItem, openPlayingItem } from './player-helpers.mjs';
 
 const byXpath = (app, xpath) => app.driver.findElement({ xpath });
 const screenText = (app, testId) =>
@@ -81,8 +81,7 @@ describe('player screens', () => {
   });
 
   it('shows the missing-file screen when history brings back an item whose file was moved', async () => {
-    await openItem(app, 'movable');
-    await waitForPlayback(app, 0.2);
+    await openPlayingItem(app, 'movable');
     await backToLibrary(app);
     renameSync(movable, `${movable}.moved`);
     try {
