@@ -79,15 +79,9 @@ describe('start-up', () => {
         media: localStorage.getItem('rkp_mediaTypeView'),
       }));
       assert.deepEqual(stored, { theme: 'light', themeKey: 'light', size: 'large', media: 'audio' });
-      // Until the core has the command the page holds it back rather than sending it.
-      if ((await app.inPage(() => window.reelkeepTest.commandsNotYetBuilt())).includes('validate_ffmpeg_path')) {
-        await pageTimersPassed(app, toolPathDelayMs);
-        assert.ok(!(await app.inPage(() => window.reelkeepTest.sentCommands())).includes('validate_ffmpeg_path'));
-      } else {
-        await waitUntil(app, 'the ffmpeg path validation', () =>
-          window.reelkeepTest.sentCommands().includes('validate_ffmpeg_path'),
-        );
-      }
+      await waitUntil(app, 'the ffmpeg path validation', () =>
+        window.reelkeepTest.sentCommands().includes('validate_ffmpeg_path'),
+      );
     } finally {
       await app.close();
     }

@@ -3,7 +3,6 @@ import { StrictMode, act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
-import { commandsNotYetBuilt } from './lib/commands';
 import { installFakeShell, removeFakeShell } from './lib/fake-shell.test-util';
 import { settle, settleUntil } from './lib/test-root.test-util';
 import { tag, video } from './lib/library-fixture.test-util';
@@ -164,12 +163,6 @@ describe('start-up sequence', () => {
     await act(() => vi.advanceTimersByTimeAsync(100));
     expect(sent(post)).not.toContain('validate_ffmpeg_path');
     await act(() => vi.advanceTimersByTimeAsync(500));
-    // Until the core has the command the page holds it back: nothing is sent and nothing validates.
-    if (commandsNotYetBuilt.has('validate_ffmpeg_path')) {
-      expect(sent(post)).not.toContain('validate_ffmpeg_path');
-      expect(sessionStorage.getItem('rkp_ffmpegValid')).toBeNull();
-      return;
-    }
     const validation = post.mock.calls.find(([message]) => message.cmd === 'validate_ffmpeg_path');
     expect(validation?.[0].args).toEqual({ path: '/usr/bin/ffmpeg' });
     expect(sent(post)).not.toContain('validate_external_player_path');

@@ -1,5 +1,5 @@
 import { invoke, listen, observeCommands } from './bridge';
-import { commandsNotYetBuilt, getVideos } from './commands';
+import { getVideos } from './commands';
 import type { Video } from './records';
 import { mediaUrl } from './media-url';
 import { encodeWebp } from './webp';
@@ -18,8 +18,6 @@ interface AutomationGlobals {
     sentAt: (command: string) => number | undefined;
     /** When (performance.now()) the last answer to `command` arrived, before the page read it. */
     answeredAt: (command: string) => number | undefined;
-    /** Commands the page declares but does not send yet: the core has no row for them. */
-    commandsNotYetBuilt: () => string[];
     /** The library as the page loads it: `get_videos` in the compact columns, decoded. */
     loadLibrary: () => Promise<Video[]>;
   };
@@ -62,7 +60,6 @@ export function installAutomationHooks(): void {
     },
     sentAt: (command) => sentTimes.get(command),
     answeredAt: (command) => answered.get(command),
-    commandsNotYetBuilt: () => [...commandsNotYetBuilt],
     loadLibrary: () => sendAsTest(getVideos),
   };
 }

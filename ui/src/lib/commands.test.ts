@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as commands from './commands';
-import { commandSignatures, commandsNotYetBuilt, eventSignatures } from './commands';
+import { commandSignatures, eventSignatures } from './commands';
 import { video } from './library-fixture.test-util';
 import { installFakeShell, removeFakeShell } from './fake-shell.test-util';
 
@@ -24,21 +24,12 @@ describe('the declaration', () => {
     }
   });
 
-  it("is the core's command table plus the commands marked not yet built", () => {
+  it("is the core's command table", () => {
     const byName = (a: { name: string }, b: { name: string }) => a.name.localeCompare(b.name);
-    const built = commandSignatures.filter((c) => !commandsNotYetBuilt.has(c.name)).sort(byName);
     const coreRows = core.commands
       .map(({ name, keys, automation }) => (automation ? { name, keys, automation } : { name, keys }))
       .sort(byName);
-    expect(built).toEqual(coreRows);
-    const declared = new Set(commandSignatures.map((c) => c.name));
-    for (const name of commandsNotYetBuilt) {
-      expect(declared, `${name} is marked but not declared`).toContain(name);
-      expect(
-        core.commands.map((c) => c.name),
-        `${name} has landed: remove its mark`,
-      ).not.toContain(name);
-    }
+    expect([...commandSignatures].sort(byName)).toEqual(coreRows);
   });
 
   it("mirrors the core's events with their payload keys", () => {
@@ -46,8 +37,8 @@ describe('the declaration', () => {
   });
 });
 
-describe('the wrappers of commands not yet built', () => {
-  it('reject at once and send nothing, while every other wrapper sends its command', async () => {
+describe('the wrappers', () => {
+  it('each send their own command', async () => {
     const post = installFakeShell(async () => null);
     const wrappers = Object.entries(commands).filter(
       ([exported, value]) => typeof value === 'function' && !/^on[A-Z]/.test(exported),
@@ -60,13 +51,10 @@ describe('the wrappers of commands not yet built', () => {
         ),
       ),
     );
-    const everyName = commandSignatures.map((c) => c.name);
-    expect(refusals.filter(Boolean).sort()).toEqual(
-      [...commandsNotYetBuilt].map((name) => `Command ${name} not available yet`).sort(),
-    );
+    expect(refusals.filter(Boolean)).toEqual([]);
     // The records of the library are read through its columns' wrapper: two wrappers send get_videos.
     expect([...new Set(post.mock.calls.map(([message]) => message.cmd))].sort()).toEqual(
-      everyName.filter((name) => !commandsNotYetBuilt.has(name)).sort(),
+      commandSignatures.map((c) => c.name).sort(),
     );
   });
 });

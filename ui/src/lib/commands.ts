@@ -32,12 +32,6 @@ import type {
 import { runInSlices } from './slices';
 import { scanVideoColumnsSteps, type VideoColumns } from './video-columns';
 
-/**
- * Commands the page declares whose core rows have not landed yet. Their wrappers reject
- * "Command {name} not available yet" at once and send nothing. Delete a name here when its row lands.
- */
-const notYetBuilt: ReadonlySet<string> = new Set<string>([]);
-
 export interface CommandSignature {
   name: string;
   keys: string[];
@@ -72,10 +66,6 @@ function command<Args extends unknown[], Result>(
 ): (...values: Args) => Promise<Result> {
   const keyList = [...keys] as string[];
   signatures.push(automation ? { name, keys: keyList, automation } : { name, keys: keyList });
-  if (notYetBuilt.has(name)) {
-    // Rejects like the bridge does, with a plain string.
-    return () => Promise.reject(`Command ${name} not available yet`);
-  }
   return (...values) => invoke<Result>(name, argumentObject(keyList, values), decode, form);
 }
 
@@ -316,7 +306,6 @@ export const automationTakeShownScriptDialogs = command<[], ShownScriptDialog[]>
 
 /** Every command's name and argument keys, in table order; compared with the core's table. */
 export const commandSignatures: readonly CommandSignature[] = signatures;
-export const commandsNotYetBuilt: ReadonlySet<string> = notYetBuilt;
 
 // Events the core and the shell send to the page
 export const onScanProgress = event<ScanProgress>('scan-progress', ['current', 'total', 'file', 'stage']);
