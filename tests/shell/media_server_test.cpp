@@ -79,17 +79,15 @@ public:
     std::string receive_answer(std::chrono::milliseconds wait = kAnswerWait) {
         std::string received;
         while (!complete(received)) {
-            pollfd ready{fd_, POLLIN, 0};
-            if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) break;
-            char buffer[65536];
-            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (got <= 0) break;
-            received.append(buffer, static_cast<std::size_t>(got));
+            const auto more = receive_some(wait);
+            if (more.empty()) break;
+            received += more;
         }
         return received;
     }
 
-    // The first bytes the server sends, or none within `wait`.
+    // The next bytes the server sends; none when it sends none within
+    // `wait` or has closed.
     std::string receive_some(std::chrono::milliseconds wait = kAnswerWait) {
         pollfd ready{fd_, POLLIN, 0};
         if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return {};
